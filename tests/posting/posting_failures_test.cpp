@@ -1,0 +1,123 @@
+// Every refused booking leaves nothing behind: no journal record, no total,
+// no cost-centre amount.
+#include "posting_fixture.h"
+
+#include "posting/invariants.h"
+
+namespace talvera::testing {
+namespace {
+
+constexpr int S = 2, K = 4, D = 8;
+
+class PostingFailureTest : public PostingTest {
+ protected:
+  // Nothing of any booking is in the books: journal, totals, cost centres.
+  void ExpectUntouched() {
+    EXPECT_EQ(Journal().size(), 0u);
+    for (auto [kind, account] : {std::pair{D, "10000"}, {S, "8400"}, {S, "1776"}, {S, "1400"}, {S, "4210"},
+                                 {S, "1200"}, {K, "70000"}})
+      for (int side : {0, 1}) EXPECT_EQ(Total(kind, account, 3, side), "000000000,00") << account;
+    namespace k = layouts::kore;
+    std::vector<char> r(k::kLayout.recordLength);
+    bool found = false;
+    ASSERT_TRUE(GetEqual(r.data(), KeyValue("    100", 8), found, kSlotKore));
+    EXPECT_STREQ(layouts::FieldBytes(r.data(), k::kPeriodAmount.At(2)), "000000000,00");
+    EXPECT_EQ(OpenItems(kSlotOpdebi).size(), 0u);
+  }
+};
+
+struct Refusal {
+  const char* name;
+  int message;
+  void (*build)(Booking&);
+};
+
+TEST_F(PostingFailureTest, RefusedBookingsLeaveNothing) {
+  const Refusal cases[] = {
+      {"collective_account_direct", 770,
+       [](Booking& b) { b.Line("1400", S, "8400", S, "000000119,00"); }},
+      {"tax_without_tax_account", 705,
+       [](Booking& b) { b.Line("10000", D, "8120", S, "000000119,00", "000000100,00", 1, 8, "00,00"); }},
+      {"fixed_rate_changed", 737,
+       [](Booking& b) { b.Line("10000", D, "8400", S, "000000107,00", "000000100,00", 1, 4, "07,00"); }},
+      {"cost_centres_between_two_pl_accounts", 752,
+       [](Booking& b) { b.Line("4210", S, "8120", S, "000000010,00").CostCentres("    100", ""); }},
+      {"missing_account", 799, [](Booking& b) { b.Line("10000", D, "8999", S, "000000010,00"); }},
+      {"missing_cost_centre", 799,
+       [](Booking& b) { b.Line("4210", S, "1200", S, "000000010,00").CostCentres("    100", "    999"); }},
+      // A failure on the third line takes back the two lines before it.
+      {"third_line", 799,
+       [](Booking& b) {
+         b.Line("10000", D, "8400", S, "000000119,00", "000000100,00", 1, 2, "19,00")
+             .Line("4210", S, "1200", S, "000000010,00")
+             .CostCentres("    100", "")
+             .Line("10000", D, "8888", S, "000000010,00");
+       }},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages_.Clear();
+    Booking b("150346");
+    c.build(b);
+    EXPECT_FALSE(b.Post());
+    ASSERT_FALSE(messages_.shown.empty());
+    EXPECT_EQ(messages_.shown.back().number, c.message);
+    ExpectUntouched();
+  }
+}
+
+TEST_F(PostingFailureTest, BatchPostingWordsTheMissingTaxDifferently) {
+  SetPostingFromBatch(true);
+  EXPECT_FALSE(Booking("150346").Line("10000", D, "8120", S, "000000119,00", "000000100,00", 1, 8, "00,00").Post());
+  EXPECT_EQ(messages_.Numbers(), std::vector<int>{704});
+}
+
+TEST_F(PostingFailureTest, DateOutsideTheOpenYears) {
+  EXPECT_FALSE(Booking("150344").Line("1200", S, "1000", S, "000000010,00").Post());
+  EXPECT_EQ(messages_.Numbers(), std::vector<int>{83});
+  ExpectUntouched();
+}
+
+TEST_F(PostingFailureTest, ADayHoldsTenThousandJournalRecords) {
+  // The day already holds its record 9999: the next key wraps to 0000,
+  // which is taken, and the unique key refuses the booking.
+  std::vector<char> r(bube::kLayout.recordLength);
+  for (const char* key : {"4603150000", "4603159999"}) {
+    layouts::InitRecord(bube::kLayout, r.data());
+    layouts::SetRawText(r.data(), bube::kPostingKey, key);
+    layouts::SetRawText(r.data(), bube::kPostingDate, "150346");
+    ASSERT_TRUE(Insert(r.data(), kSlotBube));
+  }
+  EXPECT_FALSE(Booking("150346").Line("1200", S, "1000", S, "000000010,00").Post());
+  EXPECT_EQ(messages_.Numbers(), std::vector<int>{3105});
+  EXPECT_EQ(Journal().size(), 2u);
+  EXPECT_EQ(Total(S, "1200", 3, 0), "000000000,00");
+}
+
+TEST_F(PostingFailureTest, WithoutTransactionsAFailureHalfWayStays) {
+  CurrentSettings().transAus = true;
+  Booking b("150346");
+  b.Line("4210", S, "1200", S, "000000010,00").Line("10000", D, "8888", S, "000000010,00");
+  EXPECT_FALSE(b.Post());
+  EXPECT_EQ(Journal().size(), 1u);  // the first line was written and stays
+  EXPECT_EQ(Total(S, "4210", 3, 0), "000000010,00");
+}
+
+TEST_F(PostingFailureTest, OpenItemFailureKeepsTheBooking) {
+  CurrentMandantSettings().ab[5] = "";  // no deduction account for the standard rate
+  ASSERT_TRUE(Booking("150346").Line("10000", D, "8400", S, "000000119,00", "000000100,00", 1, 2, "19,00").Post());
+  EXPECT_EQ(messages_.Numbers(), (std::vector<int>{768, 150}));
+  EXPECT_EQ(Journal().size(), 2u);
+  EXPECT_EQ(OpenItems(kSlotOpdebi).size(), 0u);
+}
+
+TEST_F(PostingFailureTest, RatesInForceComeBackAfterEveryCall) {
+  RatesInForceValue before = CurrentRatesInForce();
+  ASSERT_TRUE(Booking("150745").Line("1200", S, "1000", S, "000000010,00").Post());  // 2025
+  EXPECT_FALSE(Booking("150346").Line("1400", S, "1000", S, "000000010,00").Post());
+  EXPECT_STREQ(CurrentRatesInForce().standard, before.standard);
+  EXPECT_STREQ(CurrentRatesInForce().reduced, before.reduced);
+}
+
+}  // namespace
+}  // namespace talvera::testing
