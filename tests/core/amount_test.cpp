@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/amount.h"
+#include "core/file_amount.h"
 
 using namespace talvera;
 
@@ -138,6 +139,62 @@ TEST(AmountParse, Table) {
     EXPECT_EQ(ok, c.expected != nullptr);
     if (ok && c.expected) {
       EXPECT_STREQ(buf, c.expected);
+    }
+  }
+}
+
+// Files are read without guessing: what the dialogs forgive (dots and
+// blanks anywhere) is refused, each with a reason that quotes the field.
+TEST(ReadFileAmount, Table) {
+  struct Case {
+    const char* name;
+    std::string input;
+    int width;
+    bool allowSign;
+    const char* expected;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"thousands", "1.234,56", 12, true, "000001234,56"},
+      {"no_thousands", "1234,56", 12, true, "000001234,56"},
+      {"whole", "119", 12, true, "000000119,00"},
+      {"one_decimal", "7,5", 12, true, "000000007,50"},
+      {"negative", "-12,30", 12, true, "000000012-30"},
+      {"negative_zero_is_zero", "-0,00", 12, true, "000000000,00"},
+      {"millions", "999.999.999,99", 12, true, "999999999,99"},
+      {"leading_zeros", "0001,00", 12, true, "000000001,00"},
+      {"rate", "19", 5, false, "19,00"},
+      {"rate_with_decimals", "5,5", 5, false, "05,50"},
+      {"dot_as_decimal_point", "119.00", 12, true, nullptr},
+      {"dot_before_one_digit", "1.1", 12, true, nullptr},
+      {"two_dots_in_short_groups", "12.3.4", 12, true, nullptr},
+      {"blank_as_thousands", "1 190,00", 12, true, nullptr},
+      {"group_of_four", "1.2345,00", 12, true, nullptr},
+      {"first_group_of_four", "1234.567,00", 12, true, nullptr},
+      {"dot_after_comma", "1,234.5", 12, true, nullptr},
+      {"three_decimals", "1,234", 12, true, nullptr},
+      {"comma_without_decimals", "12,", 12, true, nullptr},
+      {"no_integer_digit", ",50", 12, true, nullptr},
+      {"two_commas", "1,2,3", 12, true, nullptr},
+      {"minus_not_first", "12-", 12, true, nullptr},
+      {"minus_where_forbidden", "-19", 5, false, nullptr},
+      {"plus_sign", "+5", 12, true, nullptr},
+      {"empty", "", 12, true, nullptr},
+      {"letters", "12x", 12, true, nullptr},
+      {"nul_inside", std::string("119\0,00", 7), 12, true, nullptr},
+      {"ten_integer_digits", "1.234.567.890,00", 12, true, nullptr},
+      {"rate_too_large", "100", 5, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char out[16] = "unchanged";
+    std::string why;
+    bool ok = ReadFileAmount(c.input, c.width, c.allowSign, out, &why);
+    ASSERT_EQ(ok, c.expected != nullptr) << why;
+    if (ok) {
+      EXPECT_STREQ(out, c.expected);
+    } else {
+      EXPECT_EQ(why.rfind("Der Wert \"", 0), 0u) << why;
+      EXPECT_EQ(why.find('\0'), std::string::npos) << "a control character reaches the message";
     }
   }
 }
