@@ -56,6 +56,34 @@ bool ValidUtf8(const std::string& s) {
   return true;
 }
 
+// The first control character of a field: a byte below 0x20 (a NUL cuts
+// a text and vanishes from an amount, a line break has no place in a
+// booking), DEL, or one of the C1 controls U+0080..U+009F. npos if none.
+std::size_t ControlCharacterAt(const std::string& s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c == 0x7F) return i;
+    if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) <= 0x9F) return i;
+  }
+  return std::string::npos;
+}
+
+std::string ControlCharacterText(const std::string& field, std::size_t at) {
+  static const char kHex[] = "0123456789ABCDEF";
+  unsigned code = static_cast<unsigned char>(field[at]);
+  if (code == 0xC2) code = static_cast<unsigned char>(field[at + 1]);
+  std::string name = code == '\n' ? "einen Zeilenumbruch"
+                     : code == '\r' ? "einen Wagenrücklauf"
+                     : code == '\t' ? "einen Tabulator"
+                                     : std::string("das Steuerzeichen 0x") + kHex[code >> 4] + kHex[code & 15];
+  // Characters, not bytes, are what a user counts.
+  std::size_t position = 1;
+  for (std::size_t i = 0; i < at; ++i)
+    if ((static_cast<unsigned char>(field[i]) & 0xC0) != 0x80) ++position;
+  return "Das Feld enthält " + name + " an Stelle " + std::to_string(position) +
+         "; erlaubt sind nur druckbare Zeichen.";
+}
+
 }  // namespace
 
 const char* ColumnName(CsvColumn column) { return kNames[static_cast<int>(column)].name; }
@@ -65,6 +93,7 @@ std::optional<std::vector<std::string>> BookingCsvReader::ReadRecord(int& lineNu
   while (true) {
     if (!std::getline(in_, line)) return std::nullopt;
     ++lineNumber_;
+    endedWithoutLineEnd_ = in_.eof();
     if (lineNumber_ == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(" \t;") != std::string::npos) break;
@@ -82,6 +111,7 @@ std::optional<std::vector<std::string>> BookingCsvReader::ReadRecord(int& lineNu
         return std::nullopt;
       }
       ++lineNumber_;
+      endedWithoutLineEnd_ = in_.eof();
       if (!next.empty() && next.back() == '\r') next.pop_back();
       fields.back() += '\n';
       line = next;
@@ -119,6 +149,13 @@ bool BookingCsvReader::ReadHeader(CsvError& error) {
   }
   columnOf_.clear();
   bool seen[kColumns] = {};
+  for (std::size_t i = 0; i < header->size(); ++i) {
+    std::size_t at = ControlCharacterAt((*header)[i]);
+    if (at != std::string::npos) {
+      error = {line, "", "Spalte " + std::to_string(i + 1) + " der Kopfzeile: " + ControlCharacterText((*header)[i], at)};
+      return false;
+    }
+  }
   for (const std::string& name : *header) {
     int c = ColumnOfName(name);
     if (c < 0) {
@@ -150,14 +187,26 @@ bool BookingCsvReader::ReadLine(CsvLine& out, bool& end, CsvError& error) {
     end = error.text.empty();
     return false;
   }
-  if (fields->size() > columnOf_.size()) {
-    error = {line, "", "Die Zeile hat " + std::to_string(fields->size()) + " Felder, die Kopfzeile nennt " +
-                           std::to_string(columnOf_.size()) + " Spalten."};
+  // A line with fields missing is most often a file cut short: its last
+  // field may be cut too (25 of 25.000,00), so it is never filled up.
+  if (fields->size() != columnOf_.size()) {
+    std::string text = "Die Zeile hat " + std::to_string(fields->size()) + " Felder, die Kopfzeile nennt " +
+                       std::to_string(columnOf_.size()) + " Spalten.";
+    if (fields->size() < columnOf_.size()) text += " Ist die Datei abgeschnitten?";
+    error = {line, "", text};
     return false;
   }
   out = CsvLine{};
   out.lineNumber = line;
-  for (std::size_t i = 0; i < fields->size(); ++i) out.fields[columnOf_[i]] = Trim((*fields)[i]);
+  for (std::size_t i = 0; i < fields->size(); ++i) {
+    const std::string& field = (*fields)[i];
+    std::size_t at = ControlCharacterAt(field);
+    if (at != std::string::npos) {
+      error = {line, kNames[columnOf_[i]].name, ControlCharacterText(field, at)};
+      return false;
+    }
+    out.fields[columnOf_[i]] = Trim(field);
+  }
   return true;
 }
 

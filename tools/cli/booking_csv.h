@@ -19,7 +19,9 @@
 //              split booking (one account on one side, up to ten on the
 //              other); empty: the line is a booking of its own
 //
-// Datum, Soll, Haben and Betrag are required columns. The reader streams:
+// Datum, Soll, Haben and Betrag are required columns. Every line has as
+// many fields as the header names columns; no field holds a control
+// character. The reader streams:
 // a file of a million lines is read booking by booking.
 #pragma once
 
@@ -70,6 +72,9 @@ class BookingCsvReader {
   // The next booking; false at the end of the file or on an error (then
   // `error` has a text).
   bool Next(CsvBooking& out, CsvError& error);
+  // True when the last line read had no line end: the file may have been
+  // cut while it was written.
+  bool EndedWithoutLineEnd() const { return endedWithoutLineEnd_; }
 
  private:
   // One record of the file (quoted fields may hold ";" and line breaks);
@@ -81,6 +86,7 @@ class BookingCsvReader {
   int lineNumber_ = 0;
   std::vector<int> columnOf_;  // file column -> CsvColumn
   std::optional<CsvLine> ahead_;
+  bool endedWithoutLineEnd_ = false;
 };
 
 }  // namespace talvera::cli
