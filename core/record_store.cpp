@@ -25,11 +25,12 @@ struct FileInfo {
   int recordLength;
 };
 
-// Name and record length of every slot; slot 5 has no file, the scratch
+// Name and record length of every slot (slot 5, free in the old numbering,
+// holds the side file of posted booking files); the scratch
 // slot takes its length from the file it opens.
 constexpr FileInfo kFiles[kSlotCount] = {
     {"sako", 733},     {"bube", 211},  {"kred", 956},    {"debi", 956},   {"steke", 34},
-    {"", 0},           {"fista", 998}, {"guvauf", 64},   {"bilaktau", 64}, {"bilpasau", 64},
+    {"budatei", 256},  {"fista", 998}, {"guvauf", 64},   {"bilaktau", 64}, {"bilpasau", 64},
     {"kore", 493},     {"bat", 1327},  {"bank", 64},     {"ueberw", 256}, {"opkred", 299},
     {"opdebi", 299},   {"stapel", 64}, {"kurse", 58},    {"butext", 64},  {"buscha", 181},
     {"user", 128},     {"sako", 733},  {"", 0},          {"bankiban", 64},
@@ -172,7 +173,7 @@ std::string SlotPath(int slot) {
   std::string file = std::string(kFiles[slot].name) + ".btr";
   if (slot == kSlotFista) return g_dataRoot + "/" + file;
   if (slot == kSlotSakoPrevious) return YearDirectory(g_previousYear) + "/" + file;
-  if (slot >= kSlotBat) return YearDirectory(g_currentYear) + "/" + file;
+  if (slot >= kSlotBat || slot == kSlotBudatei) return YearDirectory(g_currentYear) + "/" + file;
   return YearDirectory(g_workingYear) + "/" + file;
 }
 

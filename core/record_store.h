@@ -23,6 +23,7 @@ enum Slot : int {
   kSlotKred = 2,
   kSlotDebi = 3,
   kSlotSteke = 4,
+  kSlotBudatei = 5,        // the booking files posted, beside bat (current year)
   kSlotFista = 6,
   kSlotGuvauf = 7,
   kSlotBilaktau = 8,

@@ -5,6 +5,7 @@
 #include "core/layouts/bankiban.h"
 #include "core/layouts/bat.h"
 #include "core/layouts/bube.h"
+#include "core/layouts/budatei.h"
 #include "core/layouts/buscha.h"
 #include "core/layouts/butext.h"
 #include "core/layouts/fista.h"

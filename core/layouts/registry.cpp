@@ -13,7 +13,7 @@ constexpr const Layout* kAll[] = {
     &bube::kLayout,   &steke::kLayout,  &structure::kLayout, &bat::kLayout,
     &stapel::kLayout, &open_item::kLayout, &ueberw::kLayout, &bank::kLayout,
     &kurse::kLayout,  &butext::kLayout, &buscha::kLayout,  &user::kLayout,
-    &bankiban::kLayout,
+    &bankiban::kLayout, &budatei::kLayout,
 };
 
 // "/data/1996/sako.bt3" -> "sako", lower case.
@@ -74,6 +74,7 @@ const Layout* LayoutForSlot(int slot) {
     case kSlotBuscha: return &buscha::kLayout;
     case kSlotUser: return &user::kLayout;
     case kSlotBankIban: return &bankiban::kLayout;
+    case kSlotBudatei: return &budatei::kLayout;
     default: return nullptr;
   }
 }

@@ -1,12 +1,18 @@
 #include "tools/cli/csv_posting.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "core/amount.h"
+#include "core/content_hash.h"
+#include "core/today.h"
 #include "core/cp1252.h"
+#include "core/file_amount.h"
 #include "core/layouts/bat.h"
 #include "core/layouts/layouts.h"
 #include "core/mandant_values.h"
@@ -18,8 +24,11 @@
 #include "posting/booking_checks.h"
 #include "posting/booking_draft.h"
 #include "posting/open_item_files.h"
+#include "posting/posted_files.h"
 #include "posting/posting_engine.h"
 #include "posting/split_booking.h"
+#include "posting/tax_proposal.h"
+#include "recman/recman.h"
 
 namespace talvera::cli {
 namespace {
@@ -268,6 +277,74 @@ bool CheckSplit(const CsvBooking& booking, CliPresenter& presenter, std::vector<
   return Confirm(draft, first.lineNumber, presenter, record, refusal);
 }
 
+// The amounts of a line are read by the strict grammar of files and handed
+// on written with their comma, so that the entry checks read them the same
+// way whatever the settings say about input without a comma.
+bool ReadLineAmounts(CsvLine& line, Refusal& refusal) {
+  struct AmountColumn {
+    CsvColumn column;
+    int width;
+    bool allowSign;
+  };
+  constexpr AmountColumn kAmounts[] = {
+      {C::kGross, kAmountWidth, true},
+      {C::kTax, kAmountWidth, true},
+      {C::kRate, kRateWidth, false},
+      {C::kForeignAmount, kAmountWidth, true},
+  };
+  for (const AmountColumn& a : kAmounts) {
+    std::string& field = line.fields[static_cast<int>(a.column)];
+    if (field.empty()) continue;  // the entry checks say what an empty field means
+    char read[kAmountWidth + 1];
+    std::string why;
+    if (!ReadFileAmount(field, a.width, a.allowSign, read, &why)) {
+      refusal = {line.lineNumber, ColumnName(a.column), why};
+      return false;
+    }
+    if (a.width == kAmountWidth) {
+      AmountDisplayText shown = {};
+      std::strcpy(shown, read);
+      AmountFormat(shown);
+      field = shown;
+      field.erase(0, field.find_first_not_of(' '));
+    } else {
+      field = read;
+    }
+  }
+  return true;
+}
+
+// A tax amount given in the file must be the one the rate gives for the
+// gross amount, give or take a cent of rounding: anything else would post
+// a tax the return cannot explain. Line i of the booking is line i of the
+// record.
+bool CheckGivenTax(const CsvBooking& booking, const char* record, Refusal& refusal) {
+  namespace L = layouts::bat_line;
+  for (std::size_t i = 0; i < booking.lines.size(); ++i) {
+    const CsvLine& line = booking.lines[i];
+    if (line[C::kTax].empty()) continue;
+    auto F = [i](const layouts::Field& f) { return bat::kLine.In(static_cast<int>(i), f); };
+    const char* gross = layouts::FieldBytes(record, F(L::kGross));
+    const char* net = layouts::FieldBytes(record, F(L::kNet));
+    const char* rate = layouts::FieldBytes(record, F(L::kRate));
+    int taxClass = static_cast<int>(layouts::GetNumber(record, F(L::kTaxClass)));
+    const char* invoiceRate = RateSplitsGross(taxClass) ? rate : kZeroRate;
+    AmountText expectedNet, expectedTax;
+    long long grossCents = 0, netCents = 0, expectedNetCents = 0;
+    if (!SplitGross(gross, invoiceRate, expectedNet, expectedTax) || !AmountToCents(gross, &grossCents) ||
+        !AmountToCents(net, &netCents) || !AmountToCents(expectedNet, &expectedNetCents))
+      continue;  // the entry checks have refused what does not compute
+    long long given = grossCents - netCents, expected = grossCents - expectedNetCents;
+    if (std::llabs(given - expected) <= 1) continue;
+    refusal = {line.lineNumber, ColumnName(C::kTax),
+               "Der Steuerbetrag " + CentsText(given) + " passt nicht zum Steuersatz " + RateForDisplay(invoiceRate) +
+                   " %: aus dem Bruttobetrag " + CentsText(grossCents) + " ergeben sich " + CentsText(expected) +
+                   " Steuer."};
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string RefusalText(const Refusal& refusal) {
@@ -279,24 +356,28 @@ std::string RefusalText(const Refusal& refusal) {
 bool CheckCsvBooking(const CsvBooking& booking, CliPresenter& presenter, std::vector<char>& record,
                      Refusal& refusal) {
   record.assign(bat::kLayout.recordLength, '\0');
-  for (const CsvLine& line : booking.lines)
-    if (!CheckWidths(line, refusal)) return false;
-  if (booking.lines.size() == 1 && booking.lines.front()[C::kBooking].empty())
-    return CheckSingle(booking.lines.front(), presenter, record, refusal);
-  return CheckSplit(booking, presenter, record, refusal);
+  CsvBooking read = booking;
+  for (CsvLine& line : read.lines)
+    if (!CheckWidths(line, refusal) || !ReadLineAmounts(line, refusal)) return false;
+  bool checked = read.lines.size() == 1 && read.lines.front()[C::kBooking].empty()
+                     ? CheckSingle(read.lines.front(), presenter, record, refusal)
+                     : CheckSplit(read, presenter, record, refusal);
+  return checked && CheckGivenTax(read, record.data(), refusal);
 }
 
 namespace {
 
 // One pass over the file; `each` gets every booking that passed the checks.
-bool ReadPass(const std::string& path, CliPresenter& presenter, PostingRun& run,
+// The bytes read are hashed as they are read, into `hash`.
+bool ReadPass(const std::string& path, CliPresenter& presenter, PostingRun& run, std::string& hash,
               const std::function<bool(const CsvBooking&, std::vector<char>&)>& each,
               const std::function<void(long)>& done) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  HashingFileBuffer buffer;
+  if (!buffer.Open(path)) {
     run.refusals.push_back({0, "", "Die Datei " + path + " kann nicht gelesen werden."});
     return false;
   }
+  std::istream in(&buffer);
   BookingCsvReader reader(in);
   CsvError error;
   if (!reader.ReadHeader(error)) {
@@ -316,6 +397,11 @@ bool ReadPass(const std::string& path, CliPresenter& presenter, PostingRun& run,
   }
   if (!error.text.empty()) {
     run.refusals.push_back({error.lineNumber, error.field, error.text});
+    return false;
+  }
+  run.endedWithoutLineEnd = reader.EndedWithoutLineEnd();
+  if (!buffer.Finish(hash)) {
+    run.refusals.push_back({0, "", "Die Datei " + path + " kann nicht zu Ende gelesen werden."});
     return false;
   }
   return true;
@@ -346,28 +432,103 @@ Refusal MissingDeductionRefusal(unsigned missing, int firstLine) {
               TalviIniPath() + " im Abschnitt [TALVI] ein."};
 }
 
+// Another workstation or program holds the Mandant's books for its own
+// posting: the record manager's lock was not had within its wait.
+bool StoreIsBusy(int status = LastStatus()) {
+  return status == recman::kRecordInUse || status == recman::kFileInUse;
+}
+
+Refusal BusyRefusal() {
+  return {0, "",
+          "Auf dem Mandanten bucht gerade ein anderer Arbeitsplatz oder ein anderes Programm. Von der Datei "
+          "wurde nichts gebucht; buchen Sie sie erneut, sobald jene Buchung abgeschlossen ist."};
+}
+
+// Bookings of the file that look like ones already posted: the same
+// document number, date and amount as a booking in the journal or an
+// earlier one of the file. Such bookings can be real (two equal receipts
+// on one day), so they are pointed out, not refused.
+class LookalikeBookings {
+ public:
+  bool Check(const CsvBooking& booking, const std::vector<char>& record, std::vector<std::string>& warnings) {
+    std::string voucher = layouts::FieldBytes(record.data(), bat::kVoucherNo);
+    std::string date = layouts::FieldBytes(record.data(), bat::kVoucherDate);
+    const char* gross = layouts::FieldBytes(record.data(), bat::kLine.In(0, layouts::bat_line::kGross));
+    auto [earlier, isNew] = inFile_.emplace(voucher + '\t' + date + '\t' + gross, booking.firstLine());
+    bool inJournal = false;
+    if (!JournalHoldsBooking(voucher, date, gross, inJournal)) return false;
+    if (!inJournal && isNew) return true;
+    AmountDisplayText shown = {};
+    std::strcpy(shown, gross);
+    AmountFormat(shown);
+    std::string amount = shown;
+    amount.erase(0, amount.find_first_not_of(' '));
+    std::string where = inJournal ? "im Journal" : "in Zeile " + std::to_string(earlier->second);
+    warnings.push_back("Zeile " + std::to_string(booking.firstLine()) + ": Eine Buchung mit dem Beleg " +
+                       Cp1252ToUtf8(voucher) + ", dem Datum " + booking.lines.front()[C::kDate] +
+                       " und dem Betrag " + amount + " steht schon " + where + ".");
+    return true;
+  }
+
+ private:
+  std::unordered_map<std::string, int> inFile_;
+};
+
+std::string FileNameOf(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The refusal of a file posted before, naming when.
+Refusal PostedBeforeRefusal(const std::vector<PostedFile>& postings) {
+  const PostedFile& last = postings.back();
+  std::string text = "Diese Datei wurde bereits am " + last.postedOn + " gebucht (" +
+                     std::to_string(last.bookings) + " Buchungen";
+  if (!last.fileName.empty()) text += ", als " + last.fileName;
+  text += ")";
+  if (postings.size() > 1) text += ", insgesamt " + std::to_string(postings.size()) + "-mal";
+  return {0, "",
+          text + ". Soll sie wirklich noch einmal gebucht werden, rufen Sie talvi-cli buchen mit --erneut auf."};
+}
+
 }  // namespace
 
-PostingRun PostBookingFile(const std::string& path, bool dryRun, CliPresenter& presenter,
+PostingRun PostBookingFile(const std::string& path, const PostingOptions& options, CliPresenter& presenter,
                            const std::function<void(long, int)>& progress) {
   PostingRun run;
   // The engine would post a booking whose open items lack their deduction
   // account without them; such a file is refused before anything is posted.
   unsigned missingDeduction = 0;
   int firstLacking = 0;
-  auto openItemsWritable = [&](const CsvBooking& booking, std::vector<char>& record) {
+  LookalikeBookings lookalikes;
+  auto checkPass = [&](const CsvBooking& booking, std::vector<char>& record) {
     MessageCapture quiet(presenter);  // a refusal of the booking itself is the posting's to report
     unsigned missing = MissingDeductionAccounts(record.data());
     if (missing && !missingDeduction) firstLacking = booking.firstLine();
     missingDeduction |= missing;
+    if (!lookalikes.Check(booking, record, run.warnings)) {
+      run.refusals.push_back({booking.firstLine(), "", "Das Journal kann nicht gelesen werden. " + quiet.Text()});
+      return false;
+    }
     return true;
   };
   auto checked = [&](long n) {
     if (progress) progress(n, 1);
   };
-  if (!ReadPass(path, presenter, run, openItemsWritable, checked)) return run;
+  std::string checkedHash;
+  if (!ReadPass(path, presenter, run, checkedHash, checkPass, checked)) return run;
   if (missingDeduction) run.refusals.push_back(MissingDeductionRefusal(missingDeduction, firstLacking));
-  if (!run.refusals.empty() || dryRun) return run;
+  if (run.endedWithoutLineEnd)
+    run.warnings.push_back("Die letzte Zeile der Datei endet ohne Zeilenende; prüfen Sie, ob die Datei vollständig ist.");
+  {
+    MessageCapture capture(presenter);
+    std::vector<PostedFile> postings;
+    if (!FindPostedFile(checkedHash, postings))
+      run.refusals.push_back({0, "", "Die Liste der gebuchten Dateien kann nicht gelesen werden. " + capture.Text()});
+    else if (!postings.empty() && !options.again)
+      run.refusals.push_back(PostedBeforeRefusal(postings));
+  }
+  if (!run.refusals.empty() || options.dryRun) return run;
   if (run.bookings == 0) return run;
 
   // Everything a booking may touch is opened before the transaction
@@ -375,10 +536,24 @@ PostingRun PostBookingFile(const std::string& path, bool dryRun, CliPresenter& p
   SetPostingMode(PostingMode::kOrdinary);
   std::string year = WorkingYear();
   OpenItemFiles openItems(true);
-  StoreTransaction transaction;
-  if (!transaction.began()) {
-    run.refusals.push_back({0, "", "Die Transaktion kann nicht begonnen werden."});
+  PostedFilesKeptOpen postedFiles;
+  if (!postedFiles.ok()) {
+    run.refusals.push_back(StoreIsBusy(postedFiles.status())
+                               ? BusyRefusal()
+                               : Refusal{0, "", "Die Liste der gebuchten Dateien kann nicht angelegt werden."});
     return run;
+  }
+  auto failed = [&](const std::string& text, const MessageCapture& capture) {
+    run.refusals.push_back(StoreIsBusy() ? BusyRefusal() : Refusal{0, "", text + " " + capture.Text()});
+  };
+  std::optional<StoreTransaction> transaction;
+  {
+    MessageCapture capture(presenter);
+    transaction.emplace();
+    if (!transaction->began()) {
+      failed("Die Transaktion kann nicht begonnen werden.", capture);
+      return run;
+    }
   }
   // As in the posting dialog: a booking starts a new one unless an earlier
   // booking of the run has the same document date.
@@ -388,7 +563,8 @@ PostingRun PostBookingFile(const std::string& path, bool dryRun, CliPresenter& p
     bool startsBooking = dates.insert(date).second;
     MessageCapture capture(presenter);
     if (!PostBooking(record.data(), startsBooking)) {
-      run.refusals.push_back({booking.firstLine(), "", "Die Buchung kann nicht gebucht werden. " + capture.Text()});
+      if (StoreIsBusy()) run.refusals.push_back(BusyRefusal());
+      else run.refusals.push_back({booking.firstLine(), "", "Die Buchung kann nicht gebucht werden. " + capture.Text()});
       return false;
     }
     // The engine keeps a booking whose open items failed; the file's
@@ -403,11 +579,25 @@ PostingRun PostBookingFile(const std::string& path, bool dryRun, CliPresenter& p
   auto posted = [&](long n) {
     if (progress) progress(n, 2);
   };
-  if (!ReadPass(path, presenter, run, post, posted) || !run.refusals.empty()) return run;
+  std::string postedHash;
+  std::vector<std::string> warningsOfCheck = std::move(run.warnings);
+  if (!ReadPass(path, presenter, run, postedHash, post, posted) || !run.refusals.empty()) return run;
+  run.warnings = std::move(warningsOfCheck);
+  // What was posted must be what was checked: a file written to while it
+  // is posted is refused as a whole.
+  if (postedHash != checkedHash) {
+    run.refusals.push_back({0, "", "Die Datei " + path + " hat sich während des Buchens geändert."});
+    return run;
+  }
   {
     MessageCapture capture(presenter);
-    if (!transaction.Commit()) {
-      run.refusals.push_back({0, "", "Die Buchungen können nicht festgeschrieben werden. " + capture.Text()});
+    PostedFile file{checkedHash, DayToday().text, run.bookings, run.lines, FileNameOf(path)};
+    if (!RecordPostedFile(file)) {
+      failed("Die Datei kann nicht in die Liste der gebuchten Dateien eingetragen werden.", capture);
+      return run;
+    }
+    if (!transaction->Commit()) {
+      failed("Die Buchungen können nicht festgeschrieben werden.", capture);
       return run;
     }
   }

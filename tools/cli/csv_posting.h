@@ -31,15 +31,24 @@ struct PostingRun {
   long bookings = 0;
   long lines = 0;
   std::vector<Refusal> refusals;  // with a file error as its last entry
+  std::vector<std::string> warnings;  // bookings that look posted before; a file cut short
+  bool endedWithoutLineEnd = false;
   bool posted = false;
 };
 
-// Reads the file and checks every booking, and that the open items it
-// makes have their deduction accounts; without a refusal and unless
-// `dryRun`, reads it again and posts it whole. The bookings are not kept
-// between the passes, so a file of any length needs little memory.
-// `progress` hears (bookings done, pass: 1 checking, 2 posting).
-PostingRun PostBookingFile(const std::string& path, bool dryRun, CliPresenter& presenter,
+struct PostingOptions {
+  bool dryRun = false;  // check only
+  bool again = false;   // post a file that was posted before
+};
+
+// Reads the file and checks every booking, that the open items it makes
+// have their deduction accounts, and that the file was not posted before
+// (unless `again`); without a refusal and unless `dryRun`, reads it again
+// and posts it whole, recording the file's content hash in the same
+// transaction. The bookings are not kept between the passes, so a file of
+// any length needs little memory. `progress` hears (bookings done, pass:
+// 1 checking, 2 posting).
+PostingRun PostBookingFile(const std::string& path, const PostingOptions& options, CliPresenter& presenter,
                            const std::function<void(long, int)>& progress);
 
 }  // namespace talvera::cli

@@ -3,7 +3,7 @@
 // books, 2 the call is wrong or cannot run.
 //
 //   talvi-cli mandanten
-//   talvi-cli buchen --mandant N --csv DATEI [--dry-run]
+//   talvi-cli buchen --mandant N --csv DATEI [--dry-run] [--erneut]
 //   talvi-cli auswertung ART --mandant N [...] [--pdf DATEI | --text]
 //   talvi-cli stornieren --mandant N --beleg NR [--datum DATUM]
 //   talvi-cli pruefen --mandant N
@@ -245,16 +245,23 @@ int RunBuchen(const Arguments& a) {
   std::string path = Value(a, "csv");
   if (path.empty()) return Usage("Geben Sie die Buchungsdatei mit --csv DATEI an.");
   if (int status = OpenMandantOption(a)) return status;
-  bool dryRun = a.flags.count("dry-run") > 0;
+  PostingOptions options;
+  options.dryRun = a.flags.count("dry-run") > 0;
+  options.again = a.flags.count("erneut") > 0;
   Progress progress;
-  PostingRun run = PostBookingFile(path, dryRun, *g_presenter, [&](long done, int pass) { progress(done, pass); });
+  PostingRun run = PostBookingFile(path, options, *g_presenter, [&](long done, int pass) { progress(done, pass); });
   CloseCliMandant();
+  for (const std::string& w : run.warnings) Say("Warnung: " + w);
   for (const Refusal& r : run.refusals) Say(r.lineNumber > 0 ? RefusalText(r) : r.text);
   if (!run.refusals.empty()) {
     Say("Nichts gebucht: die Datei " + path + " wird als Ganzes abgewiesen.");
     return kExitRefused;
   }
-  if (dryRun) {
+  if (run.bookings == 0) {
+    Say("Warnung: Die Datei " + path + " enthält nach der Kopfzeile keine Buchung: 0 Buchungen.");
+    return kExitOk;
+  }
+  if (options.dryRun) {
     std::printf("%ld Buchungen (%ld Zeilen) geprüft, keine abgewiesen; nichts gebucht (--dry-run).\n", run.bookings,
                 run.lines);
   } else {
@@ -362,7 +369,7 @@ const std::vector<CommandEntry>& Commands() {
   static const std::vector<CommandEntry> table = {
       {"mandanten", "talvi-cli mandanten",
        "Listet die Mandanten des Datenpfads mit Nummer, Name und offenen Geschäftsjahren.", {}, {}, RunMandanten},
-      {"buchen", "talvi-cli buchen --mandant NR --csv DATEI [--dry-run]",
+      {"buchen", "talvi-cli buchen --mandant NR --csv DATEI [--dry-run] [--erneut]",
        "Bucht die Buchungen einer CSV-Datei (Spalten Datum;Beleg;Soll;Haben;Betrag;Satz;Steuer;Text;\n"
        "KoSt1;KoSt2;KoArt;Währung;Fremdbetrag;Buchung, die Kopfzeile nennt sie). Jede Zeile wird\n"
        "geprüft wie im Buchungsdialog; wird eine abgewiesen, nennt talvi-cli Zeile, Feld und\n"
@@ -370,8 +377,12 @@ const std::vector<CommandEntry>& Commands() {
        "Zeilen mit demselben Wert in \"Buchung\" bilden eine Splitbuchung.\n"
        "Legt die Datei offene Posten an, müssen deren Abzugskonten (Ab0 bis Ab5 in TALVI.INI,\n"
        "Dialog \"Offene Posten\" › \"Abzugskonten\") angegeben sein; sonst bucht talvi-cli nichts.\n"
+       "Beträge stehen in deutscher Schreibweise: 1.234,56 oder 1234,56, Tausenderpunkte nur vor\n"
+       "Dreiergruppen, höchstens zwei Nachkommastellen. Eine angegebene Steuer muss zum Satz passen.\n"
+       "Eine Datei, die schon gebucht wurde, bucht talvi-cli nur mit --erneut noch einmal;\n"
+       "Buchungen mit Beleg, Datum und Betrag einer schon gebuchten nennt es als Warnung.\n"
        "--dry-run prüft nur.",
-       {"mandant", "csv"}, {"dry-run"}, RunBuchen},
+       {"mandant", "csv"}, {"dry-run", "erneut"}, RunBuchen},
       {"auswertung", "talvi-cli auswertung ART --mandant NR [OPTIONEN] [--pdf DATEI | --text]",
        "Erstellt eine Auswertung wie auf dem Bildschirm: als Text auf die Standardausgabe\n"
        "(--text, die Vorgabe) oder gedruckt in eine PDF-Datei (--pdf).",
