@@ -1,5 +1,9 @@
 #include "posting/posted_files.h"
 
+#include <cstring>
+
+#include "core/amount.h"
+#include "core/layouts/bube.h"
 #include "core/layouts/budatei.h"
 #include "core/layouts/create_file.h"
 #include "core/record_store.h"
@@ -69,28 +73,40 @@ bool RecordPostedFile(const PostedFile& file) {
   return Insert(record, kByHash);
 }
 
-bool JournalHoldsBooking(const std::string& voucherNo, const std::string& date, const char* gross,
-                         bool& holds) {
+bool JournalLookalikes::Holds(const std::string& voucherNo, const std::string& date, const char* gross,
+                              bool& holds) {
   holds = false;
-  JournalFilter filter;
-  filter.firstDate = filter.lastDate = date;
-  filter.voucherPrefix = voucherNo;
-  filter.gross = gross;
-  // A few bookings share a longer document number that begins with this one.
-  constexpr std::size_t kLimit = 64;
-  std::vector<JournalBooking> found;
-  bool more = false;
-  if (!FindBookings(filter, kLimit, found, more)) return false;
-  for (const JournalBooking& booking : found) {
-    if (booking.lines.empty()) continue;
-    const JournalLine& first = booking.lines.front();
-    std::string number = first.voucherNo;
-    while (!number.empty() && number.back() == ' ') number.pop_back();
-    if (number == voucherNo && first.voucherDate == date && !(first.flags & posting::kCancelled)) {
-      holds = true;
-      return true;
-    }
+  std::string wanted = date + gross;
+  if (auto kept = shared_.find(voucherNo); kept != shared_.end()) {
+    holds = kept->second.count(wanted) > 0;
+    return true;
   }
+  // A number shared by more bookings than this is kept for the run.
+  constexpr std::size_t kShared = 16;
+  constexpr FileId kByVoucher = MakeFileId(kSlotBube, 6);
+  namespace B = layouts::bube;
+  char record[B::kLayout.recordLength];
+  char key[B::kVoucherNo.width] = {};
+  CopyLimited(key, voucherNo.c_str(), sizeof key);
+  bool found = false;
+  if (!GetEqual(record, KeyValue(key, sizeof key), found, kByVoucher)) return false;
+  std::unordered_set<std::string> bookings;
+  auto voucherOf = [&record] {
+    const char* bytes = layouts::FieldBytes(record, B::kVoucherNo);
+    return std::string(bytes, strnlen(bytes, B::kVoucherNo.width));
+  };
+  while (found && voucherOf() == voucherNo) {
+    JournalLine line;
+    ReadJournalLine(record, line);
+    if (line.StartsBooking() && !(line.flags & posting::kCancelled)) {
+      AmountText amount;
+      AmountFromCents(amount, line.Gross());
+      bookings.insert(line.voucherDate + amount);
+    }
+    if (!GetNextFound(record, found, kByVoucher)) return false;
+  }
+  holds = bookings.count(wanted) > 0;
+  if (bookings.size() >= kShared) shared_.emplace(voucherNo, std::move(bookings));
   return true;
 }
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace talvera {
@@ -44,10 +46,18 @@ class PostedFilesKeptOpen {
 // (the one that posts its bookings). False when the store failed (reported).
 bool RecordPostedFile(const PostedFile& file);
 
-// Whether the journal of the working year holds a booking, not cancelled,
-// with this document number and date (DDPPYY) and a line of this gross
-// amount (amount text). False when the store failed (reported).
-bool JournalHoldsBooking(const std::string& voucherNo, const std::string& date, const char* gross,
-                         bool& holds);
+// Finds bookings of the working year's journal, not cancelled, by
+// document number, document date (DDPPYY) and the gross amount of their
+// first line. A document number many bookings share (a bank statement's)
+// is read from the journal once per run and kept; others are looked up
+// each time, so a run over a large file keeps little.
+class JournalLookalikes {
+ public:
+  // False when the store failed (reported).
+  bool Holds(const std::string& voucherNo, const std::string& date, const char* gross, bool& holds);
+
+ private:
+  std::unordered_map<std::string, std::unordered_set<std::string>> shared_;  // voucher -> date + gross
+};
 
 }  // namespace talvera

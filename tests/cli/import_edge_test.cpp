@@ -164,8 +164,8 @@ TEST_F(CliImportTest, BookingsThatLookPostedBeforeAreWarnedAboutNotRefused) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(Contains(r.err, "Warnung: Zeile 2: Eine Buchung mit dem Beleg AR1, dem Datum 02.03.2026 und dem "
                               "Betrag 1.190,00 steht schon im Journal.")) << r.err;
-  EXPECT_TRUE(Contains(r.err, "Warnung: Zeile 6: Eine Buchung mit dem Beleg K7, dem Datum 04.03.2026 und dem "
-                              "Betrag 10,00 steht schon in Zeile 5.")) << r.err;
+  EXPECT_TRUE(Contains(r.err, "Warnung: Zeile 6: Eine Buchung mit demselben Beleg, Datum und Betrag steht schon "
+                              "in Zeile 5.")) << r.err;
   EXPECT_FALSE(Contains(r.err, "Zeile 3:")) << r.err;
   EXPECT_FALSE(Contains(r.err, "Zeile 4:")) << r.err;
   EXPECT_TRUE(Contains(r.out, "5 Buchungen (5 Zeilen) gebucht.")) << r.out;

@@ -1,12 +1,12 @@
 #include "tools/cli/csv_posting.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
 #include <set>
-#include <unordered_map>
 
 #include "core/amount.h"
 #include "core/content_hash.h"
@@ -445,33 +445,55 @@ Refusal BusyRefusal() {
 }
 
 // Bookings of the file that look like ones already posted: the same
-// document number, date and amount as a booking in the journal or an
-// earlier one of the file. Such bookings can be real (two equal receipts
-// on one day), so they are pointed out, not refused.
+// document number, date and amount (of the first line) as a booking in the
+// journal or an earlier one of the file. Such bookings can be real (two
+// equal receipts on one day), so they are pointed out, not refused. The
+// file's own are found at the end by a hash of the three per booking, so a
+// file of a million bookings keeps 16 bytes for each.
 class LookalikeBookings {
  public:
   bool Check(const CsvBooking& booking, const std::vector<char>& record, std::vector<std::string>& warnings) {
-    std::string voucher = layouts::FieldBytes(record.data(), bat::kVoucherNo);
-    std::string date = layouts::FieldBytes(record.data(), bat::kVoucherDate);
+    std::string voucher = FieldText(record, bat::kVoucherNo);
+    std::string date = FieldText(record, bat::kVoucherDate);
     const char* gross = layouts::FieldBytes(record.data(), bat::kLine.In(0, layouts::bat_line::kGross));
-    auto [earlier, isNew] = inFile_.emplace(voucher + '\t' + date + '\t' + gross, booking.firstLine());
+    seen_.push_back({std::hash<std::string>{}(voucher + '\t' + date + '\t' + gross), booking.firstLine()});
     bool inJournal = false;
-    if (!JournalHoldsBooking(voucher, date, gross, inJournal)) return false;
-    if (!inJournal && isNew) return true;
+    if (!journal_.Holds(voucher, date, gross, inJournal)) return false;
+    if (!inJournal) return true;
     AmountDisplayText shown = {};
     std::strcpy(shown, gross);
     AmountFormat(shown);
     std::string amount = shown;
     amount.erase(0, amount.find_first_not_of(' '));
-    std::string where = inJournal ? "im Journal" : "in Zeile " + std::to_string(earlier->second);
     warnings.push_back("Zeile " + std::to_string(booking.firstLine()) + ": Eine Buchung mit dem Beleg " +
                        Cp1252ToUtf8(voucher) + ", dem Datum " + booking.lines.front()[C::kDate] +
-                       " und dem Betrag " + amount + " steht schon " + where + ".");
+                       " und dem Betrag " + amount + " steht schon im Journal.");
     return true;
   }
 
+  // The bookings of the file that repeat an earlier one of the file.
+  void WarnRepeats(std::vector<std::string>& warnings) {
+    std::sort(seen_.begin(), seen_.end());
+    for (std::size_t i = 1; i < seen_.size(); ++i) {
+      std::size_t first = i - 1;
+      while (i < seen_.size() && seen_[i].first == seen_[first].first) {
+        warnings.push_back("Zeile " + std::to_string(seen_[i].second) +
+                           ": Eine Buchung mit demselben Beleg, Datum und Betrag steht schon in Zeile " +
+                           std::to_string(seen_[first].second) + ".");
+        ++i;
+      }
+    }
+    seen_.clear();
+  }
+
  private:
-  std::unordered_map<std::string, int> inFile_;
+  static std::string FieldText(const std::vector<char>& record, const layouts::Field& field) {
+    const char* bytes = layouts::FieldBytes(record.data(), field);
+    return std::string(bytes, strnlen(bytes, field.width));
+  }
+
+  JournalLookalikes journal_;
+  std::vector<std::pair<std::size_t, int>> seen_;  // hash, line
 };
 
 std::string FileNameOf(const std::string& path) {
@@ -517,6 +539,7 @@ PostingRun PostBookingFile(const std::string& path, const PostingOptions& option
   };
   std::string checkedHash;
   if (!ReadPass(path, presenter, run, checkedHash, checkPass, checked)) return run;
+  lookalikes.WarnRepeats(run.warnings);
   if (missingDeduction) run.refusals.push_back(MissingDeductionRefusal(missingDeduction, firstLacking));
   if (run.endedWithoutLineEnd)
     run.warnings.push_back("Die letzte Zeile der Datei endet ohne Zeilenende; prüfen Sie, ob die Datei vollständig ist.");
