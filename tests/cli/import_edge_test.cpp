@@ -1,6 +1,10 @@
 // What talvi-cli buchen refuses at the edge of the books: files it cannot
 // read without guessing, a file posted before, a store busy with another
 // posting. A refused file leaves every byte of the books as it was.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 
@@ -203,6 +207,63 @@ TEST_F(CliImportTest, APostingInProgressElsewhereRefusesTheFileByName) {
   CliResult r = Post(file);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "") << "the first try left no trace of the file";
+}
+
+
+// Runs talvi-cli buchen on the file and kills it with SIGKILL when its
+// progress has announced `announcements` lines about bookings posted: in
+// the middle of the posting transaction.
+void KillWhilePosting(const std::string& file, int announcements) {
+  int err[2];
+  ASSERT_EQ(::pipe(err), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(err[1], 2);
+    ::close(err[0]);
+    std::string bin = std::string(TALVERA_BIN_DIR) + "/talvi-cli";
+    ::execl(bin.c_str(), bin.c_str(), "buchen", "--mandant", "1", "--csv", file.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(err[1]);
+  std::string seen;
+  char buffer[512];
+  int heard = 0;
+  ssize_t n;
+  while (heard < announcements && (n = ::read(err[0], buffer, sizeof buffer)) > 0) {
+    seen.append(buffer, static_cast<std::size_t>(n));
+    heard = 0;
+    for (std::size_t at = 0; (at = seen.find("Buchungen gebucht ...", at)) != std::string::npos; ++at) ++heard;
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(err[0]);
+  EXPECT_EQ(heard, announcements) << seen;
+  EXPECT_TRUE(WIFSIGNALED(status)) << "killed, not finished:\n" << seen;
+}
+
+// A posting killed in the middle leaves neither bookings nor the file's
+// fingerprint: the file is then posted as new, once, in full.
+TEST_F(CliImportTest, APostingKilledMidwayLeavesNeitherBookingsNorTheFilesFingerprint) {
+  std::string body = kHeader;
+  constexpr int kBookings = 10500;  // long enough for the progress to be announced
+  for (int i = 1; i <= kBookings; ++i)
+    body += (i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1) + ".03.2026;K" + std::to_string(i) +
+            ";1200;8400;10,00;;;Kasse;\n";
+  std::string file = Write("gross.csv", body);
+  for (int announcements : {1, 9}) {
+    SCOPED_TRACE(announcements);
+    KillWhilePosting(file, announcements);
+    EXPECT_TRUE(Contains(Run({"auswertung", "journal", "--mandant", "1", "--jahr", "2026", "--periode", "3"}).err,
+                         "keine Buchungen")) << "nothing of the file in the journal";
+  }
+  CliResult r = Post(file);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, "10500 Buchungen (10500 Zeilen) gebucht.")) << r.out;
+  r = Run({"pruefen", "--mandant", "1"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(Post(file).status, 1) << "the fingerprint came with the bookings";
 }
 
 }  // namespace
