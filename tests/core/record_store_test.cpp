@@ -87,7 +87,9 @@ TEST_F(RecordStoreTest, PathsFollowMandantAndYears) {
   EXPECT_EQ(SlotPath(kSlotBat), root_ / "19961/bat.btr");
   SetMandantNumber(11);
   EXPECT_EQ(SlotPath(kSlotUser), root_ / "199610/user.btr");
-  EXPECT_EQ(SlotPath(5), "");
+  // The list of posted files stays with the current year, like bat.
+  EXPECT_EQ(SlotPath(kSlotBudatei), root_ / "199610/budatei.btr");
+  EXPECT_EQ(SlotPath(kSlotScratch), "");  // a path is given when it is opened
 }
 
 TEST_F(RecordStoreTest, GetEqualOpensAndClosesAndFindsNothingQuietly) {
