@@ -85,6 +85,19 @@ const BrokenChart kBrokenCharts[] = {
      "keinen Steuersatz"},
     {"ReducedRateDatesDifferFromStandard", [](ChartSource& s) { EraseRates(s, kReducedRate, 5); },
      "dieselben Gültigkeitstage"},
+    {"OtherRateRecordWithARate",
+     [](ChartSource& s) {
+       std::find_if(s.rates.begin(), s.rates.end(), [](auto& r) { return r.rateClass == kOtherRate; })->rate = "16,00";
+     },
+     "der sonstige keinen"},
+    {"TwoEcPairsForOneRateOnOneDay",
+     [](ChartSource& s) {
+       RateRow twin = *std::find_if(s.rates.begin(), s.rates.end(),
+                                    [](auto& r) { return r.rateClass == kEcRate && r.rate == "07,00"; });
+       twin.outputAccount = AccountNumber("1774");
+       s.rates.push_back(twin);
+     },
+     "zwei Sätze derselben Klasse vom selben Tag"},
     {"RateRecordWithMissingTaxAccount",
      [](ChartSource& s) { s.rates.front().outputAccount = AccountNumber("1798"); },
      "Steuerkonto 1798"},
