@@ -420,7 +420,7 @@ bool AddToReverseCharge(Posting& p, int i, int rateClass) {
 
 // Step 10: one reverse-charge record per class and rate: the tax of the
 // rate's sum, from the input-tax to the output-tax account of the class's
-// rate record (EG or § 13b).
+// rate record (EG or § 13b) for that rate.
 bool PostReverseChargeOfRate(Posting& p, const Posting::EcSum& ec) {
   if (AmountIsZero(ec.sum)) return true;
   void* b = p.booking;
@@ -431,13 +431,14 @@ bool PostReverseChargeOfRate(Posting& p, const Posting::EcSum& ec) {
     return false;
   }
 
-  // The record the line names, else the one valid at the document date.
+  // The pair of the charge's rate, at the date of the record the line
+  // names (a storno names the cancelled charge's), else at the document date.
   int index = static_cast<int>(LineNumber(b, ec.line, line_::kRateIndex)) & 0xFFFF;
   RateRecord record;
-  bool named = false;
-  if (!RateRecordByIndex(ec.rateClass, index, record, named)) return false;
-  if (!named && !RateRecordAt(ec.rateClass, Field(b, bat::kVoucherDate), record, named)) return false;
-  if (!named) {
+  bool found = false;
+  if (!ReverseChargeRecordNamed(ec.rateClass, ec.rate, index, Field(b, bat::kVoucherDate), record, found))
+    return false;
+  if (!found) {
     if (ec.rateClass == kReverseChargeRate) ReportMissingReverseChargeRate(Field(b, bat::kVoucherDate));
     return false;
   }

@@ -117,11 +117,13 @@ bool ReadBooking(long postingNumber, std::vector<Record>& out, std::vector<Rever
 }
 
 // The rate of a cancelled line: the class's rate record at the date; the
-// zero rate and the "sonstiger Satz" are computed back from the amounts.
+// zero rate and the classes whose rate the account gives ("sonstiger
+// Satz", EG, § 13b: their records hold one pair per rate, not the line's
+// rate) are computed back from the amounts.
 void RateOf(int rateClass, const char* date, long long gross, long long net, char* out) {
   RateRecord record;
   bool found = false;
-  if (rateClass != kZeroRateClass && rateClass != kOtherRate && RateRecordAt(rateClass, date, record, found) &&
+  if ((rateClass == kStandardRate || rateClass == kReducedRate) && RateRecordAt(rateClass, date, record, found) &&
       found) {
     CopyLimited(out, record.rate, sizeof(RateText));
     return;

@@ -106,9 +106,20 @@ bool ResolveTax(void* booking, int i, TaxResult& out) {
     l.SetNum(line_::kTaxClass, rateClass | (fixedIndex ? kFixedIndex : 0));
   }
 
-  // 2. The rate record valid at the document date.
+  // 2. The rate record valid at the document date (for EG and § 13b the
+  // record of the line's rate: those classes keep a pair per rate).
   RateRecord record;
-  if (rateClass != kZeroRateClass) {
+  bool reverseChargeClass = rateClass == kEcRate || rateClass == kReverseChargeRate;
+  if (reverseChargeClass) {
+    bool found = false;
+    int named = fixedIndex ? static_cast<int>(l.Num(line_::kRateIndex)) & 0xFFFF : -1;
+    if (!ReverseChargeRecordNamed(rateClass, rate, named, documentDate, record, found)) return false;
+    if (!found) {
+      if (rateClass == kReverseChargeRate) ReportMissingReverseChargeRate(documentDate);
+      return false;
+    }
+    if (!fixedIndex) l.SetNum(line_::kRateIndex, record.index);
+  } else if (rateClass != kZeroRateClass) {
     bool found = false;
     if (!fixedIndex) {
       if (!RateRecordAt(rateClass, documentDate, record, found)) return false;

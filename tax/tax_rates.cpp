@@ -33,6 +33,11 @@ RateRecord FromBytes(const char* r) {
 
 bool ValidAt(const RateRecord& r, const char* date) { return !CompareDates(r.validFrom, date); }
 
+bool SameRate(const char* a, const char* b) {
+  long long x = 0, y = 0;
+  return AmountToCents(a, &x) && AmountToCents(b, &y) && x == y;
+}
+
 // Walks the records of one class from index 0 upwards until `visit` says stop.
 template <typename Visit>
 bool ForClass(int rateClass, Visit visit) {
@@ -79,6 +84,32 @@ bool RateRecordByIndex(int rateClass, int index, RateRecord& out, bool& found) {
   if (!GetEqual(r, KeyValue(r, 4), found, kByClassAndIndex)) return false;
   if (found) out = FromBytes(r);
   return true;
+}
+
+bool ReverseChargeRecordAt(int rateClass, const char* rate, const char* date, RateRecord& out, bool& found) {
+  found = false;
+  bool matched = false;
+  return ForClass(rateClass, [&](const RateRecord& r) {
+    if (!ValidAt(r, date)) return true;
+    if (!found) out = r;
+    found = true;
+    if (r.rate[0] == '\0' || SameRate(r.rate, rate)) {
+      out = r;
+      matched = true;
+    }
+    return !matched;
+  });
+}
+
+bool ReverseChargeRecordNamed(int rateClass, const char* rate, int index, const char* documentDate,
+                              RateRecord& out, bool& found) {
+  RateRecord named;
+  bool isNamed = false;
+  if (index >= 0 && !RateRecordByIndex(rateClass, index, named, isNamed)) return false;
+  const char* date = isNamed && ValidAt(named, documentDate) ? named.validFrom : documentDate;
+  PeriodDate at;
+  CopyLimited(at, date, sizeof at);
+  return ReverseChargeRecordAt(rateClass, rate, at, out, found);
 }
 
 bool RatesInForce(const char* date) {
@@ -144,13 +175,25 @@ bool IsTaxAccount(const char* account, const char* date) {
   std::string wanted = WithoutLeadingBlanks(account);
   if (wanted.empty()) return false;
   if (wanted == WithoutLeadingBlanks(CurrentMandantSettings().eust.c_str())) return true;
+  auto names = [&](const RateRecord& r) {
+    return wanted == WithoutLeadingBlanks(r.outputTaxAccount) || wanted == WithoutLeadingBlanks(r.inputTaxAccount);
+  };
   for (int rateClass : kClassesWithRecords) {
-    RateRecord r;
-    bool found = false;
-    if (!RateRecordAt(rateClass, date, r, found)) return false;
-    if (found && (wanted == WithoutLeadingBlanks(r.outputTaxAccount) ||
-                  wanted == WithoutLeadingBlanks(r.inputTaxAccount)))
-      return true;
+    bool named = false;
+    if (rateClass == kEcRate || rateClass == kReverseChargeRate) {
+      // A charge may take the pair of its rate from an older record.
+      if (!ForClass(rateClass, [&](const RateRecord& r) {
+            named = ValidAt(r, date) && names(r);
+            return !named;
+          }))
+        return false;
+    } else {
+      RateRecord r;
+      bool found = false;
+      if (!RateRecordAt(rateClass, date, r, found)) return false;
+      named = found && names(r);
+    }
+    if (named) return true;
   }
   return false;
 }

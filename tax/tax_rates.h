@@ -71,6 +71,19 @@ int RateClassOf(int classByte);
 bool RateRecordAt(int classByte, const char* date, RateRecord& out, bool& found);
 // The record of a class with a given index; found = false when there is none.
 bool RateRecordByIndex(int rateClass, int index, RateRecord& out, bool& found);
+// The EG or § 13b record whose accounts carry the tax of `rate` at a date.
+// These classes keep one account pair per rate: a record with a rate holds
+// the pair of that rate, a record without one the pair of every rate. The
+// newest record valid at the date whose rate is `rate` or empty is taken;
+// when none is, the newest record valid at the date (found = false when
+// the class has none valid then).
+bool ReverseChargeRecordAt(int rateClass, const char* rate, const char* date, RateRecord& out, bool& found);
+// The same for a line that names a record by its index: the pair of the
+// rate at that record's valid-from date, so that a storno charges the pair
+// of the cancelled booking. A named record not yet valid at the document
+// date (or none: index -1) leaves the document date.
+bool ReverseChargeRecordNamed(int rateClass, const char* rate, int index, const char* documentDate,
+                              RateRecord& out, bool& found);
 // The record whose rate equals `rate` among those valid at the date (the
 // first "other rate" record when none equals it); its class gets +64 when it
 // is older than that first record. Nothing: message 92 and false.

@@ -21,6 +21,13 @@ AccountRow& AccountOf(ChartSource& s, const char* number) {
   return *it;
 }
 
+RateRow& RateOf(ChartSource& s, int rateClass, const char* rate) {
+  auto it = std::find_if(s.rates.begin(), s.rates.end(),
+                         [&](const RateRow& r) { return r.rateClass == rateClass && r.rate == rate; });
+  if (it == s.rates.end()) throw std::runtime_error(rate);
+  return *it;
+}
+
 void EraseRates(ChartSource& s, int rateClass, size_t keep) {
   size_t seen = 0;
   std::erase_if(s.rates, [&](const RateRow& r) { return r.rateClass == rateClass && seen++ >= keep; });
@@ -85,6 +92,16 @@ const BrokenChart kBrokenCharts[] = {
      "keinen Steuersatz"},
     {"ReducedRateDatesDifferFromStandard", [](ChartSource& s) { EraseRates(s, kReducedRate, 5); },
      "dieselben Gültigkeitstage"},
+    {"OtherRateRecordWithARate",
+     [](ChartSource& s) { RateOf(s, kOtherRate, "").rate = "16,00"; },
+     "der sonstige keinen"},
+    {"TwoEcPairsForOneRateOnOneDay",
+     [](ChartSource& s) {
+       RateRow twin = RateOf(s, kEcRate, "07,00");
+       twin.outputAccount = AccountNumber("1774");
+       s.rates.push_back(twin);
+     },
+     "zwei Sätze derselben Klasse vom selben Tag"},
     {"RateRecordWithMissingTaxAccount",
      [](ChartSource& s) { s.rates.front().outputAccount = AccountNumber("1798"); },
      "Steuerkonto 1798"},

@@ -107,12 +107,13 @@ TEST_P(TemplateTest, TaxKeysNameRateClassesWithRecordsAndIndexesFollowTheDates) 
 }
 
 // Every rate of a period books to its own tax accounts: the record of a
-// class in force at a date (the newest one not later than it) names them.
+// class in force at a date (the newest one not later than it) names them;
+// EG and § 13b keep a pair per rate (a record without a rate serves all).
 struct RateInForce {
   char chart;
   int rateClass;
   int day, month, year;
-  const char* rate;  // empty for the classes whose rate the account gives
+  const char* rate;  // R and E: the rate in force; EG and § 13b: the rate whose pair
   const char* output;
   const char* input;
 };
@@ -122,12 +123,20 @@ const RateInForce kRatesInForce[] = {
     {'3', kReducedRate, 15, 8, 2020, "05,00", "1786", "1568"},
     {'3', kReducedRate, 1, 3, 2026, "07,00", "1771", "1571"},
     {'3', kStandardRate, 1, 3, 2026, "19,00", "1776", "1576"},
-    {'3', kEcRate, 15, 8, 2020, "", "1773", "1573"},
-    {'3', kEcRate, 1, 3, 2026, "", "1774", "1574"},
-    {'3', kReverseChargeRate, 1, 3, 2026, "", "1787", "1577"},
+    {'3', kEcRate, 15, 8, 2020, "16,00", "1773", "1573"},
+    {'3', kEcRate, 15, 8, 2020, "05,00", "1772", "1572"},
+    {'3', kEcRate, 1, 3, 2026, "19,00", "1774", "1574"},
+    {'3', kEcRate, 1, 3, 2026, "07,00", "1772", "1572"},
+    {'3', kEcRate, 1, 3, 1999, "16,00", "1772", "1572"},
+    {'3', kReverseChargeRate, 1, 3, 2026, "19,00", "1787", "1577"},
+    {'3', kReverseChargeRate, 1, 3, 2026, "07,00", "1785", "1578"},
     {'4', kReducedRate, 15, 8, 2020, "05,00", "3825", "1414"},
-    {'4', kEcRate, 1, 3, 2026, "", "3804", "1404"},
-    {'4', kReverseChargeRate, 15, 8, 2020, "", "3836", "1409"},
+    {'4', kEcRate, 1, 3, 2026, "19,00", "3804", "1404"},
+    {'4', kEcRate, 1, 3, 2026, "07,00", "3802", "1402"},
+    {'4', kEcRate, 15, 8, 2020, "16,00", "3803", "1403"},
+    {'4', kReverseChargeRate, 15, 8, 2020, "16,00", "3836", "1409"},
+    {'4', kReverseChargeRate, 1, 3, 2026, "19,00", "3837", "1407"},
+    {'4', kReverseChargeRate, 1, 3, 2026, "07,00", "3835", "1408"},
     {'A', kStandardRate, 1, 3, 2026, "20,00", "35000", "25000"},
     {'A', kOtherRate, 30, 6, 2021, "", "35050", "25050"},
     {'A', kOtherRate, 1, 3, 2026, "", "35130", "25130"},
@@ -135,18 +144,20 @@ const RateInForce kRatesInForce[] = {
 
 TEST(TemplateRates, EachRateOfAPeriodHasItsOwnTaxAccounts) {
   for (const RateInForce& want : kRatesInForce) {
+    bool pairPerRate = want.rateClass == kEcRate || want.rateClass == kReverseChargeRate;
     const RateRow* inForce = nullptr;
     for (const RateRow& r : BuiltTemplates::contents.at(want.chart).rates) {
       if (r.rateClass != want.rateClass ||
-          std::tie(r.year, r.month, r.day) > std::tie(want.year, want.month, want.day))
+          std::tie(r.year, r.month, r.day) > std::tie(want.year, want.month, want.day) ||
+          (pairPerRate && !r.rate.empty() && r.rate != want.rate))
         continue;
       if (!inForce || std::tie(r.year, r.month, r.day) > std::tie(inForce->year, inForce->month, inForce->day))
         inForce = &r;
     }
-    std::string where = std::string(1, want.chart) + " class " + std::to_string(want.rateClass) +
-                        " " + std::to_string(want.year) + "-" + std::to_string(want.month);
+    std::string where = std::string(1, want.chart) + " class " + std::to_string(want.rateClass) + " " +
+                        want.rate + " " + std::to_string(want.year) + "-" + std::to_string(want.month);
     ASSERT_TRUE(inForce) << where;
-    EXPECT_EQ(inForce->rate, want.rate) << where;
+    if (!pairPerRate) EXPECT_EQ(inForce->rate, want.rate) << where;
     EXPECT_EQ(inForce->outputAccount, AccountNumber(want.output)) << where;
     EXPECT_EQ(inForce->inputAccount, AccountNumber(want.input)) << where;
   }

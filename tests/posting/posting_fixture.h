@@ -76,6 +76,11 @@ class Booking {
     layouts::SetRawText(r_.data(), bat::kHomeAmount, homeAmount);
     return *this;
   }
+  // A document date other than the posting date.
+  Booking& DocumentDate(const char* date) {
+    layouts::SetRawText(r_.data(), bat::kVoucherDate, date);
+    return *this;
+  }
   void* data() { return r_.data(); }
   bool Post(bool startsBooking = true) { return PostBooking(r_.data(), startsBooking); }
 
@@ -86,13 +91,16 @@ class Booking {
 
 class PostingTest : public ::testing::Test {
  protected:
+  // The letter of the chart template the Mandant is built from.
+  virtual char Chart() const { return '3'; }
   void SetUp() override {
     ::setenv("TALVERA_TODAY", "09.12.2026", 1);
     ResetDayToday();
     CurrentSettings() = Settings{};
     SetDataRoot(data_.path());
     SetSmallMandantValues("2026", "2025");
-    for (const char* year : {"2025", "2026"}) ASSERT_TRUE(BuildSmallMandantYear(TALVERA_CHARTS, year)) << year;
+    for (const char* year : {"2025", "2026"})
+      ASSERT_TRUE(BuildSmallMandantYear(TALVERA_CHARTS, year, Chart())) << year;
     InstallRateLoading();
     ASSERT_TRUE(OpenMainFiles());
     SetPostingMode(PostingMode::kOrdinary);

@@ -2,6 +2,7 @@
 // the engine writes output and input tax like for an EG acquisition, the
 // storno takes them back, and the VAT return shows base and tax where the
 // accounts' Kennzahlen say. Figures worked out by hand.
+#include <cstring>
 #include <map>
 
 #include "core/layouts/steke.h"
@@ -93,24 +94,33 @@ TEST_F(ReverseChargeTest, TaxOwedFollowsSideRateAndPartner) {
   struct Case {
     const char* name;
     Booking booking;
-    long long input, output;  // net of 1577 and of 1787
+    const char* input;  // the pair that carries the tax; nullptr: none
+    const char* output;
+    long long tax;      // net of the input-tax account
   } cases[] = {
-      {"paid at once from the bank", Service("3125", S, "1200", S, "000000100,00"), 1900, -1900},
-      {"discount of the contractor lowers the tax", Service("70000", K, "3151", S, "000000100,00", 1), -1900, 1900},
-      {"a 7 % account", Service("3110", S, "70000", K, "000000100,00", 2, "07,00"), 700, -700},
-      {"a rate typed over the account's", Service("3125", S, "70000", K, "000000100,00", 2, "07,00"), 700, -700},
-      {"a sale to a Debitor owes nothing", Service("10000", D, "3125", S, "000000100,00", 1), 0, 0},
+      {"paid at once from the bank", Service("3125", S, "1200", S, "000000100,00"), "1577", "1787", 1900},
+      {"discount of the contractor lowers the tax", Service("70000", K, "3151", S, "000000100,00", 1), "1577",
+       "1787", -1900},
+      {"a 7 % account", Service("3110", S, "70000", K, "000000100,00", 2, "07,00"), "1578", "1785", 700},
+      {"a rate typed over the account's takes the pair of that rate",
+       Service("3125", S, "70000", K, "000000100,00", 2, "07,00"), "1578", "1785", 700},
+      {"a sale to a Debitor owes nothing", Service("10000", D, "3125", S, "000000100,00", 1), nullptr, nullptr, 0},
   };
+  const char* pairs[] = {"1577", "1787", "1578", "1785"};
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
-    long long input = Net("1577"), output = Net("1787");
+    std::map<std::string, long long> before;
+    for (const char* account : pairs) before[account] = Net(account);
     long number = Post(c.booking);
-    EXPECT_EQ(Net("1577") - input, c.input);
-    EXPECT_EQ(Net("1787") - output, c.output);
+    for (const char* account : pairs) {
+      long long moved = c.input && std::string(account) == c.input    ? c.tax
+                        : c.output && std::string(account) == c.output ? -c.tax
+                                                                       : 0;
+      EXPECT_EQ(Net(account) - before[account], moved) << account;
+    }
     // The storno charges the same rate back, whatever the account's.
     EXPECT_EQ(CancelBooking(number, ""), StornoResult::kPosted);
-    EXPECT_EQ(Net("1577"), input);
-    EXPECT_EQ(Net("1787"), output);
+    for (const char* account : pairs) EXPECT_EQ(Net(account), before[account]) << account;
   }
   ExpectBalanced();
 }
@@ -179,6 +189,137 @@ TEST_F(ReverseChargeTest, BooksWithoutSection13bRecordsRefuseTheBooking) {
   EXPECT_EQ(Net("3125"), 0);
   EXPECT_EQ(Total(K, "70000", 6, 1), "000000000,00");
 }
+
+// ---- One account pair per rate, in SKR 03 and SKR 04 -------------------------------------
+//
+// A reverse charge at the reduced rate was written on the standard-rate
+// pair: the EG and § 13b rate records held one pair for every rate.
+
+class ChargePairTest : public ReverseChargeTest, public ::testing::WithParamInterface<char> {
+ protected:
+  char Chart() const override { return GetParam(); }
+  void SetUp() override {
+    ReverseChargeTest::SetUp();
+    if (Chart() == '4') {
+      std::strcpy(CurrentMandant().receivablesAccount, "   1200");
+      std::strcpy(CurrentMandant().payablesAccount, "   3300");
+    }
+  }
+  // An acquisition account like `model` with an own EG rate the chart has
+  // no account for (16 % and 5 % of the second half of 2020).
+  void AddEcAccount(const char* model, const char* number, const char* rate) {
+    namespace sako = layouts::sako;
+    std::vector<char> r = Account(S, model);
+    char padded[8];
+    std::snprintf(padded, sizeof padded, "%7s", number);
+    layouts::SetRawText(r.data(), sako::kAccountNo, padded);
+    layouts::SetText(r.data(), sako::kShortCode, number);
+    layouts::SetRawText(r.data(), sako::kRate, rate);
+    ASSERT_TRUE(Insert(r.data(), kSlotSako));
+  }
+  // The booking's tax pairs of both kinds, in the chart's numbers.
+  std::vector<const char*> Pairs() const {
+    if (Chart() == '4') return {"1402", "1403", "1404", "1407", "1408", "1409", "3802", "3803", "3804", "3835", "3836", "3837"};
+    return {"1572", "1573", "1574", "1577", "1578", "1772", "1773", "1774", "1785", "1787"};
+  }
+};
+
+struct ChargeCase {
+  char chart;
+  const char* name;
+  const char* account;       // the purchase, 1.000,00 from Kreditor 70000
+  int taxClass;              // EG (0x80) or § 13b
+  const char* rate;          // typed (§ 13b); EG takes the account's own rate
+  const char* documentDate;  // posted 15.06.2026
+  const char* input;
+  const char* output;
+  long long tax;
+};
+
+// Worked by hand: 1.000,00 at the rate, on the pair the chart keeps for it.
+const ChargeCase kChargeCases[] = {
+    {'3', "EG acquisition at 19 %", "3425", 0x80, "", "150646", "1574", "1774", 19000},
+    {'3', "EG acquisition at 7 %", "3420", 0x80, "", "150646", "1572", "1772", 7000},
+    {'3', "section 13b service at 19 %", "3125", kSection13b, "19,00", "150646", "1577", "1787", 19000},
+    {'3', "section 13b EU service at 7 %", "3113", kSection13b, "07,00", "150646", "1578", "1785", 7000},
+    {'3', "EG acquisition at 16 % in 2020 on the 16 % pair", "3426", 0x80, "", "150840", "1573", "1773", 16000},
+    {'3', "EG acquisition at 5 % in 2020 on the reduced pair (no 5 % pair)", "3427", 0x80, "", "150840", "1572",
+     "1772", 5000},
+    {'3', "section 13b at 16 % in 2020 on the general pair (no 16 % pair)", "3125", kSection13b, "16,00", "150840",
+     "1578", "1785", 16000},
+    {'3', "section 13b at 19 % in 2020 keeps the 19 % pair", "3125", kSection13b, "19,00", "150840", "1577", "1787",
+     19000},
+    {'4', "EG acquisition at 19 %", "5425", 0x80, "", "150646", "1404", "3804", 19000},
+    {'4', "EG acquisition at 7 %", "5420", 0x80, "", "150646", "1402", "3802", 7000},
+    {'4', "section 13b service at 19 %", "5925", kSection13b, "19,00", "150646", "1407", "3837", 19000},
+    {'4', "section 13b EU service at 7 %", "5913", kSection13b, "07,00", "150646", "1408", "3835", 7000},
+    {'4', "EG acquisition at 16 % in 2020 on the 16 % pair", "5426", 0x80, "", "150840", "1403", "3803", 16000},
+    {'4', "section 13b at 16 % in 2020 on the 16 % pair", "5925", kSection13b, "16,00", "150840", "1409", "3836",
+     16000},
+    {'4', "section 13b at 5 % in 2020 on the reduced pair (no 5 % pair)", "5910", kSection13b, "05,00", "150840",
+     "1408", "3835", 5000},
+};
+
+TEST_P(ChargePairTest, ReducedRateChargeWentToTheStandardRatePair) {
+  // Cause: the EG and § 13b rate records held one account pair for all rates.
+  AddEcAccount(Chart() == '4' ? "5425" : "3425", Chart() == '4' ? "5426" : "3426", "16,00");
+  AddEcAccount(Chart() == '4' ? "5420" : "3420", Chart() == '4' ? "5427" : "3427", "05,00");
+  for (const ChargeCase& c : kChargeCases) {
+    if (c.chart != Chart()) continue;
+    SCOPED_TRACE(c.name);
+    Booking b("150646", "Einkauf", "E-20");
+    b.Line(c.account, S, "70000", K, "000001000,00", nullptr, 2, c.taxClass, c.rate).DocumentDate(c.documentDate);
+    long number = Post(b);
+    for (const char* account : Pairs()) {
+      long long expected = std::string(account) == c.input ? c.tax : std::string(account) == c.output ? -c.tax : 0;
+      EXPECT_EQ(Net(account), expected) << account;
+    }
+    // The storno finds the same pair again.
+    EXPECT_EQ(CancelBooking(number, ""), StornoResult::kPosted);
+    for (const char* account : Pairs()) EXPECT_EQ(Net(account), 0) << account;
+  }
+  ExpectBalanced();
+}
+
+// One booking with both kinds at both rates: each rate its own charge on
+// its own pair, the return as before (each pair of a kind carries the same
+// Kennzahl), and the storno takes every charge back.
+TEST_P(ChargePairTest, SplitBookingChargesEachRateOnItsOwnPair) {
+  bool skr04 = Chart() == '4';
+  Booking b("150646", "Material und Montage", "E-21");
+  b.Line(skr04 ? "5425" : "3425", S, "70000", K, "000001000,00", nullptr, 2, 0x80, "")
+      .Line(skr04 ? "5420" : "3420", S, "70000", K, "000000500,00", nullptr, 2, 0x80, "")
+      .Line(skr04 ? "5925" : "3125", S, "70000", K, "000000200,00", nullptr, 2, kSection13b, "19,00")
+      .Line(skr04 ? "5913" : "3113", S, "70000", K, "000000100,00", nullptr, 2, kSection13b, "07,00");
+  long number = Post(b);
+  // 19 % of 1.000 = 190,00; 7 % of 500 = 35,00; 19 % of 200 = 38,00; 7 % of 100 = 7,00.
+  struct Pair {
+    const char *input, *output;
+    long long tax;
+  } pairs[] = {{skr04 ? "1404" : "1574", skr04 ? "3804" : "1774", 19000},
+               {skr04 ? "1402" : "1572", skr04 ? "3802" : "1772", 3500},
+               {skr04 ? "1407" : "1577", skr04 ? "3837" : "1787", 3800},
+               {skr04 ? "1408" : "1578", skr04 ? "3835" : "1785", 700}};
+  for (const Pair& p : pairs) {
+    EXPECT_EQ(Net(p.input), p.tax) << p.input;
+    EXPECT_EQ(Net(p.output), -p.tax) << p.output;
+  }
+  ExpectBalanced();
+  // 89 = 1.000 (its tax computed), 93 = 500 (computed), 61 = 225,00;
+  // 84 = 200, 85 = 38,00; 46 = 100, 47 = 7,00; 67 = 45,00.
+  ExpectReturn({{"89", 100000}, {"St89", 19000}, {"93", 50000}, {"St93", 3500}, {"61", 22500}, {"84", 20000},
+                {"85", 3800}, {"46", 10000}, {"47", 700}, {"67", 4500}},
+               0);
+  EXPECT_EQ(CancelBooking(number, ""), StornoResult::kPosted);
+  for (const Pair& p : pairs) {
+    EXPECT_EQ(Net(p.input), 0) << p.input;
+    EXPECT_EQ(Net(p.output), 0) << p.output;
+  }
+  ExpectBalanced();
+}
+
+INSTANTIATE_TEST_SUITE_P(Charts, ChargePairTest, ::testing::Values('3', '4'),
+                         [](const auto& info) { return std::string("SKR0") + info.param; });
 
 }  // namespace
 }  // namespace talvera::testing

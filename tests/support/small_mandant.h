@@ -66,12 +66,13 @@ inline void SetSmallMandantValues(const char* current, const char* previous) {
   for (int i = 3; i < 6; ++i) s.ab[i] = "   8736";
 }
 
-// The files of one fiscal year; `charts` holds the chart templates.
-inline bool BuildSmallMandantYear(const std::string& charts, const std::string& year) {
+// The files of one fiscal year; `charts` holds the chart templates, `chart`
+// is the letter of the one to copy (SKR 03 unless named).
+inline bool BuildSmallMandantYear(const std::string& charts, const std::string& year, char chart = '3') {
   std::string dir = YearDirectory(year);
   std::filesystem::create_directories(dir);
   for (const char* file : {"sako", "steke"})
-    if (recman::CopyFile(charts + "/" + file + ".bt3", dir + "/" + file + ".btr") != 0) return false;
+    if (recman::CopyFile(charts + "/" + file + ".bt" + chart, dir + "/" + file + ".btr") != 0) return false;
   for (const char* file :
        {"bube", "debi", "kred", "kore", "bat", "bank", "ueberw", "opkred", "opdebi", "stapel"})
     if (!layouts::CreateFile(dir, file)) return false;

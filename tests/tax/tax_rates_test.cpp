@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/layouts/create_file.h"
+#include "core/layouts/steke.h"
 #include "core/message_recorder.h"
 #include "core/record_store.h"
 #include "core/settings.h"
@@ -198,6 +199,58 @@ TEST_F(TaxRatesTest, RecordForARate) {
   // Before every record: nothing, message 92.
   EXPECT_FALSE(RateRecordForRate("16,00", "151215", r));
   EXPECT_EQ(messages_.Numbers(), std::vector<int>{92});
+}
+
+// EG and § 13b keep a pair per rate: the newest record valid at the date
+// whose rate is the charge's or empty (a pair for every rate), else the
+// newest valid one; a named record fixes the date when it is valid then.
+TEST_F(TaxRatesTest, ReverseChargePairOfTheRate) {
+  namespace steke = layouts::steke;
+  struct Row {
+    const char* validFrom;
+    const char* rate;
+    const char* output;
+  } rows[] = {{"010147", "", "   1701"},      {"010141", "19,00", "   1774"}, {"010141", "07,00", "   1772"},
+              {"010740", "16,00", "   1773"}, {"010113", "", "   1770"}};
+  ASSERT_TRUE(OpenSlot(kSlotSteke));
+  int index = 0;
+  for (const Row& row : rows) {
+    char r[steke::kLayout.recordLength];
+    layouts::InitRecord(steke::kLayout, r);
+    layouts::SetNumber(r, steke::kRateClass, kEcRate);
+    layouts::SetNumber(r, steke::kIndex, index++);
+    layouts::SetRawText(r, steke::kValidFrom, row.validFrom);
+    layouts::SetRawText(r, steke::kRate, row.rate);
+    layouts::SetRawText(r, steke::kOutputTaxAccount, row.output);
+    layouts::SetRawText(r, steke::kInputTaxAccount, row.output);
+    ASSERT_TRUE(Insert(r, kSlotSteke));
+  }
+  CloseSlot(kSlotSteke);
+  struct Case {
+    const char* name;
+    const char* rate;
+    const char* date;
+    int named;           // index the line names, -1 none
+    const char* output;  // nullptr: no record valid then
+  } cases[] = {
+      {"19 % in 2026", "19,00", "150346", -1, "   1774"},
+      {"7 % in 2026", "07,00", "150346", -1, "   1772"},
+      {"16 % in 2026 takes the newest 16 % pair", "16,00", "150346", -1, "   1773"},
+      {"16 % in 2020", "16,00", "150840", -1, "   1773"},
+      {"19 % in 2020 takes the older pair for every rate", "19,00", "150840", -1, "   1770"},
+      {"a newer pair for every rate serves every rate", "07,00", "150347", -1, "   1701"},
+      {"named 19 % record gives its date to a 7 % charge", "07,00", "150347", 1, "   1772"},
+      {"named record not yet valid leaves the document date", "07,00", "150346", 0, "   1772"},
+      {"before every record", "07,00", "311212", -1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RateRecord r;
+    bool found = false;
+    ASSERT_TRUE(ReverseChargeRecordNamed(kEcRate, c.rate, c.named, c.date, r, found));
+    EXPECT_EQ(found, c.output != nullptr);
+    if (c.output) EXPECT_STREQ(r.outputTaxAccount, c.output);
+  }
 }
 
 TEST_F(TaxRatesTest, TaxAccounts) {

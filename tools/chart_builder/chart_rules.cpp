@@ -64,11 +64,16 @@ void CheckAccounts(const std::vector<AccountRow>& accounts, const std::string& f
 void CheckRates(const std::vector<RateRow>& rates, const std::vector<AccountRow>& accounts,
                 const std::string& file, Diagnostics& diagnostics) {
   std::map<int, std::set<std::tuple<int, int, int>>> dates;
+  std::set<std::tuple<int, int, int, int, std::string>> ratesOfDay;
   for (const RateRow& r : rates) {
     bool fixedRate = r.rateClass == kStandardRate || r.rateClass == kReducedRate;
-    if (fixedRate == r.rate.empty())
-      diagnostics.Add(file, r.line, "Regel- und ermäßigter Satz haben einen Satz, die anderen keinen");
-    if (!dates[r.rateClass].insert(DateOf(r)).second)
+    // EG and § 13b records may name the rate whose accounts they hold.
+    bool ratePerPair = r.rateClass == kEcRate || r.rateClass == kReverseChargeRate;
+    if ((fixedRate && r.rate.empty()) || (!fixedRate && !ratePerPair && !r.rate.empty()))
+      diagnostics.Add(file, r.line,
+                      "Regel- und ermäßigter Satz haben einen Satz, der sonstige keinen, EG und 13b nach Wahl");
+    dates[r.rateClass].insert(DateOf(r));
+    if (!ratesOfDay.emplace(r.rateClass, r.year, r.month, r.day, ratePerPair ? r.rate : "").second)
       diagnostics.Add(file, r.line, "zwei Sätze derselben Klasse vom selben Tag");
     for (const std::string& number : {r.outputAccount, r.inputAccount}) {
       const AccountRow* a = Find(accounts, number);
@@ -104,8 +109,9 @@ void CheckRateIndexes(const std::vector<RateRow>& rates, const std::string& file
     std::sort(records.begin(), records.end(),
               [](const RateRow* a, const RateRow* b) { return a->index < b->index; });
     for (size_t i = 0; i < records.size(); ++i) {
+      // Records of one day (EG and § 13b, one per rate) share their place.
       bool inOrder = records[i]->index == static_cast<int>(i) &&
-                     (i == 0 || DateOf(*records[i]) < DateOf(*records[i - 1]));
+                     (i == 0 || DateOf(*records[i]) <= DateOf(*records[i - 1]));
       if (!inOrder)
         diagnostics.Add(file, records[i]->line,
                         "Klasse " + std::to_string(rateClass) + ": Index " +

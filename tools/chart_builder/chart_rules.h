@@ -19,7 +19,9 @@ void CheckAccounts(const std::vector<AccountRow>& accounts, const std::string& f
 
 // Standard and reduced rates with a rate and the same valid-from dates
 // (the reduced rate in force is the one with the standard rate's index);
-// no two records of a class from the same day; tax accounts that exist.
+// no two records of a class from the same day, except EG and § 13b records
+// that name different rates (one account pair per rate); tax accounts that
+// exist.
 void CheckRates(const std::vector<RateRow>& rates, const std::vector<AccountRow>& accounts,
                 const std::string& file, Diagnostics& diagnostics);
 
@@ -29,8 +31,9 @@ void CheckTaxKeys(const std::vector<AccountRow>& accounts, const std::vector<Rat
                   const std::string& file, Diagnostics& diagnostics);
 
 // Index order within each class: 0, 1, 2, ... with valid-from dates
-// strictly falling, so that the first record not later than a date is the
-// one in force.
+// falling (strictly, but for the records of one day that EG and § 13b keep
+// per rate), so that the first record not later than a date is the one in
+// force.
 void CheckRateIndexes(const std::vector<RateRow>& rates, const std::string& file,
                       Diagnostics& diagnostics);
 
