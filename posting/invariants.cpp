@@ -64,12 +64,34 @@ bool SumJournal(Totals& t) {
   return ok;
 }
 
-template <typename Fields>
-bool CompareFile(int slot, const Fields& f, int recordLength, Totals& t, std::vector<std::string>& problems) {
+struct Fields {
+  layouts::Field account, debit, credit, closingDebit, closingCredit, openingDebit, openingCredit;
+};
+
+// What a collective account must show as the sum of its personal accounts:
+// the movement (debit minus credit) of each period, of the closing postings
+// and of the opening balance. Movements, not sides: a booking from one
+// Debitor to another moves both sides of the Debitoren and writes no
+// collective record.
+constexpr int kClosingSlot = 12, kOpeningSlot = 13;
+using Movements = std::array<long long, 14>;
+
+void AddMovements(const char* r, const Fields& f, Movements& m) {
+  for (int p = 0; p < 12; ++p)
+    m[p] += Cents(layouts::FieldBytes(r, f.debit.At(p))) - Cents(layouts::FieldBytes(r, f.credit.At(p)));
+  m[kClosingSlot] += Cents(layouts::FieldBytes(r, f.closingDebit)) - Cents(layouts::FieldBytes(r, f.closingCredit));
+  m[kOpeningSlot] += Cents(layouts::FieldBytes(r, f.openingDebit)) - Cents(layouts::FieldBytes(r, f.openingCredit));
+}
+
+// Compares the stored totals of every account of a file with the journal's
+// sums; `sums`, when given, receives the movements of all its accounts.
+bool CompareFile(int slot, const Fields& f, int recordLength, Totals& t, std::vector<std::string>& problems,
+                 Movements* sums = nullptr) {
   std::vector<char> r(recordLength);
   bool found = false;
   bool ok = GetFirstFound(r.data(), found, MakeFileId(slot, 0));
   while (ok && found) {
+    if (sums) AddMovements(r.data(), f, *sums);
     std::string account = layouts::FieldBytes(r.data(), f.account);
     std::array<long long, 26> expected{};
     if (auto it = t.find(account); it != t.end()) {
@@ -90,10 +112,6 @@ bool CompareFile(int slot, const Fields& f, int recordLength, Totals& t, std::ve
   }
   return ok;
 }
-
-struct Fields {
-  layouts::Field account, debit, credit, closingDebit, closingCredit;
-};
 
 // The fields the carry-forward keeps of an account layout.
 struct CarriedFields {
@@ -152,6 +170,44 @@ bool CompareYears(int slot, const CarriedFields& f, int recordLength, std::vecto
   return ok;
 }
 
+// A movement as the lists show it: "1.190,00 Soll", "100,00 Haben", "0,00".
+std::string MovementText(long long cents) {
+  AmountDisplayText text = "";
+  if (!AmountFromCents(text, cents < 0 ? -cents : cents)) return std::to_string(cents) + " Cent";
+  AmountFormatQuiet(text);
+  return std::string(text) + (cents > 0 ? " Soll" : cents < 0 ? " Haben" : "");
+}
+
+std::string Trimmed(const char* account) {
+  std::string s(account);
+  std::size_t b = s.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b);
+}
+
+// The collective account (a Sachkonto) against the sum of the Debitoren or
+// Kreditoren of the working year. No collective account named: nothing to
+// compare; one missing among the Sachkonten counts as an account without
+// movements.
+bool CompareCollective(const char* collective, const char* kindPlural, const Fields& f, const Movements& personal,
+                       std::vector<std::string>& problems) {
+  if (Trimmed(collective).empty()) return true;
+  std::vector<char> r(layouts::sako::kLayout.recordLength);
+  bool found = false;
+  if (!GetEqual(r.data(), KeyValue(collective, kAccountNoWidth + 1), found, MakeFileId(kSlotSako, 0))) return false;
+  Movements own{};
+  if (found) AddMovements(r.data(), f, own);
+  for (int i = 0; i < static_cast<int>(own.size()); ++i) {
+    if (own[i] == personal[i]) continue;
+    std::string what = i == kOpeningSlot   ? "Eröffnungsbilanz"
+                       : i == kClosingSlot ? "Abschlussbuchungen"
+                                           : "Periode " + std::to_string(i + 1);
+    problems.push_back("Sammelkonto " + Trimmed(collective) + ", " + what + " des Jahres " + WorkingYear() +
+                       ": Sammelkonto " + MovementText(own[i]) + ", Summe der " + kindPlural + " " +
+                       MovementText(personal[i]));
+  }
+  return true;
+}
+
 }  // namespace
 
 bool CheckCarryForward(std::vector<std::string>& problems) {
@@ -178,14 +234,21 @@ bool CheckTotalsAgainstJournal(std::vector<std::string>& problems) {
   if (!SumJournal(t)) return false;
   namespace s = layouts::sako;
   namespace p = layouts::personal;
-  Fields sako{s::kAccountNo, s::kPeriodDebit, s::kPeriodCredit, s::kClosingDebit, s::kClosingCredit};
-  Fields personal{p::kAccountNo, p::kPeriodDebit, p::kPeriodCredit, p::kClosingDebit, p::kClosingCredit};
+  Fields sako{s::kAccountNo,    s::kPeriodDebit,  s::kPeriodCredit, s::kClosingDebit,
+              s::kClosingCredit, s::kOpeningDebit, s::kOpeningCredit};
+  Fields personal{p::kAccountNo,    p::kPeriodDebit,  p::kPeriodCredit, p::kClosingDebit,
+                  p::kClosingCredit, p::kOpeningDebit, p::kOpeningCredit};
+  Movements debitors{}, creditors{};
   if (!CompareFile(kSlotSako, sako, s::kLayout.recordLength, t, problems) ||
-      !CompareFile(kSlotDebi, personal, p::kLayout.recordLength, t, problems) ||
-      !CompareFile(kSlotKred, personal, p::kLayout.recordLength, t, problems))
+      !CompareFile(kSlotDebi, personal, p::kLayout.recordLength, t, problems, &debitors) ||
+      !CompareFile(kSlotKred, personal, p::kLayout.recordLength, t, problems, &creditors))
     return false;
   for (const auto& [account, totals] : t)
     problems.push_back("Konto " + account + " steht im Journal, fehlt aber in den Kontendateien");
+  const MandantValues& m = CurrentMandant();
+  if (!CompareCollective(m.receivablesAccount, "Debitoren", sako, debitors, problems) ||
+      !CompareCollective(m.payablesAccount, "Kreditoren", sako, creditors, problems))
+    return false;
   return CheckCarryForward(problems);
 }
 

@@ -23,6 +23,7 @@ constexpr FileId kByDebit = MakeFileId(kSlotBube, 1);
 constexpr FileId kByCredit = MakeFileId(kSlotBube, 2);
 constexpr FileId kByVoucher = MakeFileId(kSlotBube, 6);
 constexpr unsigned kTaxDebit = 2, kTaxCredit = 4, kNetOnDebit = 0x20;
+constexpr int kInputTaxClassBit = 32;
 
 using Record = char[bube::kLayout.recordLength];
 
@@ -169,6 +170,11 @@ bool JournalLine::StartsBooking() const {
 bool JournalLine::IsCollectiveRecord() const { return flags & kCollectiveRecord; }
 bool JournalLine::TaxOnDebitSide() const { return (taxSide & kTaxDebit) && tax != 0; }
 bool JournalLine::TaxOnCreditSide() const { return (taxSide & kTaxCredit) && tax != 0; }
+bool JournalLine::InputTax() const { return taxClass & kInputTaxClassBit; }
+long long JournalLine::TaxDebitMinusCredit() const {
+  if (taxAccount.empty()) return 0;
+  return TaxOnDebitSide() ? tax : TaxOnCreditSide() ? -tax : 0;
+}
 int JournalLine::FurtherRecords() const { return static_cast<int>(flags / kFurtherRecordsUnit); }
 
 bool ReadJournalLine(const void* r, JournalLine& l) {
@@ -185,6 +191,7 @@ bool ReadJournalLine(const void* r, JournalLine& l) {
   l.tax = Cents(r, bube::kTaxAmount);
   l.flags = static_cast<unsigned>(layouts::GetNumber(r, bube::kFlags));
   l.taxSide = static_cast<unsigned>(layouts::GetNumber(r, bube::kTaxSideFlags));
+  l.taxClass = static_cast<int>(layouts::GetNumber(r, bube::kTaxClass));
   l.postingNo = layouts::GetNumber(r, bube::kPostingNo);
   l.openingPosting = bube::IsOpeningPosting(r);
   return true;

@@ -23,6 +23,7 @@ struct JournalLine {
   long long debit = 0, credit = 0, tax = 0;             // cents
   unsigned flags = 0;         // journal flags
   unsigned taxSide = 0;       // tax-side flags
+  int taxClass = 0;           // resolved tax class byte
   long postingNo = 0;
   // An opening posting (Eröffnungsbuchung): it moves the opening balance of
   // its account and only the carry-forward account's period totals. Other
@@ -34,8 +35,17 @@ struct JournalLine {
   long long Gross() const;
   bool StartsBooking() const;
   bool IsCollectiveRecord() const;
-  bool TaxOnDebitSide() const;   // input tax (Vorsteuer)
-  bool TaxOnCreditSide() const;  // output tax (Umsatzsteuer)
+  // The side the tax is posted on. A credit note debits the output-tax
+  // account and a cash discount received credits the input-tax account:
+  // the side does not tell the kind of tax.
+  bool TaxOnDebitSide() const;
+  bool TaxOnCreditSide() const;
+  // The tax account is an input-tax (Vorsteuer) account: the engine took
+  // the rate record's input-tax account (class bit 32), not its output-tax
+  // or the cash-basis account.
+  bool InputTax() const;
+  // The line's tax as its tax account moves: debit positive.
+  long long TaxDebitMinusCredit() const;
   // Further records of the booking this line starts.
   int FurtherRecords() const;
 };

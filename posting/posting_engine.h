@@ -17,7 +17,8 @@
 //     Both years are write-locked when that transaction begins. The
 //     WINISAM/TRANSAUS setting of WIN.INI does not change this.
 //  2. The stored period totals of every account equal the sums of the
-//     journal records of that account and period, and the current year's
+//     journal records of that account and period, each collective account
+//     moves as the sum of its personal accounts, and the current year's
 //     previous-year figures of every account equal the previous year's
 //     figures (CheckTotalsAgainstJournal, CheckCarryForward).
 //  3. The rates in force are the same after a call as before it.

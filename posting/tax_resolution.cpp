@@ -135,16 +135,17 @@ bool ResolveTax(void* booking, int i, TaxResult& out) {
     }
   }
 
-  // 3. The Sachkonto carrying the net amount. When the net side is a
-  // personal account, the line's Sachkonto on the other side stands for it
-  // (it is the account whose tax key and fixed rate count; reading the
-  // personal number among the Sachkonten would report it as missing).
+  // 3. The Sachkonto carrying the net amount. A personal account cannot
+  // carry it: it would take the net amount while its collective account
+  // takes the gross. Whoever set the tax side, the line is refused with
+  // message 799 naming the personal account, which is no Sachkonto.
   int taxKey = 0;
   bool netOnDebit = taxSide == 2;
-  if ((netOnDebit ? debitKind : creditKind) != kSachkonto) netOnDebit = !netOnDebit;
-  if ((netOnDebit ? debitKind : creditKind) == kSachkonto &&
-      !CheckNetAccount(netOnDebit ? debit : credit, rateClass, taxKey))
+  if ((netOnDebit ? debitKind : creditKind) != kSachkonto) {
+    ReportMissingAccount(netOnDebit ? debit : credit);
     return false;
+  }
+  if (!CheckNetAccount(netOnDebit ? debit : credit, rateClass, taxKey)) return false;
   int classByte = rateClass | (fixedIndex ? kFixedIndex : 0);
   if (!(debitKind == kDebitor && creditKind == kSachkonto)) classByte |= taxKey & kInputTaxBit;
 

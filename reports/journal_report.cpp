@@ -49,8 +49,14 @@ class JournalBuilder {
     for (int i = 0; i < 10; ++i) SetFieldSlot(i, values[i]);
     debit_ += l.debit;
     credit_ += l.credit;
-    if (l.TaxOnCreditSide()) outputTax_ += l.tax;
-    if (l.TaxOnDebitSide()) inputTax_ += l.tax;
+    // The tax sums follow the tax accounts, as the return does: a credit
+    // note lowers the output tax, a cash discount received the input tax.
+    // The grand totals stay the journal's sides.
+    long long tax = l.TaxDebitMinusCredit();
+    if (l.InputTax()) inputTax_ += tax;
+    else outputTax_ -= tax;
+    if (l.TaxOnDebitSide()) debitTax_ += l.tax;
+    if (l.TaxOnCreditSide()) creditTax_ += l.tax;
     ++count_;
     return AddTemplateLine();
   }
@@ -71,10 +77,11 @@ class JournalBuilder {
     SetFieldSlot(5, DisplayAmount(debit_));
     SetFieldSlot(7, DisplayAmount(credit_));
     AddTemplateLine();
-    Total("Summe Umsatzsteuer  :", outputTax_ == 0 ? DisplayAmount(0) : "-" + DisplayAmount(outputTax_));
+    // Output tax is owed: shown with a minus, as a credit balance.
+    Total("Summe Umsatzsteuer  :", DisplayAmount(-outputTax_));
     Total("Summe Vorsteuer     :", DisplayAmount(inputTax_));
-    Total("Gesamt Soll   :", DisplayAmount(debit_ + inputTax_));
-    Total("Gesamt Haben  :", DisplayAmount(credit_ + outputTax_));
+    Total("Gesamt Soll   :", DisplayAmount(debit_ + debitTax_));
+    Total("Gesamt Haben  :", DisplayAmount(credit_ + creditTax_));
     Total("Anzahl Buchungen :", std::to_string(count_));
     AddEmptyLine();
     if (page_.Printing()) AddPageBreak();
@@ -106,7 +113,7 @@ class JournalBuilder {
   const JournalReportOptions& o_;
   ReportPage page_;
   std::string period_;
-  long long debit_ = 0, credit_ = 0, outputTax_ = 0, inputTax_ = 0;
+  long long debit_ = 0, credit_ = 0, outputTax_ = 0, inputTax_ = 0, debitTax_ = 0, creditTax_ = 0;
   long count_ = 0;
 };
 

@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include "core/amount.h"
+#include "core/layouts/bat.h"
 #include "core/layouts/open_item.h"
 #include "core/layouts/sako.h"
+#include "core/text_helpers.h"
+#include "posting/posting_engine.h"
 
 namespace talvera::testing {
 namespace {
@@ -285,6 +288,46 @@ TEST_F(CliCommandTest, CheckingFindsATotalThatDisagreesWithTheJournal) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(Contains(r.out, "Jahr 2026:")) << r.out;
   EXPECT_TRUE(Contains(r.out, "8400")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "1 Abweichungen gefunden.")) << r.out;
+}
+
+// Cause: "pruefen" compared every account with the journal only, never a
+// collective account with the sum of its personal accounts.
+TEST_F(CliCommandTest, CheckingFindsACollectiveAccountApartFromItsPersonalAccounts) {
+  ASSERT_EQ(Post("02.03.2026;AR1;10000;8400;1.190,00;;;Rechnung;\n").status, 0);
+  // A vendor invoice posted without its collective-account record (the
+  // import's option): the Kreditor and 1600 part, each in step with the journal.
+  SetDataRoot(data_.path());
+  ASSERT_TRUE(OpenMandant(1));
+  namespace bat = layouts::bat;
+  auto line = [](const layouts::Field& f) { return bat::kLine.In(0, f); };
+  std::vector<char> b(bat::kLayout.recordLength);
+  layouts::InitRecord(bat::kLayout, b.data());
+  layouts::SetRawText(b.data(), bat::kPostingDate, "030346");
+  layouts::SetRawText(b.data(), bat::kVoucherDate, "030346");
+  layouts::SetRawText(b.data(), bat::kVoucherNo, "ER1");
+  layouts::SetText(b.data(), bat::kText, "Ware");
+  layouts::SetRawText(b.data(), line(layouts::bat_line::kDebitAccount), "   3400");
+  layouts::SetRawText(b.data(), line(layouts::bat_line::kCreditAccount), "  70000");
+  layouts::SetNumber(b.data(), line(layouts::bat_line::kDebitKind), kSachkonto);
+  layouts::SetNumber(b.data(), line(layouts::bat_line::kCreditKind), kKreditor);
+  layouts::SetRawText(b.data(), line(layouts::bat_line::kGross), "000000476,00");
+  layouts::SetRawText(b.data(), line(layouts::bat_line::kNet), "000000400,00");
+  layouts::SetNumber(b.data(), line(layouts::bat_line::kTaxSide), 2);
+  layouts::SetNumber(b.data(), line(layouts::bat_line::kTaxClass), 2);
+  layouts::SetRawText(b.data(), line(layouts::bat_line::kRate), "19,00");
+  SetSuppressCollectiveRecords(true);
+  bool posted = PostBooking(b.data(), true);
+  SetSuppressCollectiveRecords(false);
+  ASSERT_TRUE(posted);
+  CloseAll();
+  recman::Shutdown();
+
+  CliResult r = Run({"pruefen", "--mandant", "1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Contains(r.out, "Jahr 2026: Sammelkonto 1600, Periode 3 des Jahres 2026: Sammelkonto 0,00, "
+                              "Summe der Kreditoren 476,00 Haben"))
+      << r.out;
   EXPECT_TRUE(Contains(r.out, "1 Abweichungen gefunden.")) << r.out;
 }
 

@@ -15,7 +15,7 @@ class PostingFailureTest : public PostingTest {
   void ExpectUntouched() {
     EXPECT_EQ(Journal().size(), 0u);
     for (auto [kind, account] : {std::pair{D, "10000"}, {S, "8400"}, {S, "1776"}, {S, "1400"}, {S, "4210"},
-                                 {S, "1200"}, {K, "70000"}})
+                                 {S, "1200"}, {K, "70000"}, {S, "1600"}, {S, "1576"}})
       for (int side : {0, 1}) EXPECT_EQ(Total(kind, account, 3, side), "000000000,00") << account;
     namespace k = layouts::kore;
     std::vector<char> r(k::kLayout.recordLength);
@@ -116,8 +116,8 @@ TEST_F(PostingFailureTest, RefusalsNameTheMissingAccount) {
   } cases[] = {
       {"kind_left_open", [](Booking& b) { b.Line("4210", S, "4711", 0, "000000010,00"); }, "4711"},
       {"kind_left_open_on_debit", [](Booking& b) { b.Line("4712", 0, "1200", S, "000000010,00"); }, "4712"},
-      {"net_side_kreditor",
-       [](Booking& b) { b.Line("3498", S, "70000", K, "000000119,00", "000000100,00", 1, 2, "19,00"); },
+      {"net_side_beside_a_kreditor",
+       [](Booking& b) { b.Line("3498", S, "70000", K, "000000119,00", "000000100,00", 2, 2, "19,00"); },
        "3498"},
   };
   for (const auto& c : cases) {
@@ -135,6 +135,51 @@ TEST_F(PostingFailureTest, RefusalsNameTheMissingAccount) {
   ASSERT_TRUE(Booking("150346").Line("10000", 0, "8120", 0, "000000010,00").Post());
   EXPECT_EQ(Journal().size(), 2u);
   EXPECT_EQ(Total(S, "1400", 3, 0), "000000010,00");
+}
+
+// Cause: with the tax side set by the caller, the Sachkonto on the other side
+// stood in for a personal account carrying the net amount, so the personal
+// account took the net and its collective account the gross amount.
+TEST_F(PostingFailureTest, PersonalAccountCarryingTheNetAmountIsRefused) {
+  const struct {
+    const char* name;
+    bool fromBatch;
+    void (*build)(Booking&);
+    const char* refused;
+  } cases[] = {
+      {"kreditor_on_the_credit_side", false,
+       [](Booking& b) { b.Line("1200", S, "70000", K, "000000119,00", "000000100,00", 1, 2, "19,00"); }, "70000"},
+      {"kreditor_from_a_batch", true,
+       [](Booking& b) { b.Line("1200", S, "70000", K, "000000119,00", "000000100,00", 1, 2, "19,00"); }, "70000"},
+      {"debitor_on_the_debit_side", false,
+       [](Booking& b) { b.Line("10000", D, "8400", S, "000000119,00", "000000100,00", 2, 2, "19,00"); }, "10000"},
+      {"zero_rate", false,
+       [](Booking& b) { b.Line("10000", D, "8120", S, "000000100,00", nullptr, 2, 8, "00,00"); }, "10000"},
+      // A correct line before it is taken back with it.
+      {"second_line", false,
+       [](Booking& b) {
+         b.Line("10000", D, "8400", S, "000000119,00", "000000100,00", 1, 2, "19,00")
+             .Line("1200", S, "70000", K, "000000119,00", "000000100,00", 1, 2, "19,00");
+       },
+       "70000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages_.Clear();
+    SetPostingFromBatch(c.fromBatch);
+    Booking b("150346");
+    c.build(b);
+    EXPECT_FALSE(b.Post());
+    ASSERT_EQ(messages_.Numbers(), std::vector<int>{799});
+    EXPECT_NE(messages_.shown[0].text.find(std::string("Das Konto ") + c.refused + " "), std::string::npos)
+        << messages_.shown[0].text;
+    ExpectUntouched();
+  }
+  SetPostingFromBatch(false);
+  // The vendor invoice with the net amount on the Sachkonto posts.
+  ASSERT_TRUE(Booking("150346").Line("3400", S, "70000", K, "000000119,00", "000000100,00", 2, 2, "19,00").Post());
+  EXPECT_EQ(Total(K, "70000", 3, 1), "000000119,00");
+  EXPECT_EQ(Total(S, "1600", 3, 1), "000000119,00");
 }
 
 // Cause: a rate text that is no rate made the reverse charge fail silently.

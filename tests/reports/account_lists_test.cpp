@@ -21,6 +21,7 @@
 #include "support/golden_report.h"
 
 using namespace talvera;
+using talvera::testing::Booking;
 using talvera::testing::FixedMandantTest;
 
 namespace {
@@ -164,6 +165,43 @@ TEST_F(AccountListsTest, JournalGoldensAndAnEmptyPeriod) {
   std::strcpy(o.first, "010416");
   std::strcpy(o.last, "300416");
   EXPECT_EQ(BuildJournalReport(o), 0);
+}
+
+// Cause: the footer took tax posted on the debit side for input tax and tax
+// on the credit side for output tax, so a credit note's output tax counted as
+// input tax and a cash discount received as output tax.
+TEST_F(AccountListsTest, JournalTaxSumsFollowTheKindOfTheTaxAccount) {
+  constexpr int S = kSachkonto, D = kDebitor, K = kKreditor;
+  ASSERT_TRUE(Booking("010416", "Rechnung Meier", "R-4")
+                  .Line("10000", D, "8400", S, "000000115,00", "000000100,00", 1, 2, "15,00")
+                  .Post());
+  ASSERT_TRUE(Booking("020416", "Gutschrift Meier", "G-1")
+                  .Line("8400", S, "10000", D, "000000023,00", "000000020,00", 2, 2, "15,00")
+                  .Post());
+  ASSERT_TRUE(Booking("030416", "Miete Lieferant", "K-4")
+                  .Line("4210", S, "70000", K, "000000230,00", "000000200,00", 2, 2, "15,00")
+                  .Post());
+  ASSERT_TRUE(Booking("040416", "Skonto Lieferant", "K-5")
+                  .Line("70000", K, "4210", S, "000000004,60", "000000004,00", 1, 2, "15,00")
+                  .Post());
+  JournalReportOptions o;
+  std::strcpy(o.first, "010416");
+  std::strcpy(o.last, "300416");
+  ASSERT_GT(BuildJournalReport(o), 0);
+  std::string text = talvera::testing::GoldenText(TheReportBuffer(), ReportWidth(kReportJournal));
+  auto total = [&text](const std::string& label) {
+    std::size_t at = text.find(label);
+    if (at == std::string::npos) return std::string("(fehlt)");
+    std::string line = text.substr(at + label.size(), text.find('\n', at) - at - label.size());
+    return line.substr(line.find_first_not_of(' '));
+  };
+  // 1775: 15,00 credited, 3,00 debited by the credit note; 1575: 30,00
+  // debited, 0,60 credited by the cash discount. The grand totals are the
+  // sides: 339,60 + 3,00 + 30,00 = 357,00 + 15,00 + 0,60.
+  EXPECT_EQ(total("Summe Umsatzsteuer  :"), "-12,00");
+  EXPECT_EQ(total("Summe Vorsteuer     :"), "29,40");
+  EXPECT_EQ(total("Gesamt Soll   :"), "372,60");
+  EXPECT_EQ(total("Gesamt Haben  :"), "372,60");
 }
 
 TEST_F(AccountListsTest, ChartOfAccountsGoldens) {
