@@ -18,8 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kListEnd[] = "ENDE";
-// Room kept free on every medium for its part list.
-constexpr std::uintmax_t kListRoomBase = 512;
+// Room for one more line of the part list.
 constexpr std::uintmax_t kListRoomPerPart = 64;
 
 struct FileCloser {
@@ -113,7 +112,18 @@ std::string RememberedTarget(std::string_view key, std::string_view fallback) {
   return ReadSetting(key, fallback);
 }
 
-void RememberTarget(std::string_view key, std::string_view path) { WriteSetting(key, path); }
+void RememberTarget(std::string_view key, std::string_view path) {
+  WriteSetting(key, path);
+  // The keys read at start-up stay in step with the file.
+  static const std::pair<const char*, std::string Settings::*> kHeld[] = {
+      {"Sicherungspfad", &Settings::sicherungspfad}, {"ImpExpPfad", &Settings::impExpPfad},
+      {"DATEVExpPfad", &Settings::datevExpPfad},     {"DATEVKsalPfad", &Settings::datevKsalPfad},
+      {"UebExpPfad", &Settings::uebExpPfad},         {"KostExport", &Settings::kostExport},
+      {"QIFPfad", &Settings::qifPfad},
+  };
+  for (const auto& [name, field] : kHeld)
+    if (key == name) CurrentSettings().*field = std::string(path);
+}
 
 TargetState PrepareTargetDirectory(const std::string& path) {
   if (path.empty()) return TargetState::kMissingPath;
@@ -225,7 +235,7 @@ SeriesStatus MediumWriter::StartMedium() {
 }
 
 bool MediumWriter::Room(std::uintmax_t bytes) const {
-  std::uintmax_t reserve = kListRoomBase + kListRoomPerPart * (parts_.size() + 1);
+  std::uintmax_t reserve = kMediumReserve + kListRoomPerPart * (parts_.size() + 1);
   return space_(directory_) >= bytes + reserve;
 }
 

@@ -23,6 +23,7 @@ namespace talvera {
 // The path remembered under `key` in TALVI.INI ("Sicherungspfad" with the
 // Mandant suffix, "DATEVExpPfad", ...), `fallback` when there is none.
 std::string RememberedTarget(std::string_view key, std::string_view fallback = "");
+// Writes the key, and the value CurrentSettings() holds for it.
 void RememberTarget(std::string_view key, std::string_view path);
 
 enum class TargetState {
@@ -85,6 +86,10 @@ std::optional<DiskLabel> ReadDiskLabel(const std::string& directory);
 // next medium ends with the byte kPartContinues, which is not file data.
 inline constexpr std::size_t kChunkSize = 4095;
 inline constexpr unsigned char kPartContinues = 0x7F;
+// Kept free on every medium: the part list, and what the file system adds
+// by rounding files up to whole blocks, so that a medium is changed before
+// a write fails for want of space.
+inline constexpr std::uintmax_t kMediumReserve = 8192;
 
 // The list of the parts on a medium, written beside DISK.DAT. A file whose
 // last data byte happens to be 0x7F cannot be told from a continued part by

@@ -112,6 +112,8 @@ TEST_F(TargetDirectoryTest, RememberedPathAndFreeSpace) {
   RememberTarget("Sicherungspfad2", Path("sicherung"));
   EXPECT_EQ(RememberedTarget("Sicherungspfad2", "/home/x"), Path("sicherung"));
   EXPECT_EQ(RememberedTarget("Sicherungspfad", "/home/x"), "/home/x");  // another Mandant's key
+  RememberTarget("DATEVExpPfad", Path("datev"));
+  EXPECT_EQ(CurrentSettings().datevExpPfad, Path("datev"));  // what the export dialog reads
 
   EXPECT_GT(FreeSpace(root_.string()), 0u);
   EXPECT_EQ(FreeSpace(Path("gibt-es-nicht")), 0u);
@@ -145,7 +147,7 @@ TEST_F(TargetDirectoryTest, RemoveOwnFilesLeavesEverythingElse) {
   EXPECT_EQ(Read(Path("ziel/bube/inhalt")), "the user's");
 }
 
-// Three files onto media of 9202 bytes: the first fills most of medium 1,
+// Three files onto small media: the first fills most of medium 1,
 // the second does not fit what is left and goes whole onto medium 2, the
 // third (ending in the marker byte) is split over the following media.
 TEST_F(TargetDirectoryTest, BackupOverSeveralMediaIsRestoredByteForByte) {
@@ -157,7 +159,7 @@ TEST_F(TargetDirectoryTest, BackupOverSeveralMediaIsRestoredByteForByte) {
   };
   const std::vector<std::string> order = {"sako", "bube", "kred", "leer"};
   for (const auto& [name, bytes] : files) WriteFile("quelle/" + name, bytes);
-  const std::uintmax_t capacity = 2 * kChunkSize + 12 + 1000;
+  const std::uintmax_t capacity = 2 * kChunkSize + 12 + kMediumReserve + 1000;
 
   std::vector<std::string> media = {Path("m1")};
   std::vector<int> asked;
@@ -235,7 +237,7 @@ TEST_F(TargetDirectoryTest, FileEndingInTheMarkerByteIsRestoredWhole) {
 
 TEST_F(TargetDirectoryTest, TheNextMediumQuestion) {
   WriteFile("quelle/bube", Bytes(3 * kChunkSize, 5));
-  const std::uintmax_t capacity = kChunkSize + 12 + 1000;
+  const std::uintmax_t capacity = kChunkSize + 12 + kMediumReserve + 1000;
 
   struct Row {
     const char* name;
@@ -288,7 +290,7 @@ TEST_F(TargetDirectoryTest, RestoreAsksUntilTheRightMediumIsThere) {
   MediumWriter writer(media[0], DiskLabel{0, 3, 2026, 330, 0, 1}, [&](int n) -> std::optional<std::string> {
     media.push_back(Path("m" + std::to_string(n)));
     return media.back();
-  }, SmallMedia(kChunkSize + 12 + 1000));
+  }, SmallMedia(kChunkSize + 12 + kMediumReserve + 1000));
   ASSERT_EQ(writer.Begin(), SeriesStatus::kDone);
   ASSERT_EQ(writer.Copy(Path("quelle/bube"), "bube"), SeriesStatus::kDone);
   ASSERT_EQ(writer.Finish(), SeriesStatus::kDone);
