@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -63,40 +61,23 @@ PostingDialogOptions OptionsOf(const BatchDialogOptions& o) {
 // ---- Progress ----------------------------------------------------------------
 
 BatchRunProgressDialog::BatchRunProgressDialog(QWidget* parent)
-    : TalviDialog(parent, "ABORTUEBER", "Stapelbuchungen übernehmen") {
-  setWindowModality(Qt::ApplicationModal);
-  auto* count = Register(abortueber::kCount, new QLabel(this));
-  count->setMinimumWidth(fontMetrics().averageCharWidth() * 36);
-  form_->addRow(count);
-  bar_ = Register(abortueber::kBar, new QProgressBar(this));
-  bar_->setRange(0, 1);
-  bar_->setValue(0);
-  form_->addRow(bar_);
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
-  box->button(QDialogButtonBox::Cancel)->setText("Abbrechen");
-  connect(box, &QDialogButtonBox::rejected, this, [this] { cancelled_ = true; });
-  outer_->addWidget(box);
+    : ProgressDialog(parent, ProgressKind::kBatchRun) {
   ShowCount(0);
 }
 
 void BatchRunProgressDialog::ShowCount(int posted) {
-  SetFieldText(abortueber::kCount, "Verbucht: " + std::to_string(posted) + " von " + std::to_string(total_) +
-                                       " Buchungen");
-  bar_->setValue(posted);
+  ShowStep("Verbucht: " + std::to_string(posted) + " von " + std::to_string(total_) + " Buchungen");
 }
 
 void BatchRunProgressDialog::Started(int total) {
   total_ = total;
-  bar_->setRange(0, std::max(total, 1));
   ShowCount(0);
-  QApplication::processEvents();
+  ProgressDialog::Started(total);
 }
 
 bool BatchRunProgressDialog::Posted(int posted) {
   ShowCount(posted);
-  // The run goes on in this thread; "Abbrechen" is seen here.
-  QApplication::processEvents();
-  return !cancelled_;
+  return Advanced(posted);
 }
 
 // ---- The batch dialog ---------------------------------------------------------

@@ -8,9 +8,7 @@
 #include "posting/batch_headers.h"
 #include "posting/batch_run.h"
 #include "posting/posting_dialog.h"
-
-class QLabel;
-class QProgressBar;
+#include "widgets/progress_dialog.h"
 
 namespace talvera {
 
@@ -26,23 +24,16 @@ enum : int { kCount = 101, kBar = 102 };
 
 // The progress of a run: the bookings posted of how many; "Abbrechen" (or
 // Esc) stops the run after the booking being posted.
-class BatchRunProgressDialog : public TalviDialog, public BatchRunObserver {
+class BatchRunProgressDialog : public ProgressDialog, public BatchRunObserver {
   Q_OBJECT
  public:
   explicit BatchRunProgressDialog(QWidget* parent);
   void Started(int total) override;
   bool Posted(int posted) override;
-  bool cancelled() const { return cancelled_; }
-
- protected:
-  bool Confirm() override { return false; }
-  void reject() override { cancelled_ = true; }
 
  private:
   void ShowCount(int posted);
-  QProgressBar* bar_ = nullptr;
   int total_ = 0;
-  bool cancelled_ = false;
 };
 
 struct BatchDialogOptions {

@@ -53,6 +53,13 @@ const TitleEntry kTitles[] = {
     {"BUCBAT", "Stapelbuchen"},
     {"BUCBATKG", "Stapelbuchen"},
     {"ABORTUEBER", "Stapelbuchungen übernehmen"},
+    {"IMPINFO", "Datenimport"},
+    {"EXPINFO", "Überweisungen exportieren"},
+    {"DATEVINFO", "DATEV-Export"},
+    {"MAKINGJW", "Jahreswechsel"},
+    {"REORGINFO", "Salden reorganisieren"},
+    {"SKIMPINFO", "Import aus Version 2.0"},
+    {"TQCOPY", "Daten kopieren"},
 };
 
 }  // namespace

@@ -114,4 +114,41 @@ TEST(Message, RecordManagerStatusesAreGermanAndSayWhatToDo) {
     EXPECT_NE(MessageText(n)->find("Sie "), std::string::npos) << n << " says what to do";
 }
 
+std::vector<std::string> Columns(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream s(text);
+  for (std::string field; std::getline(s, field, '\t');) out.push_back(field);
+  return out;
+}
+
+// A head line and the line under it are printed one above the other.
+TEST(Message, UnderlinesMatchTheirHeads) {
+  for (auto [head, line] : {std::pair{1402, 1403}, std::pair{3501, 3502}}) {
+    SCOPED_TRACE(head);
+    std::vector<std::string> heads = Columns(MessageText(head).value_or(""));
+    std::vector<std::string> lines = Columns(MessageText(line).value_or(""));
+    ASSERT_EQ(heads.size(), lines.size());
+    ASSERT_GT(heads.size(), 1u);
+    for (std::size_t i = 0; i < heads.size(); ++i) {
+      // Characters, not bytes: "ö" is one.
+      std::size_t chars = std::count_if(heads[i].begin(), heads[i].end(), [](char c) { return (c & 0xC0) != 0x80; });
+      EXPECT_EQ(chars, lines[i].size()) << heads[i];
+      EXPECT_EQ(lines[i].find_first_not_of('='), std::string::npos) << lines[i];
+    }
+  }
+  EXPECT_EQ(Columns(*MessageText(1824)).size(), 13u);  // the serial letter's fields
+}
+
+// The caller fills one argument; a second placeholder would print garbage.
+TEST(Message, NoTextHasTwoPlaceholders) {
+  const std::regex placeholder("%[sid]");
+  int count = 0;
+  const int* numbers = MessageNumbers(&count);
+  for (int i = 0; i < count; ++i) {
+    std::string text = *MessageText(numbers[i]);
+    auto found = std::distance(std::sregex_iterator(text.begin(), text.end(), placeholder), std::sregex_iterator());
+    EXPECT_LE(found, 1) << numbers[i] << ": " << text;
+  }
+}
+
 }  // namespace

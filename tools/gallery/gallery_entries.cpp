@@ -3,6 +3,8 @@
 // shows it, takes its picture and deletes it.
 #include "tools/gallery/gallery.h"
 
+#include <QFileDialog>
+
 #include "accounts/account_dialogs.h"
 #include "accounts/account_window.h"
 #include "accounts/bank_dialog.h"
@@ -35,6 +37,8 @@
 #include "reports/bwa_dialogs.h"
 #include "reports/statement_dialogs.h"
 #include "users/users_dialogs.h"
+#include "widgets/path_chooser.h"
+#include "widgets/progress_dialog.h"
 
 namespace talvera::gallery {
 
@@ -127,6 +131,18 @@ const std::vector<Entry>& Entries() {
          return d;
        }},
       {"ABORTUEBER", [](QWidget* p) { return BatchRunProgressSample(p); }},
+      {"IMPINFO", [](QWidget* p) { return ProgressSample(p, ProgressKind::kImport); }},
+      {"EXPINFO", [](QWidget* p) { return ProgressSample(p, ProgressKind::kTransferExport); }},
+      {"DATEVINFO", [](QWidget* p) { return ProgressSample(p, ProgressKind::kDatevExport); }},
+      {"MAKINGJW", [](QWidget* p) { return ProgressSample(p, ProgressKind::kYearChange); }},
+      {"REORGINFO", [](QWidget* p) { return ProgressSample(p, ProgressKind::kBalanceReorganisation); }},
+      {"SKIMPINFO", [](QWidget* p) { return ProgressSample(p, ProgressKind::kVersion2Import); }},
+      {"TQCOPY", [](QWidget* p) { return ProgressSample(p, ProgressKind::kCopy); }},
+      {"AUSWAHL", [](QWidget* p) {
+         PathChoice choice{PathChoice::Mode::kOpenFile, "Importdatei auswählen", {PathFilter::kText}, "ImpExpPfad", {}};
+         // In the sample data root, not in the home directory of whoever takes the pictures.
+         return MakePathDialog(p, choice, QString::fromStdString(CurrentSettings().pfad + "/"));
+       }},
   };
   return entries;
 }
