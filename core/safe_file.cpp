@@ -103,6 +103,14 @@ bool SafeFileWriter::Open() {
   return true;
 }
 
+bool SafeFileWriter::Adopt(const std::string& temporary) {
+  temporary_ = temporary;
+  int mode = -1;
+  if (fd_ >= 0 || !TargetReplaceable(&mode)) return false;
+  fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  return fd_ >= 0 || Fail(SafeWriteError::kCannotCreate);
+}
+
 bool SafeFileWriter::Write(std::string_view bytes) {
   if (fd_ < 0) return Fail(SafeWriteError::kWriteFailed);
   return WriteAll(fd_, bytes) || Fail(SafeWriteError::kWriteFailed);
@@ -134,6 +142,14 @@ bool WriteFileSafely(const std::string& path, std::string_view bytes, const OwnF
                      SafeWriteError* error) {
   SafeFileWriter writer(path, rule);
   bool ok = writer.Open() && writer.Write(bytes) && writer.Commit();
+  if (error) *error = writer.error();
+  return ok;
+}
+
+bool PlaceWrittenFile(const std::string& temporary, const std::string& path, const OwnFileRule& rule,
+                      SafeWriteError* error) {
+  SafeFileWriter writer(path, rule);
+  bool ok = writer.Adopt(temporary) && writer.Commit();
   if (error) *error = writer.error();
   return ok;
 }

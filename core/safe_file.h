@@ -51,6 +51,9 @@ class SafeFileWriter {
   // temporary file (a leftover of a killed write of the same target is
   // removed first: its name is reserved to this writer).
   bool Open();
+  // Instead of Open: takes over a file another writer (a PDF printer, an
+  // image writer) has finished at `temporary`, for Commit to put in place.
+  bool Adopt(const std::string& temporary);
   bool Write(std::string_view bytes);
   // Syncs and closes the temporary file, checks the target once more, puts
   // the file in its place and syncs the directory. A replaced file's
@@ -76,6 +79,12 @@ class SafeFileWriter {
 // The whole file in one call.
 bool WriteFileSafely(const std::string& path, std::string_view bytes, const OwnFileRule& rule,
                      SafeWriteError* error = nullptr);
+
+// Puts a file another writer has finished at `temporary` (best made at
+// TemporaryPathOf(path)) in the place of `path` as Commit does; the
+// temporary file is removed when that fails.
+bool PlaceWrittenFile(const std::string& temporary, const std::string& path, const OwnFileRule& rule,
+                      SafeWriteError* error = nullptr);
 
 // Renames `from` to `to` only when `to` is free (never replacing a file
 // there) and syncs the directory; false with errno set otherwise (EEXIST

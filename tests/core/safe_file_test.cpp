@@ -173,6 +173,21 @@ TEST(SafeFileTest, ReplacedFileKeepsItsPermissions) {
   EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
+TEST(SafeFileTest, FileOfAnotherWriterIsPlacedOrRemoved) {
+  TempDir dir;
+  std::string target = dir / "bericht.pdf", temporary = SafeFileWriter::TemporaryPathOf(target);
+  Put(temporary, "%PDF neu");
+  ASSERT_TRUE(PlaceWrittenFile(temporary, target, OwnFileRule::NewOnly()));
+  EXPECT_EQ(Read(target), "%PDF neu");
+  // Now the name is taken: refused, the target kept, the temporary file gone.
+  Put(temporary, "%PDF noch einmal");
+  SafeWriteError error = SafeWriteError::kNone;
+  EXPECT_FALSE(PlaceWrittenFile(temporary, target, OwnFileRule::NewOnly(), &error));
+  EXPECT_EQ(error, SafeWriteError::kNotOurs);
+  EXPECT_EQ(Read(target), "%PDF neu");
+  EXPECT_FALSE(fs::exists(temporary));
+}
+
 TEST(SafeFileTest, MissingDirectoryIsReportedNotCreated) {
   TempDir dir;
   SafeWriteError error = SafeWriteError::kNone;
