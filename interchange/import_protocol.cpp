@@ -210,7 +210,7 @@ bool ImportRun::Begin() {
   std::string hash;
   if (size < 0 || !HashOfFile(path_, hash)) return false;
   std::string tmpName = FreeName(names_, ".TMP");
-  if (tmpName.empty() || tmpName.size() + 2 >= P::kTemporaryName.width) return false;
+  if (tmpName.empty() || tmpName.size() >= P::kTemporaryName.width) return false;
   errorPath_ = names_.In(names_.stem + ".ERR");
   errorSize_ = errorPath_ == path_ ? 0 : std::max(0L, SizeOf(errorPath_));
   layouts::SetRawText(p_.record, P::kContentHash, hash);
@@ -226,14 +226,23 @@ bool ImportRun::Begin() {
   return RenameWithoutReplacing(path_, tmpPath_);
 }
 
-// A run that was killed while working: its temporary file must still hold
-// what it read. The error file loses what was appended after the last
-// recorded line; those lines are worked again.
+// A run that was killed while working goes on with the content it read:
+// from its temporary file, or from the file under the import's name when
+// that holds the same content (killed before the rename, or the temporary
+// file was deleted and the file put back). The error file loses what was
+// appended after the last recorded line; those lines are worked again.
 bool ImportRun::Resume() {
   if (p_.Number(P::kState) != P::kRunning) return false;
+  std::string recorded = p_.Name(P::kContentHash), hash;
   std::string tmp = names_.In(p_.Name(P::kTemporaryName));
-  std::string hash;
-  if (!Exists(tmp) || !HashOfFile(tmp, hash) || hash != p_.Name(P::kContentHash)) return false;
+  if (!(Exists(tmp) && HashOfFile(tmp, hash) && hash == recorded)) {
+    if (!(Exists(path_) && HashOfFile(path_, hash) && hash == recorded)) return false;
+    std::string tmpName = FreeName(names_, ".TMP");
+    if (tmpName.empty() || tmpName.size() >= P::kTemporaryName.width) return false;
+    layouts::SetRawText(p_.record, P::kTemporaryName, tmpName);
+    tmp = names_.In(tmpName);
+    if (!CommitProgress(p_) || !RenameWithoutReplacing(path_, tmp)) return false;
+  }
   tmpPath_ = tmp;
   errorPath_ = names_.In(names_.stem + ".ERR");
   errorSize_ = p_.Number(P::kErrorFileSize);

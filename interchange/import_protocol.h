@@ -70,8 +70,9 @@ struct ImportOutcome {
 
 // Imports the file at `path`, or first finishes an interrupted run of it:
 // a run that was stopped gets its rest written; a run that was killed
-// while lines were worked is taken up from its temporary file (the file
-// now under the import's name, if any, is left for the next run). Must be
+// while lines were worked is taken up after its last recorded line, from
+// its temporary file or from the same content put back under the import's
+// name (another file under that name is left for the next run). Must be
 // called outside any transaction, with the Mandant's files open.
 ImportOutcome RunImport(const std::string& path, const LineWork& work, const ImportOptions& options = {});
 

@@ -96,7 +96,7 @@ TEST_F(ImportKillTest, KilledImportPostsEveryLineExactlyOnce) {
   std::mt19937 random(20261213);
   std::uniform_int_distribution<long> limit(1, 400);
   std::string path = File("buchungen.txt");
-  int kills = 0;
+  int kills = 0, midFile = 0;
   for (int file = 0; kills < kKills; ++file) {
     SCOPED_TRACE("file " + std::to_string(file));
     // Every file under the same name: each run needs a temporary name of its own.
@@ -117,7 +117,11 @@ TEST_F(ImportKillTest, KilledImportPostsEveryLineExactlyOnce) {
       int result = RunChild(path, limit(random));
       ASSERT_TRUE(result == -SIGKILL || result == 0) << "the run ended with " << result;
       std::map<std::string, int> posted = PostedCounts();
-      for (const std::string& v : vouchers) ASSERT_LE(posted[v], 1) << v << " after kill " << kills;
+      int done = 0;
+      for (const std::string& v : vouchers) {
+        ASSERT_LE(posted[v], 1) << v << " after kill " << kills;
+        done += posted[v];
+      }
       if (result == 0) {
         for (const std::string& v : vouchers) EXPECT_EQ(posted[v], 1) << v;
         EXPECT_EQ(Read(File("buchungen.ERR")), errorsBefore + errors);
@@ -127,9 +131,11 @@ TEST_F(ImportKillTest, KilledImportPostsEveryLineExactlyOnce) {
         break;
       }
       ++kills;
+      midFile += done > 0 && done < static_cast<int>(vouchers.size());
     }
     if (HasFailure()) return;
   }
+  EXPECT_GT(midFile, kKills / 2) << "the kills fell between the lines of the files";
   std::vector<std::string> problems;
   EXPECT_TRUE(CheckTotalsAgainstJournal(problems));
   EXPECT_TRUE(problems.empty()) << problems.front();
@@ -164,6 +170,38 @@ TEST_F(ImportKillTest, KillWhileWritingTheRestIsFinishedByTheNextRun) {
   EXPECT_EQ(Read(path), "KAPUTT 1\r\nBUCHUNG R2\r\n");
   EXPECT_EQ(PostedCounts()["R1"], 1);
   EXPECT_EQ(PostedCounts()["R2"], 0);
+}
+
+// The temporary file of a killed run deleted and the original put back:
+// the lines posted before the kill are not posted again.
+TEST_F(ImportKillTest, ContentPutBackAfterAKillGoesOnAfterTheLastPostedLine) {
+  std::string path = File("zurueck.txt");
+  std::string text = "BUCHUNG Z1\r\nBUCHUNG Z2\r\nBUCHUNG Z3\r\nBUCHUNG Z4\r\n";
+  Put(path, text);
+  CloseAll();
+  recman::Shutdown();
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!OpenMainFiles()) _exit(100);
+    RunImport(path, [](long n, std::string_view line) {
+      if (n == 3) ::kill(::getpid(), SIGKILL);
+      return PostLine(n, line);
+    });
+    _exit(1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(OpenMainFiles());
+  ASSERT_TRUE(RemoveOwnFile(File("zurueck.TMP"), OwnFileRule::Ours()));
+  Put(path, text);
+  ImportOutcome o = RunImport(path, PostLine);
+  EXPECT_TRUE(o.resumed);
+  EXPECT_EQ(o.message, 406);
+  EXPECT_EQ(o.stored, 4);
+  std::map<std::string, int> posted = PostedCounts();
+  for (const char* v : {"Z1", "Z2", "Z3", "Z4"}) EXPECT_EQ(posted[v], 1) << v;
 }
 
 // ---- One run ---------------------------------------------------------------------
