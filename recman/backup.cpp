@@ -61,24 +61,6 @@ int ReadAllRecords(FileState* file, std::vector<uint8_t>* out, uint64_t* count) 
   return rc == SQLITE_DONE ? kOk : StatusOf(rc, false);
 }
 
-// Writes to a temporary name first, so an interrupted save never leaves a
-// truncated backup under the real name.
-int WriteDurably(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::string temporary = path + ".tmp";
-  FILE* out = std::fopen(temporary.c_str(), "wb");
-  if (!out) return kIoError;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  ok = std::fflush(out) == 0 && ok;
-  ok = fsync(fileno(out)) == 0 && ok;
-  ok = std::fclose(out) == 0 && ok;
-  if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return kIoError;
-  }
-  // Until its directory is synced, a power cut may still lose the rename.
-  return SyncParentDirectory(path) ? kOk : kIoError;
-}
-
 int ReadStandalone(const std::string& path, std::vector<uint8_t>* bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return kFileNotFound;

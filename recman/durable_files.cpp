@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include "recman.h"
 
 namespace fs = std::filesystem;
 
@@ -69,6 +72,22 @@ int RemoveStaleSuperJournals(const std::string& database) {
   }
   if (removed) SyncDirectory(db.parent_path().string());
   return removed;
+}
+
+int WriteDurably(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::string temporary = path + ".tmp";
+  FILE* out = std::fopen(temporary.c_str(), "wb");
+  if (!out) return kIoError;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  ok = std::fflush(out) == 0 && ok;
+  ok = fsync(fileno(out)) == 0 && ok;
+  ok = std::fclose(out) == 0 && ok;
+  if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return kIoError;
+  }
+  // Until its directory is synced, a power cut may still lose the rename.
+  return SyncParentDirectory(path) ? kOk : kIoError;
 }
 
 }  // namespace recman

@@ -4,7 +4,9 @@
 // crash in a commit across directories.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace recman {
 
@@ -14,6 +16,12 @@ bool SyncDirectory(const std::string& directory);
 bool SyncParentDirectory(const std::string& path);
 // Tests watch the directory syncs through this (nullptr: nobody watches).
 void SetDirectorySyncObserver(void (*observer)(const std::string& directory));
+
+// Writes a whole file under a temporary name beside it (<path>.tmp),
+// syncs it, renames it into place and syncs the directory, so an
+// interrupted write never leaves a truncated file under the real name.
+// kOk, or kIoError.
+int WriteDurably(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Removes the super-journals ("records.db-mj…") beside `database` that no
 // child journal can refer to any more: those whose listed journals are all

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 
+#include "durable_files.h"
 #include "open_files.h"
 #include "recman.h"
 
@@ -176,16 +177,14 @@ std::string FormatRecord(const uint8_t* record, size_t length) {
 }
 
 int SaveFlat(const std::string& path, const std::string& flatPath, uint64_t* count) {
-  std::ofstream out(flatPath, std::ios::binary | std::ios::trunc);
-  if (!out) return kIoError;
   *count = 0;
+  std::vector<uint8_t> bytes;
   int status = ForEachRecord(path, 0, [&](const uint8_t* record, size_t length) {
-    out.write(reinterpret_cast<const char*>(record), std::streamsize(length));
+    bytes.insert(bytes.end(), record, record + length);
     ++*count;
   });
-  out.close();
-  if (status == kOk && !out) return kIoError;
-  return status;
+  // Whole or not at all: a failed save leaves an earlier flat file as it was.
+  return status == kOk ? WriteDurably(flatPath, bytes) : status;
 }
 
 int LoadFlat(const std::string& path, const std::string& flatPath, uint64_t* count) {

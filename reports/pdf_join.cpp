@@ -11,6 +11,8 @@
 #include <memory>
 #include <string_view>
 
+#include "recman/durable_files.h"
+
 namespace talvera {
 namespace {
 
@@ -368,11 +370,14 @@ class Output {
   // Closes the file and puts it in the target's place.
   bool Commit(const std::string& target) {
     bool ok = !failed_ && std::fflush(file_) == 0 && !std::ferror(file_);
+    // On the disk before the rename, or a power cut may leave an empty file
+    // under the target's name.
+    ok = ok && ::fsync(::fileno(file_)) == 0;
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
     if (!ok || std::rename(path_.c_str(), target.c_str()) != 0) return false;
     path_.clear();
-    return true;
+    return recman::SyncParentDirectory(target);
   }
 
  private:

@@ -8,6 +8,7 @@
 
 #include "core/cp1252.h"
 #include "core/message.h"
+#include "core/safe_file.h"
 #include "core/settings.h"
 #include "reports/form_buffer.h"
 #include "reports/print_job.h"
@@ -93,14 +94,24 @@ bool PrintForm(QWidget* owner) {
 
 bool PrintFormToPdf(const std::string& path, QWidget* owner) {
   constexpr double kPdfPointSize = 9.0;
-  QPrinter pdf(QPrinter::HighResolution);
-  pdf.setOutputFormat(QPrinter::PdfFormat);
-  pdf.setOutputFileName(QString::fromStdString(path));
-  pdf.setPageSize(QPageSize(QPageSize::A4));
-  pdf.setFullPage(false);
-  QFont font(DefaultPrintFace());
-  font.setPointSizeF(kPdfPointSize);
-  return DrawForms(&pdf, owner, font, 0, 0);
+  // Drawn under a temporary name and put in place whole.
+  std::string temporary = SafeFileWriter::TemporaryPathOf(path);
+  bool drawn;
+  {
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(QString::fromStdString(temporary));
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setFullPage(false);
+    QFont font(DefaultPrintFace());
+    font.setPointSizeF(kPdfPointSize);
+    drawn = DrawForms(&pdf, owner, font, 0, 0);
+  }
+  if (!drawn) {
+    RemoveOwnFile(temporary, OwnFileRule::Ours());
+    return false;
+  }
+  return PlaceWrittenFile(temporary, path, OwnFileRule::Ours());
 }
 
 }  // namespace talvera

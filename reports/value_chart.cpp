@@ -21,6 +21,7 @@
 #include <iterator>
 
 #include "core/message.h"
+#include "core/safe_file.h"
 #include "reports/print_job.h"
 #include "reports/printer.h"
 #include "reports/report_page.h"
@@ -130,6 +131,18 @@ ChartWindow::ChartWindow(QWidget* parent, const ChartData& data)
   outer_->addWidget(box);
 }
 
+namespace {
+
+// A file Qt wrote under a temporary name, put in place whole. The name is
+// the save dialog's, which asked before replacing a file.
+bool Placed(bool written, const std::string& temporary, const std::string& target) {
+  if (written) return PlaceWrittenFile(temporary, target, OwnFileRule::Ours());
+  RemoveOwnFile(temporary, OwnFileRule::Ours());
+  return false;
+}
+
+}  // namespace
+
 bool ChartWindow::SavePng(const QString& path) const {
   QSize size = view_->size().expandedTo(view_->minimumSize());
   QImage image(size, QImage::Format_ARGB32);
@@ -138,17 +151,24 @@ bool ChartWindow::SavePng(const QString& path) const {
   painter.setRenderHint(QPainter::Antialiasing);
   RenderChart(view_, painter, QRectF(QPointF(0, 0), size));
   painter.end();
-  return image.save(path, "PNG");
+  std::string target = path.toStdString(), temporary = SafeFileWriter::TemporaryPathOf(target);
+  return Placed(image.save(QString::fromStdString(temporary), "PNG"), temporary, target);
 }
 
 bool ChartWindow::SavePdf(const QString& path) const {
-  QPdfWriter writer(path);
-  writer.setPageOrientation(QPageLayout::Landscape);
-  writer.setTitle(windowTitle());
-  QPainter painter;
-  if (!painter.begin(&writer)) return false;
-  RenderChart(view_, painter, QRectF(QPointF(0, 0), QSizeF(writer.width(), writer.height())));
-  return painter.end();
+  std::string target = path.toStdString(), temporary = SafeFileWriter::TemporaryPathOf(target);
+  bool written = false;
+  {
+    QPdfWriter writer(QString::fromStdString(temporary));
+    writer.setPageOrientation(QPageLayout::Landscape);
+    writer.setTitle(windowTitle());
+    QPainter painter;
+    if (painter.begin(&writer)) {
+      RenderChart(view_, painter, QRectF(QPointF(0, 0), QSizeF(writer.width(), writer.height())));
+      written = painter.end();
+    }
+  }
+  return Placed(written, temporary, target);
 }
 
 bool ChartWindow::Print() {

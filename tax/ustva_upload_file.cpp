@@ -4,10 +4,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
+#include "core/safe_file.h"
 #include "tax/federal_tax_number.h"
 
 namespace talvera {
@@ -423,29 +422,11 @@ bool ReadUstvaUploadXml(std::string_view bytes, UstvaUpload& out, std::string& e
 }
 
 bool SaveUstvaUploadFile(const std::string& path, const UstvaUpload& upload, std::string& error) {
-  namespace fs = std::filesystem;
-  const std::string bytes = WriteUstvaUploadXml(upload);
-  const fs::path target(path);
-  const fs::path temporary = target.string() + ".neu";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.flush();
-    if (!file) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      error = "Die Datei " + path + " kann nicht geschrieben werden.";
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, target, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    error = "Die Datei " + path + " kann nicht geschrieben werden.";
-    return false;
-  }
-  return true;
+  // The name is the user's choice (the save dialog asks before replacing a
+  // file): an existing file there is replaced, but only whole.
+  if (WriteFileSafely(path, WriteUstvaUploadXml(upload), OwnFileRule::Ours())) return true;
+  error = "Die Datei " + path + " kann nicht geschrieben werden.";
+  return false;
 }
 
 }  // namespace talvera

@@ -9,6 +9,7 @@
 #include "core/layouts/buscha.h"
 #include "core/layouts/butext.h"
 #include "core/layouts/fista.h"
+#include "core/layouts/impstand.h"
 #include "core/layouts/kore.h"
 #include "core/layouts/kurse.h"
 #include "core/layouts/layout.h"

@@ -13,7 +13,7 @@ constexpr const Layout* kAll[] = {
     &bube::kLayout,   &steke::kLayout,  &structure::kLayout, &bat::kLayout,
     &stapel::kLayout, &open_item::kLayout, &ueberw::kLayout, &bank::kLayout,
     &kurse::kLayout,  &butext::kLayout, &buscha::kLayout,  &user::kLayout,
-    &bankiban::kLayout, &budatei::kLayout,
+    &bankiban::kLayout, &budatei::kLayout, &impstand::kLayout,
 };
 
 // "/data/1996/sako.bt3" -> "sako", lower case.

@@ -7,6 +7,7 @@
 #include "core/layouts/create_file.h"
 #include "core/layouts/fista.h"
 #include "core/layouts/layout.h"
+#include "core/mandant/file_roles.h"
 #include "core/mandant/mandant_directory.h"
 #include "core/mandant/mandant_seams.h"
 #include "core/mandant/supplementary_key.h"
@@ -86,29 +87,33 @@ bool AddKeys(const std::string& dir, bool currentYear, const std::vector<KeyToAd
   return true;
 }
 
-// Data of version 2.2 lack the cost centres, the voucher-number keys and,
-// in the current year, the booking texts and templates.
+// The files the table of file roles gives a directory from a later data
+// version on (the cost centres and, in the current year, the booking texts,
+// templates and users); side files are made by the code that needs them.
+bool CreateLaterFiles(const std::string& dir, int version, bool currentYear) {
+  for (const MandantFile* f : FilesOfYear(currentYear))
+    if (!f->sideFile && f->origin != FileOrigin::kOnDemand && MayBeMissing(*f, version) &&
+        !CreateWhenMissing(dir, f->name))
+      return false;
+  return true;
+}
+
+// Data of version 2.2 lack the voucher-number keys.
 bool UpdateFrom22(const std::string& dir, bool currentYear) {
   NoticeScope notice("TQUPDATE", "Update von Version 2.2");
-  if (!CreateWhenMissing(dir, "kore")) return false;
-  if (currentYear && !(CreateWhenMissing(dir, "butext") && CreateWhenMissing(dir, "buscha")))
-    return false;
   return AddKeys(dir, currentYear, {{"bube", 48, 9, false},
                                     {"opkred", 23, 10, true},
                                     {"opdebi", 23, 10, true}});
 }
 
-// Everything before 3.11 lacks the keys by entry date, name and postal code
-// and, in the current year, the user file.
+// Everything before 3.11 lacks the keys by entry date, name and postal code.
 bool UpdateTo311(const std::string& dir, const std::string& year, bool currentYear) {
   NoticeScope notice("TQUPDATE", year + ": Update auf Version 3.11");
-  if (!AddKeys(dir, currentYear, {{"bube", 173, 7, false},
-                                  {"sako", 71, 26, false},
-                                  {"kred", 152, 7, false},
-                                  {"debi", 152, 7, false},
-                                  {"kore", 22, 31, false}}))
-    return false;
-  return !currentYear || CreateWhenMissing(dir, "user");
+  return AddKeys(dir, currentYear, {{"bube", 173, 7, false},
+                                    {"sako", 71, 26, false},
+                                    {"kred", 152, 7, false},
+                                    {"debi", 152, 7, false},
+                                    {"kore", 22, 31, false}});
 }
 
 bool ConvertYears(int number, int version, const std::string& currentYear) {
@@ -116,6 +121,7 @@ bool ConvertYears(int number, int version, const std::string& currentYear) {
   for (const std::string& dir : MandantYearDirectories(number, 1980, 2099)) {
     std::string year = dir.substr(dir.size() - suffix.size() - 4, 4);
     bool current = year == currentYear;
+    if (!CreateLaterFiles(dir, version, current)) return false;
     if (version <= kVersion22 && !UpdateFrom22(dir, current)) return false;
     if (!UpdateTo311(dir, year, current)) return false;
   }

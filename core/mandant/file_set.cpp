@@ -9,6 +9,7 @@
 #include "core/layouts/sako.h"
 #include "core/layouts/steke.h"
 #include "core/layouts/structure.h"
+#include "core/mandant/file_roles.h"
 #include "core/message.h"
 #include "core/record_store.h"
 #include "recman/recman.h"
@@ -17,12 +18,6 @@ namespace talvera {
 namespace {
 
 constexpr int kMessageNotModified = 502;
-
-// In this order: a failure leaves the files before it behind for the next try.
-constexpr const char* kEmptyFiles[] = {"bube",   "kurse",  "debi",   "kred",   "bank",
-                                       "ueberw", "bat",    "stapel", "opkred", "opdebi",
-                                       "butext", "buscha", "kore",   "user",   "bankiban"};
-constexpr const char* kChartFiles[] = {"sako", "steke", "guvauf", "bilaktau", "bilpasau"};
 
 std::string PathIn(const std::string& dir, const std::string& file) {
   return dir + "/" + file + ".btr";
@@ -131,11 +126,13 @@ bool ApplySpecialAccount(int row, const std::string& directory, const SpecialAcc
 
 bool CreateFileSet(char chart, const std::string& directory, int startMonth,
                    const SpecialAccountSet& special) {
-  for (const char* file : kEmptyFiles)
-    if (!layouts::CreateFile(directory, file)) return false;
-  for (const char* file : kChartFiles) {
-    std::string from = DataRoot() + "/" + file + ".bt" + chart;
-    if (recman::CopyFile(from, PathIn(directory, file)) != recman::kOk) return false;
+  // In the table's order: a failure leaves the files before it behind for the next try.
+  for (const MandantFile& f : MandantFiles())
+    if (f.origin == FileOrigin::kEmpty && !layouts::CreateFile(directory, f.name)) return false;
+  for (const MandantFile& f : MandantFiles()) {
+    if (f.origin != FileOrigin::kChart) continue;
+    std::string from = DataRoot() + "/" + f.name + ".bt" + chart;
+    if (recman::CopyFile(from, PathIn(directory, f.name)) != recman::kOk) return false;
   }
   if (!charts::RebaseRateDates(PathIn(directory, "steke"), startMonth)) return false;
   return chart != kBasicChart || ApplyChangedSpecialAccounts(directory, special);

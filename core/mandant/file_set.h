@@ -1,6 +1,7 @@
-// The record files of a new Mandant's year directory: empty files for the
-// postings and the master data, the five chart files copied from the chart
-// templates of the data root (<file>.bt<chart letter>).
+// The record files of a new Mandant's year directory, as the table of file
+// roles names them: empty files for the postings and the master data, the
+// chart files copied from the chart templates of the data root
+// (<file>.bt<chart letter>); side files made on demand are left out.
 #pragma once
 
 #include <string>

@@ -11,6 +11,7 @@
 #include "core/layouts/layout.h"
 #include "core/layouts/personal.h"
 #include "core/layouts/sako.h"
+#include "core/mandant/file_roles.h"
 #include "core/mandant/load_mandant.h"
 #include "core/mandant/mandant_directory.h"
 #include "core/mandant/mandant_seams.h"
@@ -120,13 +121,18 @@ bool RebaseCopiedRates(const std::string& path, int fromMonth, int toMonth) {
   return charts::RebaseRateDatesBetween(path, fromMonth, toMonth);
 }
 
-// IBAN and BIC belong to the bank records: they go with them, and the
-// target's own ones must not stay behind attached to the source's accounts.
-bool TakeOverBankSideFile(const std::string& from, const std::string& to) {
-  if (recman::FileExists(PathIn(from, "bankiban")))
-    return recman::CopyFile(PathIn(from, "bankiban"), PathIn(to, "bankiban")) == recman::kOk;
-  if (recman::FileExists(PathIn(to, "bankiban")))
-    return recman::DeleteFile(PathIn(to, "bankiban")) == recman::kOk;
+// A side file extends the records of its companion (IBAN and BIC the bank
+// records): it goes with them, and the target's own one must not stay
+// behind attached to the source's records.
+bool TakeOverSideFiles(const char* companion, const std::string& from, const std::string& to) {
+  for (const MandantFile& f : MandantFiles()) {
+    if (std::strcmp(f.companion, companion) != 0) continue;
+    bool ok = recman::FileExists(PathIn(from, f.name))
+                  ? recman::CopyFile(PathIn(from, f.name), PathIn(to, f.name)) == recman::kOk
+                  : !recman::FileExists(PathIn(to, f.name)) ||
+                        recman::DeleteFile(PathIn(to, f.name)) == recman::kOk;
+    if (!ok) return false;
+  }
   return true;
 }
 
@@ -135,8 +141,9 @@ bool TakeOverChart(int source, const char* sourceRecord, const std::string& from
   MandantValues& m = CurrentMandant();
   if (!CopyWithReset(kSakoReset, from, to)) return false;
   for (const char* file : {"steke", "bank"})
-    if (recman::CopyFile(PathIn(from, file), PathIn(to, file)) != recman::kOk) return false;
-  if (!TakeOverBankSideFile(from, to)) return false;
+    if (recman::CopyFile(PathIn(from, file), PathIn(to, file)) != recman::kOk ||
+        !TakeOverSideFiles(file, from, to))
+      return false;
   int sourceMonth = static_cast<int>(layouts::GetNumber(sourceRecord, F::kFiscalStartMonth));
   if (!RebaseCopiedRates(PathIn(to, "steke"), sourceMonth < 1 ? 1 : sourceMonth,
                          m.fiscalStartMonth))
@@ -167,7 +174,8 @@ bool TakeOver(int source, unsigned items) {
   if ((items & kTakeDebitoren) && !CopyWithReset(kDebiReset, from, to)) return false;
   if ((items & kTakeCostCentres) && !CopyWithReset(kKoreReset, from, to)) return false;
   for (const FileItem& f : kCopiedFiles)
-    if ((items & f.item) && recman::CopyFile(PathIn(from, f.file), PathIn(to, f.file)) != recman::kOk)
+    if ((items & f.item) && (recman::CopyFile(PathIn(from, f.file), PathIn(to, f.file)) != recman::kOk ||
+                             !TakeOverSideFiles(f.file, from, to)))
       return false;
   return true;
 }

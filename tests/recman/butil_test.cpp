@@ -138,6 +138,9 @@ TEST(Butil, CommandsAndRefusals) {
   EXPECT_NE(load.out.find("Doppelter Schlüsselwert"), std::string::npos) << load.out;
   EXPECT_EQ(RecordFile(path).Count(), 3u);
   EXPECT_EQ(Butil("check " + path).exit, 0);
+  // Fault: a save that failed had already emptied the flat file it was to replace.
+  EXPECT_NE(Butil("save " + dir.path() + "/none.btr " + flat).exit, 0);
+  EXPECT_EQ(std::filesystem::file_size(flat), 3u * kLen);
 
   for (const std::string& bad : std::vector<std::string>{"", "frobnicate " + path, "stat",
                                   "dump " + path + " 99", "stat " + dir.path() + "/none.btr"}) {
