@@ -63,7 +63,8 @@ bool TextFileReader::ReadRaw(std::string& raw, bool& cut, bool& ended) {
 
 bool TextFileReader::Skipped(const TextLine& line, std::size_t characters) const {
   if (options_.skipSemicolonLines && !line.raw.empty() && line.raw[0] == ';') return true;
-  return characters == 0 || characters < options_.minLineLength;
+  if (characters == 0 || characters < options_.minLineLength) return true;
+  return line.raw.find_first_not_of(' ') == std::string::npos;
 }
 
 void TextFileReader::Split(const std::u32string& text, TextLine& line) const {

@@ -36,7 +36,8 @@ struct TextFileOptions {
   unsigned char separator = ';';
   // Characters a line may have, its line end not counted.
   std::size_t maxLineLength = 240;
-  // Lines with fewer characters are skipped (empty lines always are).
+  // Lines with fewer characters are skipped (empty lines and lines of
+  // blanks always are).
   std::size_t minLineLength = 1;
   // Lines beginning with ";" are comments (an error file is made of them).
   bool skipSemicolonLines = false;

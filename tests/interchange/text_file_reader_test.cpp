@@ -91,7 +91,7 @@ TEST(TextFileReader, LinesFieldsAndRefusedLines) {
       {"carriage return inside a line", ansi, "a\rb\r\n", "1 refused: control character\n"},
       {"hole of Windows-1252", ansi, "a\x81\n", "1 refused: control character\n"},
       {"byte that is no UTF-8", utf8, "a\xE4;b\n", "1 refused: not UTF-8\n"},
-      {"empty lines skipped but counted", ansi, "\n\r\na\n", "3 a\n"},
+      {"empty and blank lines skipped but counted", ansi, "\n\r\n   \na\n", "4 a\n"},
       {"comment and short lines skipped", importRules, ";Kein Kürzel:\nkurz\n123456\n", "3 123456\n"},
       {"short cut line is skipped like any short line", importRules, "123456\nkurz", "1 123456\n"},
   };
