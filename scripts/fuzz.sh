@@ -23,6 +23,7 @@ run() {
   "$out/${name}_fuzz" -max_total_time="$seconds" -max_len=4096 "$out/$name-corpus"
 }
 
-run booking_csv tests/fuzz/booking_csv_fuzz.cpp tools/cli/booking_csv.cpp core/file_amount.cpp
+run booking_csv tests/fuzz/booking_csv_fuzz.cpp tools/cli/booking_csv.cpp core/file_amount.cpp \
+  core/code_pages.cpp core/cp1252.cpp
 run text_file tests/fuzz/text_file_reader_fuzz.cpp interchange/text_file_reader.cpp core/code_pages.cpp \
   core/cp1252.cpp core/file_amount.cpp
