@@ -79,6 +79,21 @@ void CopyText(char* dst, const char* src) {
 
 }  // namespace
 
+int AmountCompare(const char* a, const char* b) {
+  // Both as signed hundredths; nine integer digits fit a long long.
+  auto value = [](const char* t, long long* v) {
+    bool negative = false;
+    if (t[0] == '\0') *v = 0;
+    else if (!ReadHundredths(t, v, &negative)) return false;
+    if (negative) *v = -*v;
+    return true;
+  };
+  long long va = 0, vb = 0;
+  bool okA = value(a, &va), okB = value(b, &vb);
+  if (!okA || !okB) return okA == okB ? 0 : okA ? 1 : -1;
+  return va < vb ? -1 : va > vb ? 1 : 0;
+}
+
 bool AmountIsNegative(const char* text) { return IsNegativeText(text); }
 
 void AmountNegate(char* amount) {

@@ -48,6 +48,15 @@ bool AmountSubtract(char* result, const char* a, const char* b);
 bool AmountIsZero(const char* text);
 bool AmountIsOneCent(const char* text);
 bool AmountIsNegative(const char* text);
+// Orders amount texts by value: below zero, zero or above zero as a is
+// less than, equal to or greater than b. The text itself cannot be compared:
+// its sign stands where the comma stands, and ',' sorts below '-', so
+// -12,30 ("000000012-30") would come after 12,30 ("000000012,30"). Widths
+// 4, 5 and 12 may be mixed; an empty text is zero; a text that is no amount
+// comes before every amount.
+int AmountCompare(const char* a, const char* b);
+// For std::sort and friends: a < b by value.
+inline bool AmountLess(const char* a, const char* b) { return AmountCompare(a, b) < 0; }
 // Changes the sign in place (a zero amount stays positive).
 void AmountNegate(char* amount);
 

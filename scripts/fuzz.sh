@@ -1,15 +1,29 @@
 #!/usr/bin/env bash
-# Fuzzes the booking file reader and the amount grammar of files with
-# libFuzzer under ASan and UBSan, starting from the sample month.
-#   scripts/fuzz.sh [SECONDS]     (default 300)
+# Fuzzes the file readers with libFuzzer under ASan and UBSan:
+#   booking_csv  the booking file of talvi-cli and the amount grammar of
+#                files, starting from the sample month;
+#   text_file    the text file reader of imports, its field readers and
+#                the code pages.
+#   scripts/fuzz.sh [SECONDS] [TARGET]   (default 300 seconds, every target)
 # Needs clang and its fuzzer runtime (Debian: clang, libclang-rt-14-dev).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-300}
+only=${2:-}
 out=build/fuzz
-mkdir -p "$out/corpus"
-cp tests/cli/month/*.csv "$out/corpus/"
-clang++ -std=c++20 -g -O1 -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  tests/fuzz/booking_csv_fuzz.cpp tools/cli/booking_csv.cpp core/file_amount.cpp \
-  -o "$out/booking_csv_fuzz"
-"$out/booking_csv_fuzz" -max_total_time="$seconds" -max_len=4096 "$out/corpus"
+flags=(-std=c++20 -g -O1 -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+
+run() {
+  local name=$1
+  shift
+  [[ -z "$only" || "$only" == "$name" ]] || return 0
+  mkdir -p "$out/$name-corpus"
+  cp tests/cli/month/*.csv "$out/$name-corpus/"
+  clang++ "${flags[@]}" "$@" -o "$out/${name}_fuzz"
+  "$out/${name}_fuzz" -max_total_time="$seconds" -max_len=4096 "$out/$name-corpus"
+}
+
+run booking_csv tests/fuzz/booking_csv_fuzz.cpp tools/cli/booking_csv.cpp core/file_amount.cpp \
+  core/code_pages.cpp core/cp1252.cpp
+run text_file tests/fuzz/text_file_reader_fuzz.cpp interchange/text_file_reader.cpp core/code_pages.cpp \
+  core/cp1252.cpp core/file_amount.cpp

@@ -98,6 +98,9 @@ TEST_F(CliImportTest, MalformedFilesAreRefusedAndLeaveTheBooksAsTheyWere) {
        "Zeile 3, Feld Beleg: Das Feld enthält einen Tabulator an Stelle 2"},
       {"C1 control inside the text", "06.03.2026;K3;1200;8400;119,00;;;B\xC2\x85r;\n",
        "Zeile 3, Feld Text: Das Feld enthält das Steuerzeichen 0x85 an Stelle 2"},
+      // The reader took any lead byte's length on trust: C0 AF passed as "/".
+      {"overlong UTF-8 read as a slash", "06.03.2026;K3;1200;8400;119,00;;;Bar\xC0\xAF;\n",
+       "Zeile 3: Die Zeile ist nicht in UTF-8 geschrieben."},
       {"tax the rate cannot give", "06.03.2026;K3;1200;8400;119,00;19;5,00;Bar;\n",
        "Zeile 3, Feld Steuer: Der Steuerbetrag 5,00 passt nicht zum Steuersatz 19,00 %: aus dem Bruttobetrag "
        "119,00 ergeben sich 19,00 Steuer."},

@@ -321,6 +321,37 @@ TEST(AmountPercentOf, Table) {
   }
 }
 
+// A text comparison puts -12,30 above 12,30 (the minus stands where the
+// comma stands and sorts after it); amounts must sort by value.
+TEST(AmountCompare, SortsCreditNotesBelowInvoicesByValue) {
+  const char* ascending[] = {"999999999-99", "000001234-50", "000000012-30", "0-01",
+                             "000000000,00", "0,01",         "00,50",        "000000012,30",
+                             "000001234,50", "999999999,99"};
+  constexpr int n = sizeof ascending / sizeof ascending[0];
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      EXPECT_EQ(AmountCompare(ascending[i], ascending[j]), (i > j) - (i < j))
+          << ascending[i] << " vs " << ascending[j];
+
+  struct Case {
+    const char* name;
+    const char* a;
+    const char* b;
+    int expected;
+  };
+  const Case cases[] = {
+      {"negative zero equals zero", "000000000-00", "000000000,00", 0},
+      {"empty text is zero", "", "0,00", 0},
+      {"widths mixed", "16,00", "000000016,00", 0},
+      {"no amount below every amount", "12x", "999999999-99", -1},
+      {"two non-amounts are alike", "abc", "12x", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AmountCompare(c.a, c.b), c.expected) << c.name;
+    EXPECT_EQ(AmountCompare(c.b, c.a), -c.expected) << c.name;
+  }
+}
+
 TEST(AmountCents, RoundTripAndLimits) {
   AmountText t;
   ASSERT_TRUE(AmountFromCents(t, -1230));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/code_pages.h"
+
 namespace talvera::cli {
 namespace {
 
@@ -43,16 +45,12 @@ int ColumnOfName(const std::string& header) {
   return -1;
 }
 
+// Overlong forms, surrogates and code points above U+10FFFF are no UTF-8
+// either: an overlong "/" must not pass as a harmless byte.
 bool ValidUtf8(const std::string& s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int follow = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (follow < 0 || i + static_cast<std::size_t>(follow) >= s.size()) return false;
-    for (int k = 1; k <= follow; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-    i += static_cast<std::size_t>(follow) + 1;
-  }
+  char32_t c;
+  for (std::size_t i = 0; i < s.size();)
+    if (!DecodeUtf8At(s, i, &c)) return false;
   return true;
 }
 
