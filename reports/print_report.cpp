@@ -449,12 +449,22 @@ bool EndRunDocument() {
 
 PrintRun::PrintRun() { ++Run().depth; }
 
-PrintRun::~PrintRun() {
+PrintRun::~PrintRun() { End(); }
+
+bool PrintRun::End() {
+  if (ended_) return true;
+  ended_ = true;
   RunState& run = Run();
-  if (run.depth == 1 && !WaitBehind()) FailedBehind();
-  if (--run.depth > 0 || !run.job) return;
+  bool ok = true;
+  if (run.depth == 1 && !WaitBehind()) {
+    FailedBehind();
+    ok = false;
+  }
+  if (--run.depth > 0 || !run.job) return ok;
   std::string title = run.title;
-  if (!EndRunDocument()) WarnNotPrinted(title);
+  if (EndRunDocument()) return ok;
+  WarnNotPrinted(title);
+  return false;
 }
 
 bool PreparePrintFont(int kind, int ownWidth) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 
+#include "core/staged_files.h"
 #include "tax/federal_tax_number.h"
 
 namespace talvera {
@@ -131,8 +132,9 @@ std::string Trimmed(std::string_view s) {
   return std::string(s);
 }
 
-// "80331 München" -> "80331", "München".
-void SplitTown(const std::string& town, std::string& postcode, std::string& name) {
+}  // namespace
+
+void SplitUstvaTown(const std::string& town, std::string& postcode, std::string& name) {
   std::string t = Trimmed(town);
   std::size_t digits = 0;
   while (digits < t.size() && std::isdigit(static_cast<unsigned char>(t[digits]))) ++digits;
@@ -144,6 +146,8 @@ void SplitTown(const std::string& town, std::string& postcode, std::string& name
   postcode = t.substr(0, digits);
   name = Trimmed(std::string_view(t).substr(digits));
 }
+
+namespace {
 
 std::string Euros(long long cents) { return std::to_string(cents / 100); }
 
@@ -330,7 +334,7 @@ bool MakeUstvaUpload(const UstvaReturn& ret, const CompanyMaster& master, const 
   out.created = created;
   out.sender.name = Trimmed(master.name);
   out.sender.street = Trimmed(master.street);
-  SplitTown(master.town, out.sender.postcode, out.sender.town);
+  SplitUstvaTown(master.town, out.sender.postcode, out.sender.town);
   out.sender.phone = Trimmed(master.phone);
 
   const int resultKz = ResultKz(*form);
@@ -423,29 +427,14 @@ bool ReadUstvaUploadXml(std::string_view bytes, UstvaUpload& out, std::string& e
 }
 
 bool SaveUstvaUploadFile(const std::string& path, const UstvaUpload& upload, std::string& error) {
-  namespace fs = std::filesystem;
-  const std::string bytes = WriteUstvaUploadXml(upload);
-  const fs::path target(path);
-  const fs::path temporary = target.string() + ".neu";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.flush();
-    if (!file) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      error = "Die Datei " + path + " kann nicht geschrieben werden.";
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, target, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
+  StagedFiles files;
+  std::string temporary = files.Add(path, error);
+  if (temporary.empty()) return false;
+  if (!WriteFileBytes(temporary, WriteUstvaUploadXml(upload))) {
     error = "Die Datei " + path + " kann nicht geschrieben werden.";
     return false;
   }
-  return true;
+  return PlaceThen(files, nullptr, error);
 }
 
 }  // namespace talvera

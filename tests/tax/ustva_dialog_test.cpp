@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <filesystem>
+#include <fstream>
+
 #include "core/layouts/fista.h"
 #include "core/mandant/company_master.h"
 #include "reports/print_form.h"
@@ -295,6 +298,51 @@ TEST_F(UstvaDialogTest, SavedFilesAreTheUploadAndTheKennzahlenSheet) {
   const std::string text = RunCommand("pdftotext -layout '" + pdf + "' -");
   EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1) << "one page";
   ExpectGolden(text, "ustva_2026_03_kennzahlen.txt");
+}
+
+// Cause: "Datei speichern..." wrote the upload file for good before the
+// sheet beside it, and locked the period even when the sheet failed.
+TEST_F(UstvaDialogTest, SavingLeavesBothFilesAndTheLockOrNone) {
+  const std::filesystem::path directory = settings_.path();
+  const std::string xml = (directory / "maerz.xml").string();
+  struct Case {
+    const char* name;
+    const char* town;
+    bool sheetFails;
+    const char* message;
+    bool askedForPath;
+  } cases[] = {
+      {"SheetCannotBeWritten", "80331 München", true, "maerz.pdf kann nicht geschrieben werden", true},
+      {"TownWithoutPostcode", "München", false, "In den Firmenstammdaten fehlt die Postleitzahl der Firmenanschrift.",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CompleteMaster();
+    layouts::SetText(CurrentMandant().masterRecord, layouts::fista::kCompanyTown, c.town);
+    std::ofstream(xml) << "alt";
+    std::filesystem::remove(directory / "maerz.pdf");
+    messages_.Clear();
+    bool asked = false;
+    hooks_.chooseUploadPath = [&](const std::string&) {
+      asked = true;
+      return xml;
+    };
+    hooks_.writeFormPdf = [&c](const std::string& path) {
+      std::ofstream(path) << "%PDF-1.4 halb";
+      return !c.sheetFails;
+    };
+    UstvaDialog d(nullptr, hooks_);
+    d.Edit(kYear)->setText("2026");
+    d.Panel()->SetChoice(3);
+    EXPECT_FALSE(d.SaveFiles());
+    EXPECT_EQ(asked, c.askedForPath);
+    ASSERT_FALSE(messages_.shown.empty());
+    EXPECT_NE(messages_.shown.back().text.find(c.message), std::string::npos) << messages_.shown.back().text;
+    EXPECT_EQ(ReadFile(xml), "alt");
+    EXPECT_FALSE(std::filesystem::exists(directory / "maerz.pdf"));
+    EXPECT_EQ(CurrentMandantSettings().buchungssperre, "");
+  }
 }
 
 TEST_F(UstvaDialogTest, NoUploadFileForTheWholeYear) {
