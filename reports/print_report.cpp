@@ -493,6 +493,7 @@ bool PrintReport(QWidget* owner) {
   ReportBuffer& buffer = TheReportBuffer();
   int kind = report.kind;
   int lines = std::min(report.printLines, buffer.LineCount());
+  auto afterPrint = std::move(report.afterPrint);
   report.printing = true;
   bool printed;
   if (Behind().depth > 0 && RunsIntoOneDocument()) {
@@ -504,6 +505,11 @@ bool PrintReport(QWidget* owner) {
   ClearPrintRequest();
   SetReportKind(kReportNone);
   buffer.Clear();
+  std::string error;
+  if (printed && afterPrint && !afterPrint(error)) {
+    ShowTextBox(error, "TALVI", BoxStyle::kExclamationOk);
+    return false;
+  }
   return printed;
 }
 

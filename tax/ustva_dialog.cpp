@@ -340,11 +340,8 @@ bool UstvaDialog::Confirm() {
     }
   }
   std::string error;
-  // The form print locks once printed (in Produce); the list is printed by
-  // the report window once the dialog has closed.
-  if (!Produce(period, choices, error) ||
-      (output == EvaluationPeriodPanel::kPrinter && !SetPostingLock(lock, error))) {
-    ClearPrintRequest();  // nothing is printed without its lock
+  if (!Produce(period, choices, error)) {
+    ClearPrintRequest();
     if (error.empty())
       ShowMessage(kMessageNotProduced);
     else
@@ -380,7 +377,16 @@ bool UstvaDialog::Produce(const UstvaPeriod& period, const UstvaChoices& choices
   }
   int lines = 0;
   if (!BuildUstvaList(ret, CurrentUstvaHeading(), lines)) return false;
-  if (output == EvaluationPeriodPanel::kPrinter) RequestPrint(lines);
+  if (output == EvaluationPeriodPanel::kPrinter) {
+    char lockDate[7];
+    UstvaLockDate(period, lockDate);
+    // The report window prints the list once the dialog has closed; the
+    // period is locked when it is printed, as the form and the files are.
+    RequestPrint(lines);
+    CurrentReport().afterPrint = [lock = std::string(lockDate)](std::string& lockError) {
+      return SetPostingLock(lock.c_str(), lockError);
+    };
+  }
   result_ = lines;
   return true;
 }

@@ -104,24 +104,42 @@ TEST_F(UstvaDialogTest, ScreenListNeverLocks) {
   EXPECT_EQ(WorkingYear(), "2026");
 }
 
+// Cause: the lock was set when the dialog closed, before the report window
+// printed the list, so a list never printed still locked its month.
 TEST_F(UstvaDialogTest, PrintingLocksOnceAndNeverBack) {
+  std::string pdf = (std::filesystem::path(settings_.path()) / "ustva.pdf").string();
+  std::ofstream(TalviIniPath()) << "[TALVI]\nDrucker=" << PrinterSettingForPdf(pdf) << "\n";
+  ReadSettings();
+  CurrentSettings().waehrung = "EUR";
+  ASSERT_NE(OpenPrinter(), nullptr);
   struct Step {
     int month;
+    bool printed;
     std::vector<int> messages;  // 804 only when the lock moves
     const char* lock;
   } steps[] = {
-      {3, {804}, "010446"},
-      {3, {}, "010446"},  // the same month again
-      {2, {}, "010446"},  // an earlier month keeps the later lock
+      {3, false, {804}, ""},       // the list is not printed after all
+      {3, true, {804}, "010446"},  // March 2026 printed
+      {3, true, {}, "010446"},     // the same month again
+      {2, true, {}, "010446"},     // an earlier month keeps the later lock
   };
   for (const Step& s : steps) {
+    SCOPED_TRACE(s.month);
     messages_.Clear();
     ClearPrintRequest();
     int result = 0;
     Run(s.month, kPrinter, result);
-    EXPECT_EQ(messages_.Numbers(), s.messages) << s.month;
+    EXPECT_EQ(messages_.Numbers(), s.messages);
     EXPECT_TRUE(CurrentReport().printRequested);
     EXPECT_EQ(CurrentReport().printLines, result);
+    // What the report window does with a print request, or another report instead.
+    if (s.printed) {
+      SetReportKind(kReportUstva);
+      ASSERT_TRUE(PrintReport(nullptr));
+    } else {
+      RequestPrint(1);
+      ClearPrintRequest();
+    }
     EXPECT_EQ(CurrentMandantSettings().buchungssperre, s.lock);
     EXPECT_EQ(ReadSetting("Buchungssperre"), s.lock);
   }
