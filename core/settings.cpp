@@ -42,8 +42,8 @@ int ReadNumberSetting(std::string_view key, int defaultValue) {
   return ProfileGetInt(TalviIniPath(), kTalviSection, key, defaultValue);
 }
 
-void WriteSetting(std::string_view key, std::string_view value) {
-  ProfileWriteString(TalviIniPath(), kTalviSection, key, value);
+bool WriteSetting(std::string_view key, std::string_view value) {
+  return ProfileWriteString(TalviIniPath(), kTalviSection, key, value);
 }
 
 void WriteFlagSetting(std::string_view key, bool on) { WriteSetting(key, on ? "J" : ""); }

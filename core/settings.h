@@ -101,7 +101,8 @@ void ReadMandantSettings(int mandantNumber);
 std::string ReadSetting(std::string_view key, std::string_view defaultValue = "");
 bool ReadFlagSetting(std::string_view key);
 int ReadNumberSetting(std::string_view key, int defaultValue);
-void WriteSetting(std::string_view key, std::string_view value);
+// False when TALVI.INI could not be written.
+bool WriteSetting(std::string_view key, std::string_view value);
 void WriteFlagSetting(std::string_view key, bool on);
 void WriteNumberSetting(std::string_view key, long long number);
 

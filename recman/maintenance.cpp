@@ -256,21 +256,96 @@ void CheckIntegrity(sqlite3* db, const FileState& file, std::vector<std::string>
   });
 }
 
-// Every key of the file definition has its index, unique where the key is;
-// the directory's database holds no trigger or view (nothing may act on
-// the records behind the record manager's back).
-void CheckSchemaObjects(sqlite3* db, const FileState& file, std::vector<std::string>* problems) {
-  std::string table = "r" + std::to_string(file.table);
-  std::map<std::string, bool> indexes;  // name -> unique
+// The number in a name of the form `prefix` + digits ("k3", "r1_k3"); -1 for any other name.
+int NumberAfter(const std::string& name, const std::string& prefix) {
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return -1;
+  int number = 0;
+  for (size_t i = prefix.size(); i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9' || number > 1000) return -1;
+    number = number * 10 + (name[i] - '0');
+  }
+  return number;
+}
+
+// How many keys the catalogue's definition describes with all its segment
+// definitions: a definition whose key count was lowered still carries the
+// segments of the keys it no longer counts.
+int KeysDescribed(sqlite3* db, const FileState& file, std::vector<std::string>* problems) {
+  int described = -1;
+  EachRow(db, "SELECT definition FROM " + file.schema + "." + kCatalogue + " WHERE tbl=" +
+                  std::to_string(file.table), problems, [&](sqlite3_stmt* q) {
+    const int size = sqlite3_column_bytes(q, 0);
+    const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(q, 0));
+    if (!bytes || size_t(size) < sizeof(FilePart)) return;
+    described = 0;
+    bool open = false;
+    for (size_t at = sizeof(FilePart); at + sizeof(KeyDefinition) <= size_t(size); at += sizeof(KeyDefinition)) {
+      KeyDefinition definition;
+      memcpy(&definition, bytes + at, sizeof definition);
+      if (!open) ++described;
+      open = (definition.flags & kSegmented) != 0;
+    }
+  });
+  return described;
+}
+
+// The catalogue's key definitions against the table, both ways: every key
+// has its column and its index (on that column, unique where the key is),
+// and the table has no key column or index that no key of the definition
+// accounts for. The database holds no trigger or view (nothing may act on
+// the records behind the record manager's back). False when a key's column
+// is missing, so that the stored keys cannot be compared.
+bool CheckSchemaObjects(sqlite3* db, const FileState& file, std::vector<std::string>* problems) {
+  const std::string table = "r" + std::to_string(file.table);
+  const size_t keys = file.layout.keys.size();
+  const std::string counted = "der Dateidefinition (sie nennt " + std::to_string(keys) + " Schlüssel)";
+  const int described = KeysDescribed(db, file, problems);
+  if (described > int(keys))
+    problems->push_back("Dateidefinition: sie nennt " + std::to_string(keys) +
+                        " Schlüssel, ihre Segmente beschreiben aber " + std::to_string(described));
+
+  std::vector<bool> hasColumn(keys, false);
+  EachRow(db, "PRAGMA " + file.schema + ".table_info(" + Quote(table) + ")", problems, [&](sqlite3_stmt* q) {
+    const std::string column = TextOf(q, 1);
+    const int k = NumberAfter(column, "k");
+    if (k < 0) return;
+    if (size_t(k) < keys)
+      hasColumn[size_t(k)] = true;
+    else
+      problems->push_back("Spalte " + column + " der Tabelle " + table + ": kein Schlüssel " + counted);
+  });
+
+  struct Index {
+    bool unique = false;
+    std::vector<std::string> columns;
+  };
+  std::map<std::string, Index> indexes;
   EachRow(db, "PRAGMA " + file.schema + ".index_list(" + Quote(table) + ")", problems,
-          [&](sqlite3_stmt* q) { indexes[TextOf(q, 1)] = sqlite3_column_int(q, 2) != 0; });
-  for (size_t k = 0; k < file.layout.keys.size(); ++k) {
-    auto found = indexes.find(table + "_k" + std::to_string(k));
-    std::string key = "Schlüssel " + std::to_string(k);
+          [&](sqlite3_stmt* q) { indexes[TextOf(q, 1)].unique = sqlite3_column_int(q, 2) != 0; });
+  for (auto& [name, index] : indexes)
+    EachRow(db, "PRAGMA " + file.schema + ".index_info(" + Quote(name) + ")", problems,
+            [&](sqlite3_stmt* q) { index.columns.push_back(TextOf(q, 2)); });
+
+  bool columnsComplete = true;
+  for (size_t k = 0; k < keys; ++k) {
+    const std::string key = "Schlüssel " + std::to_string(k);
+    const std::string column = "k" + std::to_string(k);
+    if (!hasColumn[k]) {
+      problems->push_back(key + ": die Spalte " + column + " fehlt in der Tabelle " + table);
+      columnsComplete = false;
+    }
+    auto found = indexes.find(table + "_" + column);
     if (found == indexes.end())
       problems->push_back(key + ": der Index fehlt");
-    else if (file.layout.keys[k].unique && !found->second)
+    else if (found->second.columns != std::vector<std::string>{column})
+      problems->push_back(key + ": der Index " + found->first + " gilt nicht der Spalte " + column);
+    else if (file.layout.keys[k].unique && !found->second.unique)
       problems->push_back(key + ": der Index ist nicht eindeutig, der Schlüssel aber schon");
+  }
+  for (const auto& [name, index] : indexes) {
+    const int k = NumberAfter(name, table + "_k");
+    if (k < 0 || size_t(k) >= keys)
+      problems->push_back("Index " + name + ": gehört zu keinem Schlüssel " + counted);
   }
   EachRow(db,
           "SELECT type, name FROM " + file.schema +
@@ -279,6 +354,7 @@ void CheckSchemaObjects(sqlite3* db, const FileState& file, std::vector<std::str
             std::string what = TextOf(q, 0) == "trigger" ? "Trigger" : "Sicht (View)";
             problems->push_back(what + " " + TextOf(q, 1) + " gehört nicht in die Datenbank");
           });
+  return columnsComplete;
 }
 
 // Recomputes every key of every record and compares it with the stored one.
@@ -322,7 +398,8 @@ int CheckFile(const std::string& path, std::vector<std::string>* problems) {
     FileState* file = nullptr;
     if (int status = db.ExistingFile(directory, name, &file)) return status;
     CheckIntegrity(db.Handle(), *file, problems);
-    CheckSchemaObjects(db.Handle(), *file, problems);
+    // Without a key's column its stored keys cannot be read; that is reported.
+    if (!CheckSchemaObjects(db.Handle(), *file, problems)) return kOk;
     return CheckKeys(db.Handle(), *file, problems);
   } catch (...) {
     return kIoError;

@@ -449,12 +449,22 @@ bool EndRunDocument() {
 
 PrintRun::PrintRun() { ++Run().depth; }
 
-PrintRun::~PrintRun() {
+PrintRun::~PrintRun() { End(); }
+
+bool PrintRun::End() {
+  if (ended_) return true;
+  ended_ = true;
   RunState& run = Run();
-  if (run.depth == 1 && !WaitBehind()) FailedBehind();
-  if (--run.depth > 0 || !run.job) return;
+  bool ok = true;
+  if (run.depth == 1 && !WaitBehind()) {
+    FailedBehind();
+    ok = false;
+  }
+  if (--run.depth > 0 || !run.job) return ok;
   std::string title = run.title;
-  if (!EndRunDocument()) WarnNotPrinted(title);
+  if (EndRunDocument()) return ok;
+  WarnNotPrinted(title);
+  return false;
 }
 
 bool PreparePrintFont(int kind, int ownWidth) {
@@ -483,6 +493,7 @@ bool PrintReport(QWidget* owner) {
   ReportBuffer& buffer = TheReportBuffer();
   int kind = report.kind;
   int lines = std::min(report.printLines, buffer.LineCount());
+  auto afterPrint = std::move(report.afterPrint);
   report.printing = true;
   bool printed;
   if (Behind().depth > 0 && RunsIntoOneDocument()) {
@@ -494,6 +505,11 @@ bool PrintReport(QWidget* owner) {
   ClearPrintRequest();
   SetReportKind(kReportNone);
   buffer.Clear();
+  std::string error;
+  if (printed && afterPrint && !afterPrint(error)) {
+    ShowTextBox(error, "TALVI", BoxStyle::kExclamationOk);
+    return false;
+  }
   return printed;
 }
 

@@ -23,6 +23,12 @@ class PrintRun {
   ~PrintRun();
   PrintRun(const PrintRun&) = delete;
   PrintRun& operator=(const PrintRun&) = delete;
+  // Ends the run now, as its end would; false (after the warning) when the
+  // outermost run's document could not be written whole.
+  bool End();
+
+ private:
+  bool ended_ = false;
 };
 
 // While one lives inside a print run on the PDF file, each report printed

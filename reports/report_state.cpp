@@ -23,11 +23,13 @@ void SetReportKind(int kind) {
 void RequestPrint(int lineCount) {
   CurrentReport().printRequested = true;
   CurrentReport().printLines = lineCount;
+  CurrentReport().afterPrint = nullptr;
 }
 
 void ClearPrintRequest() {
   CurrentReport().printRequested = false;
   CurrentReport().printLines = 0;
+  CurrentReport().afterPrint = nullptr;
 }
 
 PrinterMetrics& CurrentPrinterMetrics() {

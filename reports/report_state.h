@@ -15,6 +15,10 @@ struct ReportState {
   std::vector<int> tabs;       // tab list the renderer uses, in characters
   bool printRequested = false; // an evaluation chose "Drucker"
   int printLines = 0;          // how many lines that job prints
+  // Taken once the requested job is printed (the VAT return's posting lock,
+  // which must not stand for a list that was never printed); false with a
+  // German error, which is shown.
+  std::function<bool(std::string& error)> afterPrint;
   bool printing = false;       // a print job runs; no second one may start
   std::string journalFirst;    // period dates (DDPPYY) of the journal shown
   std::string journalLast;

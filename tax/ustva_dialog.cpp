@@ -31,6 +31,7 @@
 #include "tax/ustva_form_sheet.h"
 #include "tax/ustva_list.h"
 #include "tax/ustva_lock.h"
+#include "tax/ustva_outputs.h"
 #include "tax/ustva_upload_file.h"
 
 namespace talvera {
@@ -66,6 +67,14 @@ std::string DateText(const char* periodDate) {
   char text[16] = "";
   FormatDate(periodDate, text, true);
   return text;
+}
+
+// Today as the upload file dates its making: YYYYMMDD.
+std::string CreatedToday() {
+  const Today& today = DayToday();
+  char created[16];
+  std::snprintf(created, sizeof created, "%04d%02d%02d", today.y, today.m, today.d);
+  return created;
 }
 
 // Puts the current year's files back however the return ended.
@@ -249,36 +258,35 @@ bool UstvaDialog::SaveFiles() {
     ShowMessage(kMessageNotProduced);
     return false;
   }
-  const CompanyMaster master = CurrentCompanyMaster();
-  const Today& today = DayToday();
-  char created[16];
-  std::snprintf(created, sizeof created, "%04d%02d%02d", today.y, today.m, today.d);
+  // What the upload file needs is asked for before anything else; the
+  // sheet beside it asks as the form print does.
+  const std::string created = CreatedToday();
   UstvaUpload upload;
   std::string error;
-  if (!MakeUstvaUpload(ret, master, created, upload, error)) {
+  if (!MakeUstvaUpload(ret, CurrentCompanyMaster(), created, upload, error) ||
+      !(error = UstvaMissingMasterData(CurrentCompanyMaster(), true, false)).empty()) {
     ShowTextBox(error, kProductName, BoxStyle::kExclamationOk);
     return false;
   }
   char lock[7];
   UstvaLockDate(period, lock);
   if (!LockQuestion(lock)) return false;
+  bool cancel = false;
+  if (!MasterDataComplete(cancel)) return false;
   char proposal[32];
   std::snprintf(proposal, sizeof proposal, "ustva_%d_%s.xml", upload.year, upload.period.c_str());
   std::string path = hooks_.chooseUploadPath ? hooks_.chooseUploadPath(proposal) : "";
   if (path.empty()) return false;
   if (path.size() < 4 || path.compare(path.size() - 4, 4, ".xml") != 0) path += ".xml";
-  const std::string pdf = path.substr(0, path.size() - 4) + ".pdf";
-  if (!SaveUstvaUploadFile(path, upload, error)) {
+  UstvaOutputs outputs;
+  outputs.uploadPath = path;
+  outputs.formPath = path.substr(0, path.size() - 4) + ".pdf";
+  outputs.incompleteFormAccepted = true;  // asked above
+  outputs.writeFormPdf = hooks_.writeFormPdf;
+  if (!ProduceUstvaOutputs(ret, CurrentCompanyMaster(), created, outputs, error)) {
     ShowTextBox(error, kProductName, BoxStyle::kExclamationOk);
     return false;
   }
-  LayOutUstvaFormSheet(ret, master, TheFormBuffer());
-  if (!hooks_.writeFormPdf || !hooks_.writeFormPdf(pdf)) {
-    ShowTextBox("Die Datei " + pdf + " kann nicht geschrieben werden. Die Datei zum Hochladen (" +
-                    path + ") ist geschrieben.",
-                kProductName, BoxStyle::kExclamationOk);
-  }
-  AdvancePostingLock(lock);
   UpdatePreview();
   return true;
 }
@@ -331,20 +339,24 @@ bool UstvaDialog::Confirm() {
       return false;
     }
   }
-  if (!Produce(period, choices)) {
-    ShowMessage(kMessageNotProduced);
+  std::string error;
+  if (!Produce(period, choices, error)) {
+    ClearPrintRequest();
+    if (error.empty())
+      ShowMessage(kMessageNotProduced);
+    else
+      ShowTextBox(error, kProductName, BoxStyle::kExclamationOk);
     result_ = 0;
     closeWithResult_ = true;
     QDialog::reject();
     return false;
   }
-  if (output != EvaluationPeriodPanel::kScreen) AdvancePostingLock(lock);
   return true;
 }
 
 // Computes the return in the period's fiscal year and lays out the list or
 // prints the form.
-bool UstvaDialog::Produce(const UstvaPeriod& period, const UstvaChoices& choices) {
+bool UstvaDialog::Produce(const UstvaPeriod& period, const UstvaChoices& choices, std::string& error) {
   const EvaluationPeriodPanel::Output output = panel_->SelectedOutput();
   UstvaReturn ret;
   QWidget* top = parentWidget() ? parentWidget()->window() : nullptr;
@@ -353,14 +365,28 @@ bool UstvaDialog::Produce(const UstvaPeriod& period, const UstvaChoices& choices
   if (top) top->setEnabled(true);
   if (!ok) return false;
   if (output == EvaluationPeriodPanel::kForm) {
-    LayOutUstvaFormSheet(ret, CurrentCompanyMaster(), TheFormBuffer());
-    if (!hooks_.printForm || !hooks_.printForm()) return false;
+    UstvaOutputs outputs;
+    outputs.incompleteFormAccepted = true;  // asked in Confirm
+    outputs.print = [this, &ret](StagedFiles&, std::string&) {
+      LayOutUstvaFormSheet(ret, CurrentCompanyMaster(), TheFormBuffer());
+      return hooks_.printForm && hooks_.printForm();
+    };
+    if (!ProduceUstvaOutputs(ret, CurrentCompanyMaster(), CreatedToday(), outputs, error)) return false;
     result_ = -1;
     return true;
   }
   int lines = 0;
   if (!BuildUstvaList(ret, CurrentUstvaHeading(), lines)) return false;
-  if (output == EvaluationPeriodPanel::kPrinter) RequestPrint(lines);
+  if (output == EvaluationPeriodPanel::kPrinter) {
+    char lockDate[7];
+    UstvaLockDate(period, lockDate);
+    // The report window prints the list once the dialog has closed; the
+    // period is locked when it is printed, as the form and the files are.
+    RequestPrint(lines);
+    CurrentReport().afterPrint = [lock = std::string(lockDate)](std::string& lockError) {
+      return SetPostingLock(lock.c_str(), lockError);
+    };
+  }
   result_ = lines;
   return true;
 }

@@ -77,7 +77,7 @@ class UstvaDialog : public TalviDialog {
   bool MasterDataComplete(bool& cancel);
   bool LockQuestion(const char* lock);
   bool Compute(const UstvaPeriod& period, const UstvaChoices& choices, UstvaReturn& ret);
-  bool Produce(const UstvaPeriod& period, const UstvaChoices& choices);
+  bool Produce(const UstvaPeriod& period, const UstvaChoices& choices, std::string& error);
   void AddChoices();
 
   UstvaDialogHooks hooks_;

@@ -10,6 +10,7 @@
 #include "core/message.h"
 #include "tax/ustva_form_record.h"
 #include "tax/ustva_list.h"
+#include "tax/ustva_outputs.h"
 
 namespace talvera {
 namespace {
@@ -41,10 +42,6 @@ enum SheetText : int {
   kTextCorrected = 6253,
   kTextTaxNumber = 6254,
 };
-
-bool Blank(const std::string& s) {
-  return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
-}
 
 std::string Text(int number, const std::string& argument = "") {
   std::string text = MessageText(number).value_or("");
@@ -144,10 +141,7 @@ class Sheet {
 
 }  // namespace
 
-bool UstvaMasterDataComplete(const CompanyMaster& m) {
-  return m.federalState != 0 && !Blank(m.taxOfficeStreet) && !Blank(m.taxOfficeTown) &&
-         !Blank(m.nameExtra) && !Blank(m.street) && !Blank(m.town) && !Blank(m.phone);
-}
+bool UstvaMasterDataComplete(const CompanyMaster& m) { return UstvaMissingMasterData(m, false, true).empty(); }
 
 std::string UstvaTaxNumberCodeLine(const CompanyMaster& m, const UstvaPeriod& p) {
   if (m.federalState == 0) return "";

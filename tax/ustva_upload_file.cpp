@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/safe_file.h"
+#include "core/staged_files.h"
 #include "tax/federal_tax_number.h"
 
 namespace talvera {
@@ -130,8 +130,9 @@ std::string Trimmed(std::string_view s) {
   return std::string(s);
 }
 
-// "80331 München" -> "80331", "München".
-void SplitTown(const std::string& town, std::string& postcode, std::string& name) {
+}  // namespace
+
+void SplitUstvaTown(const std::string& town, std::string& postcode, std::string& name) {
   std::string t = Trimmed(town);
   std::size_t digits = 0;
   while (digits < t.size() && std::isdigit(static_cast<unsigned char>(t[digits]))) ++digits;
@@ -143,6 +144,8 @@ void SplitTown(const std::string& town, std::string& postcode, std::string& name
   postcode = t.substr(0, digits);
   name = Trimmed(std::string_view(t).substr(digits));
 }
+
+namespace {
 
 std::string Euros(long long cents) { return std::to_string(cents / 100); }
 
@@ -329,7 +332,7 @@ bool MakeUstvaUpload(const UstvaReturn& ret, const CompanyMaster& master, const 
   out.created = created;
   out.sender.name = Trimmed(master.name);
   out.sender.street = Trimmed(master.street);
-  SplitTown(master.town, out.sender.postcode, out.sender.town);
+  SplitUstvaTown(master.town, out.sender.postcode, out.sender.town);
   out.sender.phone = Trimmed(master.phone);
 
   const int resultKz = ResultKz(*form);
@@ -422,11 +425,14 @@ bool ReadUstvaUploadXml(std::string_view bytes, UstvaUpload& out, std::string& e
 }
 
 bool SaveUstvaUploadFile(const std::string& path, const UstvaUpload& upload, std::string& error) {
-  // The name is the user's choice (the save dialog asks before replacing a
-  // file): an existing file there is replaced, but only whole.
-  if (WriteFileSafely(path, WriteUstvaUploadXml(upload), OwnFileRule::Ours())) return true;
-  error = "Die Datei " + path + " kann nicht geschrieben werden.";
-  return false;
+  StagedFiles files;
+  std::string temporary = files.Add(path, error);
+  if (temporary.empty()) return false;
+  if (!WriteFileBytes(temporary, WriteUstvaUploadXml(upload))) {
+    error = "Die Datei " + path + " kann nicht geschrieben werden.";
+    return false;
+  }
+  return PlaceThen(files, nullptr, error);
 }
 
 }  // namespace talvera

@@ -45,6 +45,10 @@ struct UstvaUpload {
   bool operator==(const UstvaUpload&) const = default;
 };
 
+// "PLZ / Ort" of the company master as the upload has it: "80331 München" ->
+// "80331", "München"; without leading digits there is no postcode.
+void SplitUstvaTown(const std::string& town, std::string& postcode, std::string& name);
+
 // The upload of a computed return; false with a German reason when there is
 // none (no German form of today's numbers, the whole year, the tax number).
 // `created` is today's date (YYYYMMDD).

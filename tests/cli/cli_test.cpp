@@ -3,6 +3,8 @@
 #include "cli/cli_fixture.h"
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 #include "core/amount.h"
 #include "core/layouts/bat.h"
@@ -245,6 +247,53 @@ TEST_F(CliCommandTest, PrintingTheReturnLocksItsMonth) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(Contains(r.err, "Zeile 2, Feld Datum: Die Buchung AR2 liegt innerhalb des gesperrten Zeitraumes")) << r.err;
   EXPECT_EQ(Post("01.04.2026;AR2;10000;8400;119,00;;;April;\n").status, 0);
+}
+
+// Cause: the upload file was written before the sheet's master data were
+// checked; a refused sheet then left it behind and the month unlocked.
+TEST_F(CliCommandTest, AReturnLeavesAllItsFilesAndTheLockOrNone) {
+  ASSERT_EQ(Post("02.03.2026;AR1;10000;8400;1.190,00;;;Rechnung;\n").status, 0);
+  const std::string xml = data_ / "ustva.xml", sheet = data_ / "kennzahlen.pdf", list = data_ / "liste.pdf";
+  struct Case {
+    const char* name;
+    std::function<void(CompanyMaster&)> change;
+    std::string sheetPath;
+    const char* error;
+  } cases[] = {
+      {"NoPhoneForTheSheet", [](CompanyMaster& m) { m.phone.clear(); }, sheet,
+       "In den Firmenstammdaten fehlt die Telefonnummer."},
+      {"TownWithoutPostcode", [](CompanyMaster& m) { m.town = "Hamburg"; }, sheet,
+       "In den Firmenstammdaten fehlt die Postleitzahl der Firmenanschrift."},
+      {"SheetIntoAMissingDirectory", nullptr, data_.path() + "/fehlt/kennzahlen.pdf", "kann nicht geschrieben werden"},
+  };
+  int late = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(OpenMandant(1));
+    CompanyMaster master = CurrentCompanyMaster();
+    CompanyMaster before = master;
+    if (c.change) c.change(master);
+    ASSERT_TRUE(SaveCompanyMaster(master));
+    CloseAll();
+    recman::Shutdown();
+    WriteFile("ustva.xml", "alt");
+    CliResult r = Run({"auswertung", "ustva", "--mandant", "1", "--jahr", "2026", "--periode", "3", "--xml", xml,
+                       "--formular", c.sheetPath, "--pdf", list});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, c.error)) << r.err;
+    EXPECT_EQ(ReadWhole(xml), "alt");
+    EXPECT_FALSE(std::filesystem::exists(sheet));
+    EXPECT_FALSE(std::filesystem::exists(list));
+    for (const auto& e : std::filesystem::directory_iterator(data_.path()))
+      EXPECT_FALSE(Contains(e.path().filename().string(), ".neu")) << e.path();
+    // March is not locked: a late March document is still taken.
+    std::string document = "AR" + std::to_string(100 + ++late);
+    EXPECT_EQ(Post("20.03.2026;" + document + ";10000;8400;119,00;;;Nachzügler;\n").status, 0);
+    ASSERT_TRUE(OpenMandant(1));
+    ASSERT_TRUE(SaveCompanyMaster(before));
+    CloseAll();
+    recman::Shutdown();
+  }
 }
 
 TEST_F(CliCommandTest, AccountSheetsPrintIntoOnePdf) {

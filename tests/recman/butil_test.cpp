@@ -109,6 +109,81 @@ TEST(Check, FindsWhatDamagesTheDatabase) {
   EXPECT_EQ(result.out.find("in Ordnung"), std::string::npos) << result.out;
 }
 
+// A file with as many keys as the posting journal: key 0 unique, keys 1 to 7
+// one byte each with duplicates.
+constexpr int kJournalKeys = 8;
+
+std::string MakeEightKeyFile(const TempDir& dir) {
+  std::vector<KeyDef> keys = {{{1, 2, kInteger}}};
+  for (uint16_t k = 1; k < kJournalKeys; ++k) keys.push_back({{uint16_t(2 + k), 1, kString, kDuplicates}});
+  std::string path = dir.path() + "/bube.btr";
+  EXPECT_EQ(Create(path, Definition(16, keys)), kOk);
+  RecordFile file(path);
+  for (int16_t id : {1, 2}) {
+    Bytes record(16, 'a');
+    Put(&record, 0, id);
+    EXPECT_EQ(file.Insert(&record), kOk);
+  }
+  return path;
+}
+
+struct KeyDamage {
+  const char* name;
+  std::string sql;                      // run on records.db of the file
+  std::vector<std::string> reported;    // each must be found among the problems
+};
+
+// Cause: the check compared the stored keys of the keys the catalogue
+// counts and never the table's own key columns and indexes, so a
+// definition whose key count was lowered passed as "in Ordnung".
+TEST(Check, ReportsEachDifferenceBetweenTheKeyDefinitionsAndTheTable) {
+  auto lowered = [](int count) {
+    // The key count is the third 16-bit field of the definition's file part.
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02x%02x", count & 0xff, count >> 8);
+    return std::string("UPDATE recman_catalogue SET definition=substr(definition,1,4)||x'") + hex +
+           "'||substr(definition,7) WHERE name='bube.btr'";
+  };
+  auto beyond = [](int count) {
+    std::vector<std::string> texts = {"sie nennt " + std::to_string(count) + " Schlüssel, ihre Segmente "
+                                      "beschreiben aber 8"};
+    for (int k = count; k < kJournalKeys; ++k) {
+      texts.push_back("Spalte k" + std::to_string(k) + " der Tabelle r1: kein Schlüssel");
+      texts.push_back("Index r1_k" + std::to_string(k) + ": gehört zu keinem Schlüssel");
+    }
+    return texts;
+  };
+  const KeyDamage cases[] = {
+      {"KeyCountZero", lowered(0), beyond(0)},
+      {"KeyCountOne", lowered(1), beyond(1)},
+      {"KeyCountSeven", lowered(7), beyond(7)},
+      {"IndexMissing", "DROP INDEX r1_k3", {"Schlüssel 3: der Index fehlt"}},
+      {"IndexOnAnotherColumn", "DROP INDEX r1_k5; CREATE INDEX r1_k5 ON r1(k6)",
+       {"Schlüssel 5: der Index r1_k5 gilt nicht der Spalte k5"}},
+      {"ForeignIndex", "CREATE INDEX r1_extra ON r1(ver)", {"Index r1_extra: gehört zu keinem Schlüssel"}},
+  };
+  for (const KeyDamage& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string path = MakeEightKeyFile(dir);
+    Shutdown();
+    sqlite3* db = nullptr;
+    sqlite3_open((dir.path() + "/records.db").c_str(), &db);
+    ASSERT_EQ(sqlite3_exec(db, c.sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    std::vector<std::string> problems;
+    ASSERT_EQ(CheckFile(path, &problems), kOk);
+    std::string all;
+    for (const std::string& p : problems) all += p + "\n";
+    for (const std::string& text : c.reported) EXPECT_NE(all.find(text), std::string::npos) << text << "\n" << all;
+    EXPECT_EQ(problems.size(), c.reported.size()) << all;
+    Shutdown();
+    Result result = Butil("check " + path);
+    EXPECT_EQ(result.exit, 1) << result.out;
+    EXPECT_EQ(result.out.find("in Ordnung"), std::string::npos) << result.out;
+  }
+}
+
 TEST(Butil, CommandsAndRefusals) {
   TempDir dir;
   std::string path = MakeFile(dir);

@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <filesystem>
+#include <fstream>
+
 #include "core/layouts/fista.h"
 #include "core/mandant/company_master.h"
 #include "reports/print_form.h"
@@ -101,24 +104,42 @@ TEST_F(UstvaDialogTest, ScreenListNeverLocks) {
   EXPECT_EQ(WorkingYear(), "2026");
 }
 
+// Cause: the lock was set when the dialog closed, before the report window
+// printed the list, so a list never printed still locked its month.
 TEST_F(UstvaDialogTest, PrintingLocksOnceAndNeverBack) {
+  std::string pdf = (std::filesystem::path(settings_.path()) / "ustva.pdf").string();
+  std::ofstream(TalviIniPath()) << "[TALVI]\nDrucker=" << PrinterSettingForPdf(pdf) << "\n";
+  ReadSettings();
+  CurrentSettings().waehrung = "EUR";
+  ASSERT_NE(OpenPrinter(), nullptr);
   struct Step {
     int month;
+    bool printed;
     std::vector<int> messages;  // 804 only when the lock moves
     const char* lock;
   } steps[] = {
-      {3, {804}, "010446"},
-      {3, {}, "010446"},  // the same month again
-      {2, {}, "010446"},  // an earlier month keeps the later lock
+      {3, false, {804}, ""},       // the list is not printed after all
+      {3, true, {804}, "010446"},  // March 2026 printed
+      {3, true, {}, "010446"},     // the same month again
+      {2, true, {}, "010446"},     // an earlier month keeps the later lock
   };
   for (const Step& s : steps) {
+    SCOPED_TRACE(s.month);
     messages_.Clear();
     ClearPrintRequest();
     int result = 0;
     Run(s.month, kPrinter, result);
-    EXPECT_EQ(messages_.Numbers(), s.messages) << s.month;
+    EXPECT_EQ(messages_.Numbers(), s.messages);
     EXPECT_TRUE(CurrentReport().printRequested);
     EXPECT_EQ(CurrentReport().printLines, result);
+    // What the report window does with a print request, or another report instead.
+    if (s.printed) {
+      SetReportKind(kReportUstva);
+      ASSERT_TRUE(PrintReport(nullptr));
+    } else {
+      RequestPrint(1);
+      ClearPrintRequest();
+    }
     EXPECT_EQ(CurrentMandantSettings().buchungssperre, s.lock);
     EXPECT_EQ(ReadSetting("Buchungssperre"), s.lock);
   }
@@ -295,6 +316,51 @@ TEST_F(UstvaDialogTest, SavedFilesAreTheUploadAndTheKennzahlenSheet) {
   const std::string text = RunCommand("pdftotext -layout '" + pdf + "' -");
   EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1) << "one page";
   ExpectGolden(text, "ustva_2026_03_kennzahlen.txt");
+}
+
+// Cause: "Datei speichern..." wrote the upload file for good before the
+// sheet beside it, and locked the period even when the sheet failed.
+TEST_F(UstvaDialogTest, SavingLeavesBothFilesAndTheLockOrNone) {
+  const std::filesystem::path directory = settings_.path();
+  const std::string xml = (directory / "maerz.xml").string();
+  struct Case {
+    const char* name;
+    const char* town;
+    bool sheetFails;
+    const char* message;
+    bool askedForPath;
+  } cases[] = {
+      {"SheetCannotBeWritten", "80331 München", true, "maerz.pdf kann nicht geschrieben werden", true},
+      {"TownWithoutPostcode", "München", false, "In den Firmenstammdaten fehlt die Postleitzahl der Firmenanschrift.",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CompleteMaster();
+    layouts::SetText(CurrentMandant().masterRecord, layouts::fista::kCompanyTown, c.town);
+    std::ofstream(xml) << "alt";
+    std::filesystem::remove(directory / "maerz.pdf");
+    messages_.Clear();
+    bool asked = false;
+    hooks_.chooseUploadPath = [&](const std::string&) {
+      asked = true;
+      return xml;
+    };
+    hooks_.writeFormPdf = [&c](const std::string& path) {
+      std::ofstream(path) << "%PDF-1.4 halb";
+      return !c.sheetFails;
+    };
+    UstvaDialog d(nullptr, hooks_);
+    d.Edit(kYear)->setText("2026");
+    d.Panel()->SetChoice(3);
+    EXPECT_FALSE(d.SaveFiles());
+    EXPECT_EQ(asked, c.askedForPath);
+    ASSERT_FALSE(messages_.shown.empty());
+    EXPECT_NE(messages_.shown.back().text.find(c.message), std::string::npos) << messages_.shown.back().text;
+    EXPECT_EQ(ReadFile(xml), "alt");
+    EXPECT_FALSE(std::filesystem::exists(directory / "maerz.pdf"));
+    EXPECT_EQ(CurrentMandantSettings().buchungssperre, "");
+  }
 }
 
 TEST_F(UstvaDialogTest, NoUploadFileForTheWholeYear) {

@@ -5,12 +5,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "reports/report_buffer.h"
 #include "tax/federal_tax_number.h"
 #include "tax/ustva_fixture.h"
 #include "tax/ustva_form_record.h"
+#include "tax/ustva_outputs.h"
 #include "tax/ustva_upload_file.h"
 
 namespace talvera::testing {
@@ -236,6 +239,101 @@ TEST_F(UstvaUploadTest, FormRecordOfMay1996OnTheOldForm) {
   for (const Slot& s : slots) EXPECT_EQ(UstvaFormAmount(r, s.slot), s.amount) << s.slot;
   FillUstvaFormRecord(Compute(17, 1996), m, r);
   EXPECT_EQ(UstvaFormText(r, kPeriodText), "Gesamt 1996");
+}
+
+}  // namespace
+}  // namespace talvera::testing
+
+namespace talvera::testing {
+namespace {
+
+// The upload file and the Kennzahlen sheet of one call, with the lock after
+// them: all or nothing.
+class UstvaOutputsTest : public UstvaUploadTest {
+ protected:
+  static CompanyMaster FormMaster() {
+    CompanyMaster m = Master();
+    m.nameExtra = "Großhandel";
+    m.taxOfficeStreet = "Deroystraße 18";
+    m.taxOfficeTown = "80335 München";
+    return m;
+  }
+  // What the directory of the outputs holds: name and content.
+  std::map<std::string, std::string> Files() {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(Path("aus")))
+      files[e.path().filename().string()] = ReadFile(e.path().string());
+    return files;
+  }
+};
+
+// Cause: the upload file was written before the sheet's master data were
+// checked and the sheet before the lock was set, each for good, so a
+// failure further on left files that the books no longer matched.
+TEST_F(UstvaOutputsTest, AllFilesAndTheLockOrNone) {
+  OpenMandant("09.04.2026", "2026");
+  BookMarch2026();
+  const UstvaReturn ret = Compute(3, 2026);
+  const std::string directory = Path("aus");
+  const std::string blocked = Path("blockiert");  // a file, so no settings directory can be below it
+  std::ofstream(blocked) << "x";
+  struct Case {
+    const char* name;
+    std::function<void(CompanyMaster&)> change;
+    bool sheetFails, lockFails;
+    const char* error;  // "" when all is written
+  } cases[] = {
+      {"Complete", nullptr, false, false, ""},
+      {"TownWithoutPostcode", [](CompanyMaster& m) { m.town = "München"; }, false, false,
+       "In den Firmenstammdaten fehlt die Postleitzahl der Firmenanschrift."},
+      {"NoStreet", [](CompanyMaster& m) { m.street = " "; }, false, false,
+       "In den Firmenstammdaten fehlt die Straße der Firmenanschrift."},
+      {"NoPhoneForTheSheet", [](CompanyMaster& m) { m.phone.clear(); }, false, false,
+       "In den Firmenstammdaten fehlt die Telefonnummer."},
+      {"NoTaxOfficeTown", [](CompanyMaster& m) { m.taxOfficeTown.clear(); }, false, false,
+       "In den Firmenstammdaten fehlen Postleitzahl und Ort des Finanzamts."},
+      {"NoFederalState", [](CompanyMaster& m) { m.federalState = 0; }, false, false, "kein Bundesland"},
+      {"SheetCannotBeWritten", nullptr, true, false, "maerz.pdf kann nicht geschrieben werden"},
+      {"LockCannotBeStored", nullptr, false, true, "Die Buchungssperre bis 01.04.2026 kann nicht"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    std::ofstream(directory + "/maerz.xml") << "alt";  // a file of the user's, from before
+    const std::string lockKey = MandantKey(keys::kBuchungssperre, CurrentMandant().number);
+    ASSERT_TRUE(WriteSetting(lockKey, ""));
+    CurrentMandantSettings().buchungssperre.clear();
+    CompanyMaster master = FormMaster();
+    if (c.change) c.change(master);
+    UstvaOutputs outputs;
+    outputs.uploadPath = directory + "/maerz.xml";
+    outputs.formPath = directory + "/maerz.pdf";
+    outputs.writeFormPdf = [&c](const std::string& path) {
+      std::ofstream(path) << "%PDF-1.4 halb";
+      return !c.sheetFails;
+    };
+    if (c.lockFails) ::setenv("TALVERA_WINDIR", (blocked + "/talvera").c_str(), 1);
+    std::string error;
+    bool done = ProduceUstvaOutputs(ret, master, "20260409", outputs, error);
+    ::setenv("TALVERA_WINDIR", settings_.path().c_str(), 1);
+    std::map<std::string, std::string> files = Files();
+    if (!*c.error) {
+      ASSERT_TRUE(done) << error;
+      EXPECT_EQ(files.size(), 2u);
+      EXPECT_NE(files["maerz.xml"].find("<PLZ>80331</PLZ>"), std::string::npos);
+      EXPECT_EQ(files["maerz.pdf"], "%PDF-1.4 halb");
+      EXPECT_EQ(CurrentMandantSettings().buchungssperre, "010446");
+      EXPECT_EQ(ReadSetting(lockKey), "010446");
+      continue;
+    }
+    EXPECT_FALSE(done);
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    // Nothing new is left, not even a temporary file, and the user's file is as it was.
+    EXPECT_EQ(files, (std::map<std::string, std::string>{{"maerz.xml", "alt"}}));
+    EXPECT_EQ(CurrentMandantSettings().buchungssperre, "");
+    EXPECT_EQ(ReadSetting(lockKey), "");
+  }
 }
 
 }  // namespace

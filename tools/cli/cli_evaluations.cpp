@@ -7,6 +7,7 @@
 
 #include "core/field_readers.h"
 #include "core/mandant/company_master.h"
+#include "core/staged_files.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
 #include "core/postable_year.h"
@@ -25,10 +26,9 @@
 #include "reports/trial_balance.h"
 #include "reports/form_buffer.h"
 #include "tax/ustva_computation.h"
-#include "tax/ustva_form_sheet.h"
 #include "tax/ustva_list.h"
 #include "tax/ustva_lock.h"
-#include "tax/ustva_upload_file.h"
+#include "tax/ustva_outputs.h"
 #include "tools/cli/cli_session.h"
 
 namespace talvera::cli {
@@ -372,15 +372,11 @@ int UstvaChoice(const EvaluationRequest& r, std::string& error) {
   return radio - periodids::kFirstMonth + 1;
 }
 
-bool WriteUstvaXml(const UstvaReturn& ret, const std::string& path, std::string& error) {
-  const Today& today = DayToday();
-  char created[16];
-  std::snprintf(created, sizeof created, "%04d%02d%02d", today.y, today.m, today.d);
-  UstvaUpload upload;
-  return MakeUstvaUpload(ret, CurrentCompanyMaster(), created, upload, error) &&
-         SaveUstvaUploadFile(path, upload, error);
-}
-
+// The return's list, upload file and Kennzahlen sheet: the list goes to the
+// sink (into a temporary file placed with the others when the sink prints
+// into a file); printed or saved, the return locks its period, as on the
+// screen, and only once every output is in place. A text on the terminal
+// does not lock.
 int BuildUstva(const EvaluationRequest& r, ReportSink& sink, std::string& error) {
   int choice = UstvaChoice(r, error);
   if (choice == 0) return kExitUsage;
@@ -396,33 +392,35 @@ int BuildUstva(const EvaluationRequest& r, ReportSink& sink, std::string& error)
   if (!postable) return kExitRefused;
   UstvaReturn ret;
   if (!ComputeMandantUstva(period, UstvaChoices{}, ret)) return Fail(kMessageUstvaFailed, error);
-  if (!r.xmlPath.empty() && !WriteUstvaXml(ret, r.xmlPath, error)) return kExitRefused;
-  if (!r.formPath.empty()) {
-    const CompanyMaster master = CurrentCompanyMaster();
-    if (!UstvaMasterDataComplete(master)) {
-      error = "Für das Kennzahlenblatt fehlen Anschriften oder das Bundesland in den Firmenstammdaten.";
-      return kExitRefused;
+
+  UstvaOutputs outputs;
+  outputs.uploadPath = r.xmlPath;
+  outputs.formPath = r.formPath;
+  outputs.writeFormPdf = r.writeFormPdf;
+  outputs.lock = r.printed || !r.xmlPath.empty() || !r.formPath.empty();
+  outputs.print = [&](StagedFiles& files, std::string& printError) {
+    if (!sink.WriteInto(files, printError) || !sink.Prepare(kReportUstva, 0)) return false;
+    int lines = 0;
+    if (!BuildUstvaList(ret, CurrentUstvaHeading(), lines)) {
+      Fail(kMessageUstvaFailed, printError);
+      return false;
     }
-    LayOutUstvaFormSheet(ret, master, TheFormBuffer());
-    if (!r.writeFormPdf || !r.writeFormPdf(r.formPath)) {
-      error = "Die Datei " + r.formPath + " kann nicht geschrieben werden.";
-      return kExitRefused;
-    }
-  }
-  // Printing and saving the return lock its period against postings, as
-  // on the screen; a text on the terminal does not.
+    bool emitted = sink.Emit(kReportUstva, lines, "");
+    return sink.Finish() && emitted;
+  };
   char lock[7];
   UstvaLockDate(period, lock);
-  if ((r.printed || !r.xmlPath.empty() || !r.formPath.empty()) && PostingLockWouldMove(lock)) {
-    AdvancePostingLock(lock);
+  const bool moves = outputs.lock && PostingLockWouldMove(lock);
+  const Today& today = DayToday();
+  char created[16];
+  std::snprintf(created, sizeof created, "%04d%02d%02d", today.y, today.m, today.d);
+  if (!ProduceUstvaOutputs(ret, CurrentCompanyMaster(), created, outputs, error)) return kExitRefused;
+  if (moves) {
     char shown[11];
     FormatDate(lock, shown, true);
     Say(std::string("Buchungssperre bis ") + shown + " gesetzt: frühere Buchungen werden abgewiesen.");
   }
-  if (!sink.Prepare(kReportUstva, 0)) return kExitRefused;
-  int lines = 0;
-  if (!BuildUstvaList(ret, CurrentUstvaHeading(), lines)) return Fail(kMessageUstvaFailed, error);
-  return sink.Emit(kReportUstva, lines, "") ? kExitOk : kExitRefused;
+  return kExitOk;
 }
 
 }  // namespace

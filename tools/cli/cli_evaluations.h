@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace talvera {
+class StagedFiles;
+}
+
 namespace talvera::cli {
 
 // What the options of the command line chose.
@@ -55,6 +59,12 @@ class ReportSink {
   // them could not be taken after all (shown).
   virtual void BeginMany() {}
   virtual bool EndMany() { return true; }
+  // A sink that prints into a file writes a temporary file of `files`
+  // instead, placed with the others of the set (the VAT return's files, all
+  // or none); false with a German `error` when it cannot be made.
+  virtual bool WriteInto(StagedFiles& /*files*/, std::string& /*error*/) { return true; }
+  // Ends the output; false when it could not be written whole (shown).
+  virtual bool Finish() { return true; }
 };
 
 // A sink for text: the screen's form of each report, written to `out` as

@@ -27,6 +27,7 @@
 #include "core/period_date.h"
 #include "core/record_store.h"
 #include "core/settings.h"
+#include "core/staged_files.h"
 #include "core/today.h"
 #include "reports/print_form.h"
 #include "reports/print_report.h"
@@ -145,14 +146,26 @@ std::unique_ptr<QApplication> MakeApplication() {
 
 // Reports printed into one PDF file through the program's printing, in the
 // print font the settings give each kind. The setting "Drucker" is changed
-// for this run only.
+// for this run only. The printer writes a temporary file beside the target,
+// put in place when the whole document is written: a failed run leaves no
+// half file and keeps what the target held.
 class PdfSink : public ReportSink {
  public:
   explicit PdfSink(std::string path) : path_(std::move(path)) {}
 
+  bool WriteInto(StagedFiles& files, std::string& error) override {
+    if (!printPath_.empty()) return true;
+    printPath_ = files.Add(path_, error);
+    return !printPath_.empty();
+  }
   bool Prepare(int kind, int ownWidth) override {
+    std::string error;
+    if (printPath_.empty() && !WriteInto(own_, error)) {
+      Say(error);
+      return false;
+    }
     if (!QCoreApplication::instance()) app_ = MakeApplication();
-    CurrentSettings().drucker = PrinterSettingForPdf(path_);
+    CurrentSettings().drucker = PrinterSettingForPdf(printPath_);
     if (!OpenPrinter() || !PreparePrintFont(kind, ownWidth)) {
       Say("Die PDF-Datei " + path_ + " kann nicht vorbereitet werden.");
       return false;
@@ -175,13 +188,20 @@ class PdfSink : public ReportSink {
     return ok;
   }
   // Ends the document.
-  void Finish() {
-    behind_.reset();
+  bool Finish() override {
+    bool ok = EndMany();
+    if (run_) ok = run_->End() && ok;
     run_.reset();
+    return ok;
   }
+  // Puts the file in place when the report did not place it with others of
+  // its own (the VAT return's); false with `error` when it cannot.
+  bool Place(std::string& error) { return own_.empty() || PlaceThen(own_, nullptr, error); }
 
  private:
   std::string path_;
+  std::string printPath_;  // where the printer writes: a temporary file
+  StagedFiles own_;
   int linesPerPage_ = 0;
   std::unique_ptr<QApplication> app_;
   std::optional<PrintRun> run_;
@@ -322,7 +342,9 @@ int RunAuswertung(const Arguments& a) {
   if (!pdf.empty()) {
     PdfSink sink(pdf);
     status = RunEvaluation(*entry, r, sink, error);
-    sink.Finish();
+    bool finished = sink.Finish();
+    if (status == kExitOk && !finished) status = kExitRefused;
+    if (status == kExitOk && !sink.Place(error)) status = kExitRefused;
   } else {
     // With only --xml or --formular the files are the output.
     TextSink sink(text || (r.xmlPath.empty() && r.formPath.empty()) ? stdout : nullptr);
