@@ -34,6 +34,7 @@
 #include "posting/batch_dialog.h"
 #include "posting/batch_headers.h"
 #include "posting/booking_currency.h"
+#include "posting/booking_texts_dialog.h"
 #include "posting/select_batch.h"
 #include "shell/command_table.h"
 #include "posting/posting_dialog.h"
@@ -380,6 +381,15 @@ void RegisterPostingCommands(MainFrame& frame) {
   // Storno of posted bookings; opening postings after their notice, modal
   // with the menus greyed as for closing postings.
   frame.SetHandler(2098, [f] { return RunDialog<StornoDialog>(*f); });
+  // The lists the posting dialog offers its texts and templates from.
+  frame.SetHandler(2096, [f] {
+    OpenBookingTexts(f);
+    return 0;
+  });
+  frame.SetHandler(2095, [f] {
+    OpenBookingTemplates(f);
+    return 0;
+  });
   frame.SetHandler(3014, [f] {
     OpeningNoticeDialog notice(f);
     if (notice.exec() != QDialog::Accepted) return 0;

@@ -11,14 +11,18 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 
+#include "core/layouts/create_file.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
 #include "core/message_recorder.h"
+#include "core/record_store.h"
 #include "core/settings.h"
+#include "recman/recman.h"
 #include "reports/print_list_box.h"
 #include "reports/printer.h"
 #include "reports/report_window.h"
@@ -358,4 +362,36 @@ TEST_F(FrameTest, LockKeyPanesFollowTheKeys) {
   EXPECT_TRUE(frame.findChild<QLabel*>("SCRL")->isEnabled());
   frame.ShowLockKeys({});
   EXPECT_FALSE(frame.findChild<QLabel*>("CAP")->isEnabled());
+}
+
+// "Buchungs&texte..." and "Buchungsschabl&onen..." had their dialogs but no
+// handler, so the menu kept them greyed.
+TEST_F(FrameTest, BookingTextsAndTemplatesOpenFromTheMenu) {
+  talvera::testing::TempDir data;
+  SetDataRoot(data.path());
+  SetMandantNumber(1);
+  SetFiscalYears("2026", "");
+  std::filesystem::create_directories(YearDirectory("2026"));
+  for (const char* file : {"butext", "buscha"}) ASSERT_TRUE(layouts::CreateFile(YearDirectory("2026"), file));
+  MainFrame frame;
+  RegisterCommands(frame);
+  CurrentShell().databaseOpen = true;
+  CurrentShell().currentMandant = 1;
+  frame.Refresh();
+  const std::pair<int, const char*> commands[] = {{2096, "BUCTEXT"}, {2095, "BUCSCHA"}};
+  for (auto [id, dialog] : commands) {
+    EXPECT_TRUE(frame.ActionOf(id)->isEnabled()) << id;
+    QString opened;
+    QTimer::singleShot(0, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal) return;
+      opened = modal->objectName();
+      modal->close();
+    });
+    frame.ActionOf(id)->trigger();
+    EXPECT_EQ(opened, dialog) << id;
+  }
+  EXPECT_TRUE(messages_.Numbers().empty());
+  CloseAll();
+  recman::Shutdown();
 }
