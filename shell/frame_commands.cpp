@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QPointer>
 #include <QProcess>
+#include <QStatusBar>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -44,6 +46,7 @@
 #include "core/message.h"
 #include "core/profile.h"
 #include "core/today.h"
+#include "reports/print_job.h"
 #include "reports/print_list_box.h"
 #include "reports/printer.h"
 #include "reports/printer_dialogs.h"
@@ -91,6 +94,15 @@ bool RateTextOfRecord(int rateClass, int index, char* rateOut) {
 
 void OpenPrinterAtStart() {
   if (!OpenPrinter()) ShowMessage(kMessageNoPrinter);
+}
+
+void ShowPrintedFiles(MainFrame& frame) {
+  QPointer<MainFrame> shown(&frame);
+  SetPrintedFileListener([shown](const std::string& path) {
+    constexpr int kShownMilliseconds = 20000;
+    if (shown)
+      shown->statusBar()->showMessage("Gedruckt in die Datei " + QString::fromStdString(path), kShownMilliseconds);
+  });
 }
 
 void InstallListPrinting() {
@@ -286,6 +298,7 @@ void RegisterCommands(MainFrame& frame) {
   for (int id : {2092, 2093, 2094}) frame.SetHandler(id, [f, id] { return RunAnalyse(f, id); });
   RegisterPostingCommands(frame);
   RegisterAccountCommands(frame);
+  ShowPrintedFiles(frame);
 }
 
 void RegisterAccountCommands(MainFrame& frame) {

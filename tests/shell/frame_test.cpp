@@ -9,6 +9,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <filesystem>
@@ -23,6 +26,7 @@
 #include "core/record_store.h"
 #include "core/settings.h"
 #include "recman/recman.h"
+#include "reports/print_job.h"
 #include "reports/print_list_box.h"
 #include "reports/printer.h"
 #include "reports/report_window.h"
@@ -287,6 +291,30 @@ TEST_F(FrameTest, PrinterIsOpenedAtStart) {
   OpenPrinterAtStart();
   EXPECT_EQ(CurrentPrinter(), nullptr);
   EXPECT_EQ(messages_.Numbers(), std::vector<int>{53});
+}
+
+// A machine without a printer showed message 53 at every start, on a blank
+// screen, though the PDF-file printer can always print.
+TEST_F(FrameTest, WithoutAnyPrinterTheStartIsQuietAndTheStatusBarNamesTheFile) {
+  if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "this machine has a print queue";
+  ::setenv("XDG_DOCUMENTS_DIR", (settings_ / "Dokumente").c_str(), 1);
+  OpenPrinterAtStart();
+  ASSERT_NE(CurrentPrinter(), nullptr);
+  EXPECT_EQ(CurrentPrinter()->outputFormat(), QPrinter::PdfFormat);
+  EXPECT_TRUE(messages_.Numbers().empty());
+
+  MainFrame frame;
+  ShowPrintedFiles(frame);
+  {
+    PrintJob job(CurrentPrinter(), &frame, "TALVI: Kontenplan", "Kontenplan", "1");
+    ASSERT_TRUE(job.Start());
+    ASSERT_TRUE(job.Finish());
+  }
+  const std::string file = settings_ / "Dokumente/TALVERA/Kontenplan.pdf";
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(frame.statusBar()->currentMessage(), "Gedruckt in die Datei " + QString::fromStdString(file));
+  SetPrintedFileListener({});
+  ::unsetenv("XDG_DOCUMENTS_DIR");
 }
 
 // F2 list printing was installed only by tests, never by the program.
