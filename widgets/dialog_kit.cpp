@@ -108,14 +108,6 @@ QFormLayout* TalviDialog::NewForm() {
   return form_;
 }
 
-void TalviDialog::showEvent(QShowEvent* event) {
-  if (!mnemonicsBound_) {
-    BindMnemonics(this);
-    mnemonicsBound_ = true;
-  }
-  QDialog::showEvent(event);
-}
-
 namespace {
 
 // The program's main window: the window of the dialog's parent, else the
@@ -127,7 +119,34 @@ QWidget* MainWindowOf(const QWidget* dialog) {
   return nullptr;
 }
 
+// What the window frame adds to a window's size. Before its first show a
+// window's own frame is not known; the main window's is the best guess.
+QSize FrameExtra(const QWidget* window, const QWidget* main) {
+  if (window->isVisible()) return window->frameGeometry().size() - window->size();
+  if (main && main->isVisible()) return main->frameGeometry().size() - main->size();
+  return {0, 0};
+}
+
+// Once shown, with its frame known: the window moved (and, as far as it
+// may shrink, shrunk) into the screen.
+void KeepFrameInsideScreen(QWidget* window) {
+  QRect frame = window->frameGeometry();
+  QRect inside = KeepInside(frame, AvailableScreenArea(window, frame.center()));
+  if (inside.size() != frame.size())
+    window->resize((inside.size() - FrameExtra(window, nullptr)).expandedTo(window->minimumSize()));
+  if (inside.topLeft() != frame.topLeft()) window->move(inside.topLeft());
+}
+
 }  // namespace
+
+void TalviDialog::showEvent(QShowEvent* event) {
+  if (!mnemonicsBound_) {
+    BindMnemonics(this);
+    mnemonicsBound_ = true;
+  }
+  QDialog::showEvent(event);
+  if (!event->spontaneous() && isWindow()) KeepFrameInsideScreen(this);
+}
 
 void TalviDialog::setVisible(bool visible) {
   if (visible && isWindow() && !isVisible()) {
@@ -137,13 +156,14 @@ void TalviDialog::setVisible(bool visible) {
       setAttribute(Qt::WA_Resized, false);
     }
     QWidget* main = MainWindowOf(this);
+    QSize framed = size() + FrameExtra(this, main);
     QPoint at = pos();
     if (!testAttribute(Qt::WA_Moved)) {
       QRect over = main && main->isVisible() ? main->frameGeometry() : AvailableScreenArea(main, QPoint());
-      at = CentredOn(over, size());
+      at = CentredOn(over, framed);
     }
-    QRect area = AvailableScreenArea(main, QRect(at, size()).center());
-    move(KeepInside(QRect(at, size()), area).topLeft());
+    QRect area = AvailableScreenArea(main, QRect(at, framed).center());
+    move(KeepInside(QRect(at, framed), area).topLeft());
   }
   QDialog::setVisible(visible);
 }
@@ -420,7 +440,8 @@ void RestoreDialogGeometry(QDialog* dialog, int n) {
   QRect area = AvailableScreenArea(dialog->parentWidget(), positioned ? at : QPoint());
   // A height larger than the screen (written by a fault, or on a larger
   // screen) comes back inside it, but no smaller than the dialog needs.
-  if (!area.isEmpty()) height = std::min(height, area.height());
+  QWidget* parent = dialog->parentWidget();
+  if (!area.isEmpty()) height = std::min(height, area.height() - FrameExtra(dialog, parent ? parent->window() : nullptr).height());
   height = std::max(height, dialog->minimumHeight());
   dialog->resize(natural.width(), height);
   // Without a stored position the dialog is centred when it is shown.

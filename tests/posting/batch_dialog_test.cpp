@@ -187,18 +187,29 @@ TEST_F(BatchDialogTest, RememberedPostingDialogsKeepTheirSizeOpeningAfterOpening
     int slot;
     std::function<std::unique_ptr<PostingDialog>()> open;
   };
+  // Opened over the main window, as the program opens them: a child window
+  // starts out 100 × 30 pixels, not 640 × 480.
+  QWidget main;
+  main.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+  main.show();
   const Case cases[] = {
       {"current postings", 1,
-       [] {
+       [&main] {
          PostingDialogOptions o;
          o.user = "anna";
          o.month = MonthOf(12, 2026);
-         auto d = std::make_unique<PostingDialog>(nullptr, std::move(o));
+         auto d = std::make_unique<PostingDialog>(&main, std::move(o));
          d->show();
          EXPECT_TRUE(d->Start());
          return d;
        }},
-      {"batch postings", 2, [this] { return std::unique_ptr<PostingDialog>(Open(kStandard).release()); }},
+      {"batch postings", 2,
+       [&main] {
+         std::unique_ptr<PostingDialog> d(MakeBatchDialog(&main, kStandard, MonthOf(12, 2026), true));
+         d->show();
+         EXPECT_TRUE(d->Start());
+         return d;
+       }},
   };
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   auto buttonsOnScreen = [&](PostingDialog& d) {
@@ -210,16 +221,21 @@ TEST_F(BatchDialogTest, RememberedPostingDialogsKeepTheirSizeOpeningAfterOpening
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string height = "WndHgt" + std::to_string(c.slot);
-    std::vector<QSize> sizes;
-    for (int opening = 0; opening < 5; ++opening) {
-      std::unique_ptr<PostingDialog> d = c.open();
-      QApplication::processEvents();
-      sizes.push_back(d->size());
-      buttonsOnScreen(*d);
-      ASSERT_TRUE(d->End());
+    // As it opens by itself, then enlarged by the user to most of the screen.
+    for (int stored : {0, screen.height() - 60}) {
+      WriteSetting(height, stored ? std::to_string(stored) : "");
+      std::vector<QSize> sizes;
+      for (int opening = 0; opening < 5; ++opening) {
+        std::unique_ptr<PostingDialog> d = c.open();
+        QApplication::processEvents();
+        sizes.push_back(d->size());
+        buttonsOnScreen(*d);
+        ASSERT_TRUE(d->End());
+      }
+      for (const QSize& size : sizes) EXPECT_EQ(size, sizes[0]) << stored;
+      if (stored) EXPECT_EQ(sizes[0].height(), stored);
+      EXPECT_EQ(ReadNumberSetting(height, -1), sizes[0].height());
     }
-    for (const QSize& size : sizes) EXPECT_EQ(size, sizes[0]);
-    EXPECT_EQ(ReadNumberSetting(height, -1), sizes[0].height());
 
     // A height larger than the screen, as the fault left it in TALVI.INI.
     WriteNumberSetting(height, 1574 * 4);

@@ -124,9 +124,13 @@ TEST(DialogKit, DialogsOpenCentredOnTheMainWindowInsideTheScreen) {
   onMain.show();
   EXPECT_LE((onMain.frameGeometry().center() - main.frameGeometry().center()).manhattanLength(), 2);
 
+  // Without a main window to take it from, the frame is not known before
+  // the first show: the dialog is centred within it.
   ListDialog withoutParent;
   withoutParent.show();
-  EXPECT_LE((withoutParent.frameGeometry().center() - Screen().center()).manhattanLength(), 2);
+  QSize frame = withoutParent.frameGeometry().size() - withoutParent.size();
+  EXPECT_LE((withoutParent.frameGeometry().center() - Screen().center()).manhattanLength(),
+            2 + frame.width() / 2 + frame.height() / 2);
 
   ListDialog placed(&main);
   placed.move(Screen().right() - 10, Screen().bottom() - 10);  // a position of its own, off the screen
