@@ -144,19 +144,28 @@ TEST_F(PrintTest, WithoutAnyPrinterReportsGoToPdfFilesInTheDocumentsDirectory) {
   // one command go into one file, named after the first.
   ASSERT_TRUE(print(kReportSaldenliste));
   ASSERT_TRUE(print(kReportSaldenliste));
+  auto pages = [&] {
+    std::string info = talvera::testing::RunCommand("pdfinfo '" + file + "'");
+    std::size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+  };
   {
     PrintRun run;
     ASSERT_TRUE(print(kReportSaldenliste));
     ASSERT_TRUE(print(kReportSaldenliste));
   }
-  EXPECT_EQ(told, (std::vector<std::string>{file, file, file}));
-  EXPECT_EQ(FilesIn(documents + "/TALVERA"), std::vector<std::string>{name}) << "no temporary file is left";
-  if (HavePoppler()) {
-    std::string info = talvera::testing::RunCommand("pdfinfo '" + file + "'");
-    std::size_t at = info.find("Pages:");
-    ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(std::stoi(info.substr(at + 6)), 8);
+  if (HavePoppler()) EXPECT_EQ(pages(), 8);
+  // Painted behind, side by side, the pages of the second document are
+  // joined into the file before it takes its name.
+  {
+    PrintRun run;
+    PrintBehind behind;
+    for (int report = 0; report < 3; ++report) ASSERT_TRUE(print(kReportSaldenliste));
+    ASSERT_TRUE(behind.Finish());
   }
+  EXPECT_EQ(told, (std::vector<std::string>{file, file, file, file}));
+  EXPECT_EQ(FilesIn(documents + "/TALVERA"), std::vector<std::string>{name}) << "no temporary file is left";
+  if (HavePoppler()) EXPECT_EQ(pages(), 12);
   EXPECT_TRUE(messages_.shown.empty());
 
   // Where no directory can be made, the report is not printed and nothing is left.
@@ -165,7 +174,7 @@ TEST_F(PrintTest, WithoutAnyPrinterReportsGoToPdfFilesInTheDocumentsDirectory) {
   ASSERT_NE(OpenPrinter(), nullptr);
   EXPECT_FALSE(print(kReportSaldenliste));
   ASSERT_EQ(messages_.shown.size(), 1u);
-  EXPECT_EQ(told.size(), 3u);
+  EXPECT_EQ(told.size(), 4u);
   SetPrintedFileListener({});
 }
 
