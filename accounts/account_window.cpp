@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMoveEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -30,7 +31,9 @@ namespace {
 using namespace kontoverwaltung;
 
 constexpr int kMessageSelect = 1;
-constexpr int kDefaultX = 30, kDefaultY = 20;
+// Each account window opens this far right of and below the one before, so
+// that all four show their titles.
+constexpr int kCascade = 24;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -330,15 +333,42 @@ void AccountWindow::Build() {
   RestoreGeometry();
 }
 
+namespace {
+
+// Where an account window may stand: inside the screen and below the main
+// window's menu bar and toolbar, which it would hide.
+QRect WorkArea(QWidget* parent, const QPoint& at) {
+  QRect area = AvailableScreenArea(parent, at);
+  auto* frame = parent ? qobject_cast<QMainWindow*>(parent->window()) : nullptr;
+  if (frame && frame->isVisible() && frame->centralWidget()) {
+    int top = frame->centralWidget()->mapToGlobal(QPoint(0, 0)).y();
+    if (top > area.top() && top < area.bottom()) area.setTop(top);
+  }
+  return area;
+}
+
+}  // namespace
+
 void AccountWindow::RestoreGeometry() {
-  int x = ReadNumberSetting(PositionKey(kind_, 'X'), kDefaultX);
-  int y = ReadNumberSetting(PositionKey(kind_, 'Y'), kDefaultY);
   QString size = Q(ReadSetting(SizeKey(kind_)));
   QStringList parts = size.split(',');
   resize(sizeHint());
   if (parts.size() == 2 && parts[0].toInt() > 0 && parts[1].toInt() > 0)
     resize(parts[0].toInt(), parts[1].toInt());
-  move(x, y);
+  QPoint at;
+  bool stored = !ReadSetting(PositionKey(kind_, 'X')).empty() && !ReadSetting(PositionKey(kind_, 'Y')).empty();
+  if (stored) {
+    at = QPoint(ReadNumberSetting(PositionKey(kind_, 'X'), 0), ReadNumberSetting(PositionKey(kind_, 'Y'), 0));
+  } else {
+    // Centred on the main window, one step further for each kind.
+    QWidget* frame = parentWidget() ? parentWidget()->window() : nullptr;
+    QRect over = frame && frame->isVisible() ? frame->frameGeometry() : WorkArea(frame, QPoint());
+    int step = kCascade * static_cast<int>(WindowKindOf(kind_.file));
+    at = CentredOn(over, this->size()) + QPoint(step, step);
+  }
+  QRect placed = KeepInside(QRect(at, this->size()), WorkArea(parentWidget(), at));
+  resize(placed.size());
+  move(placed.topLeft());
   geometryRestored_ = true;
 }
 

@@ -127,7 +127,7 @@ PostingDialog::PostingDialog(QWidget* parent, PostingDialogOptions options)
   ShowTotal();
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
   InstallKeypadPlus(this, CurrentSettings().toggle);
-  if (mode_ == PostingMode::kOrdinary) RestoreDialogGeometry(this, geometry_, list_);
+  if (mode_ == PostingMode::kOrdinary) RestoreDialogGeometry(this, geometry_);
   Focus(kg_ ? kGross : kDate);
   RegisterCopyTarget(Edit(kDebit));
 }

@@ -8,8 +8,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <chrono>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <utility>
+
+#include "reports/printer.h"
 #include "widgets/dialog_kit.h"
 
 #if defined(__GLIBC__)
@@ -40,7 +47,16 @@ void KeepLargeBuffers() {
 // without a noticeable delay.
 constexpr std::chrono::milliseconds kPumpInterval{50};
 
+std::function<void(const std::string&)>& PrintedFileListener() {
+  static std::function<void(const std::string&)> listener;
+  return listener;
+}
+
 }  // namespace
+
+void SetPrintedFileListener(std::function<void(const std::string&)> listener) {
+  PrintedFileListener() = std::move(listener);
+}
 
 void ReleaseUnusedHeap() {
 #if defined(__GLIBC__)
@@ -71,7 +87,7 @@ QDialog* NewAbortPrintDialog(QWidget* owner, const QString& caption, const QStri
 
 PrintJob::PrintJob(QPrinter* printer, QWidget* owner, const QString& jobName,
                    const QString& caption, const QString& pageTotal)
-    : printer_(printer) {
+    : printer_(printer), caption_(caption) {
   if (printer_) printer_->setDocName(jobName);
   QDialog* dialog = NewAbortPrintDialog(owner, caption, pageTotal);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -88,11 +104,31 @@ PrintJob::PrintJob(QPrinter* printer, QWidget* owner, const QString& jobName,
 PrintJob::~PrintJob() {
   if (painter_.isActive()) painter_.end();
   if (dialog_) dialog_->close();
+  if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+}
+
+bool PrintJob::WriteToTemporaryFile() {
+  finalPath_ = ReportFileOf(printer_, caption_.toStdString());
+  if (finalPath_.empty()) return true;
+  std::filesystem::path target(finalPath_);
+  std::error_code error;
+  std::filesystem::create_directories(target.parent_path(), error);
+  std::string pattern = (target.parent_path() / ("." + target.filename().string() + "-XXXXXX")).string();
+  int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return false;
+  // mkstemp makes the file private; a report is as readable as any file the user saves.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  ::close(fd);
+  temporaryPath_ = pattern;
+  printer_->setOutputFileName(QString::fromStdString(temporaryPath_));
+  return true;
 }
 
 bool PrintJob::Start() {
   KeepLargeBuffers();
-  if (!printer_ || !painter_.begin(printer_)) {
+  if (!printer_ || !WriteToTemporaryFile() || !painter_.begin(printer_)) {
     failed_ = true;
     return false;
   }
@@ -132,7 +168,18 @@ void PrintJob::Pump(bool now) {
   lastPump_ = std::chrono::steady_clock::now();
 }
 
-bool PrintJob::Finish() {
+bool PrintJob::Publish(bool ok) {
+  if (temporaryPath_.empty()) return ok;
+  std::string written = std::exchange(temporaryPath_, {});
+  if (ok && std::rename(written.c_str(), finalPath_.c_str()) == 0) {
+    if (PrintedFileListener()) PrintedFileListener()(finalPath_);
+    return true;
+  }
+  ::unlink(written.c_str());
+  return false;
+}
+
+bool PrintJob::EndDocument() {
   Pump(true);
   bool ok = !aborted_ && !failed_;
   if (painter_.isActive() && !painter_.end()) ok = false;

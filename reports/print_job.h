@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <string>
 
 class QLabel;
 class QPrinter;
@@ -32,6 +34,10 @@ void ReleaseUnusedHeap();
 // The abort dialog of a print job, not yet shown or tied to a job (the
 // gallery shows it on its own).
 QDialog* NewAbortPrintDialog(QWidget* owner, const QString& caption, const QString& pageTotal);
+
+// Told the path of every file the PDF-file printer has written in full for
+// a report of its own, so that the user learns where it went.
+void SetPrintedFileListener(std::function<void(const std::string&)> listener);
 
 class PrintJob {
  public:
@@ -57,7 +63,12 @@ class PrintJob {
   // Lets the abort dialog see its button; false once the user aborted.
   bool KeepGoing();
   // Ends the document; false when anything went wrong on the way.
-  bool Finish();
+  bool Finish() { return Publish(EndDocument()); }
+  // The two halves of Finish, for a document that is completed after its
+  // end (pages joined in from another): ends it, then, when `ok`, gives the
+  // PDF-file printer's file of the report its name (see below).
+  bool EndDocument();
+  bool Publish(bool ok);
 
   QPainter& Painter() { return painter_; }
   int Page() const { return page_; }
@@ -71,7 +82,15 @@ class PrintJob {
   // the last time is long enough ago.
   void Pump(bool now);
 
+  // The PDF-file printer writing a file per report writes it under a
+  // temporary name beside the file, which takes the report's name once it is
+  // whole: a failed or aborted job leaves nothing, not a broken file.
+  bool WriteToTemporaryFile();
+
   QPrinter* printer_;
+  QString caption_;
+  std::string finalPath_;
+  std::string temporaryPath_;  // until it is published or removed
   QPainter painter_;
   QPointer<QDialog> dialog_;
   QLabel* pageLabel_ = nullptr;

@@ -435,14 +435,14 @@ bool PrintPages(QWidget* owner, int kind, int lines) {
 // rather than left with pages missing in between.
 bool EndRunDocument() {
   auto [job, side, spans] = TakeRunDocument();
-  bool ok = job->Finish();
-  if (!side) return ok;
+  bool ok = job->EndDocument();
+  if (!side) return job->Publish(ok);
   ok = EndSide(*side) && ok;
   bool painted = std::any_of(spans.begin(), spans.end(), [](const PdfPageSpan& s) { return s.part == 1; });
   ReleaseUnusedHeap();  // what the painting held, before the pages are put together
   if (ok && painted) ok = JoinPdfParts({side->target, side->path}, spans, side->target);
   if (!ok && painted) ::unlink(side->target.c_str());
-  return ok;
+  return job->Publish(ok);
 }
 
 }  // namespace

@@ -35,11 +35,24 @@ FontRecipe& ThePrintFontRecipe() {
   return recipe;
 }
 
+// The directory the PDF-file printer puts each report's file into; empty
+// while the printer is another or writes one file of its own.
+std::string& ReportDirectory() {
+  static std::string directory;
+  return directory;
+}
+
 PrinterChoice ConfiguredPrinter() {
   const Settings& s = CurrentSettings();
   PrinterChoice choice = ParsePrinterSetting(s.drucker);
   if (choice.Empty()) choice = ParsePrinterSetting(s.defaultPrinter);
   if (choice.Empty()) choice.queue = QPrinterInfo::defaultPrinterName().toStdString();
+  if (choice.Empty()) {
+    QStringList queues = QPrinterInfo::availablePrinterNames();
+    if (!queues.isEmpty()) choice.queue = queues.front().toStdString();
+  }
+  // Without any print queue reports still print: into PDF files.
+  if (choice.Empty()) choice.pdf = true;
   return choice;
 }
 
@@ -71,12 +84,17 @@ QString DefaultPrintFace() {
 
 QPrinter* OpenPrinter() {
   ThePrinter().reset();
+  ReportDirectory().clear();
   PrinterChoice choice = ConfiguredPrinter();
   if (choice.pdf) {
-    if (choice.pdfPath.empty()) return nullptr;
+    std::string path = choice.pdfPath;
+    if (path.empty()) {
+      ReportDirectory() = ReportPdfDirectory();
+      path = ReportDirectory() + "/" + ReportFileName("") + ".pdf";  // each job names its own
+    }
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(QString::fromStdString(choice.pdfPath));
+    printer->setOutputFileName(QString::fromStdString(path));
     ThePrinter() = std::move(printer);
   } else if (!choice.queue.empty()) {
     QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(choice.queue));
@@ -88,9 +106,15 @@ QPrinter* OpenPrinter() {
 
 QPrinter* CurrentPrinter() { return ThePrinter().get(); }
 
+std::string ReportFileOf(const QPrinter* printer, std::string_view title) {
+  if (!printer || printer != CurrentPrinter() || ReportDirectory().empty()) return {};
+  return ReportDirectory() + "/" + ReportFileName(title) + ".pdf";
+}
+
 std::string CurrentPrinterName() {
   QPrinter* printer = CurrentPrinter();
   if (!printer) return {};
+  if (!ReportDirectory().empty()) return std::string(kPdfPrinterName) + " " + ReportDirectory() + "/";
   if (printer->outputFormat() == QPrinter::PdfFormat)
     return std::string(kPdfPrinterName) + " " + printer->outputFileName().toStdString();
   return printer->printerName().toStdString();

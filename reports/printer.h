@@ -1,5 +1,7 @@
 // The printer: the "Drucker" setting (see printer_setting.h), else the
-// WIN.INI default printer, else the CUPS default queue. The print font of a
+// WIN.INI default printer, else the CUPS default queue (or the first queue),
+// else the PDF-file printer, which puts each report into a file of its own
+// in the documents directory. The print font of a
 // report kind is selected here and its metrics published for report builders
 // (CurrentPrinterMetrics).
 #pragma once
@@ -7,6 +9,7 @@
 #include <QFont>
 
 #include <string>
+#include <string_view>
 
 class QPrinter;
 
@@ -18,6 +21,9 @@ QPrinter* OpenPrinter();
 QPrinter* CurrentPrinter();
 // A readable name of the current printer for dialogs ("" when none).
 std::string CurrentPrinterName();
+// The file a print job titled `title` goes to when `printer` is the
+// PDF-file printer writing a file per report; empty otherwise.
+std::string ReportFileOf(const QPrinter* printer, std::string_view title);
 
 // Chooses and keeps the print font of `kind`. Without a configured face and
 // size the largest height from 9.5 pt down to 5 pt that fits the kind's width

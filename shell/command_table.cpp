@@ -107,6 +107,8 @@ constexpr const char* kTopMenus[] = {"&Datei", "&Konto", "&Umsatzsteuer", "&Buch
 constexpr int kToolbar[] = {3031, 3030, 0,    3071, 3048, 0,    3013, 3051, 2098, 0,     3015,
                             3009, 3012, 0,    3044, 3000, 0,    3074, 3075, 0,    57666};
 
+constexpr int kApplicationWide[] = {3091, 3092, 3093, 10002, 3013, 3052};
+
 }  // namespace
 
 std::span<const CommandInfo> Commands() { return kCommands; }
@@ -119,6 +121,7 @@ const CommandInfo* FindCommand(int id) {
 
 std::span<const char* const> TopMenus() { return kTopMenus; }
 std::span<const int> ToolbarCommands() { return kToolbar; }
+std::span<const int> ApplicationWideCommands() { return kApplicationWide; }
 
 std::span<const int> MenuGroupStarts() {
   static const int kGroupStarts[] = {

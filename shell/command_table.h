@@ -57,6 +57,11 @@ std::span<const char* const> TopMenus();
 std::span<const int> MenuGroupStarts();
 // Toolbar: command ids, 0 for a gap.
 std::span<const int> ToolbarCommands();
+// Commands whose shortcut works in every window of the program, not only
+// in the main window: those that open the account windows, the posting
+// dialog and the Mandant administration. Editing keys (Ins, Ctrl+V, ...)
+// stay with the window that has the focus. A modal dialog still blocks them.
+std::span<const int> ApplicationWideCommands();
 
 // What an enabling rule looks at.
 struct CommandContext {

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QPointer>
 #include <QProcess>
+#include <QStatusBar>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -34,6 +36,7 @@
 #include "posting/batch_dialog.h"
 #include "posting/batch_headers.h"
 #include "posting/booking_currency.h"
+#include "posting/booking_texts_dialog.h"
 #include "posting/select_batch.h"
 #include "shell/command_table.h"
 #include "posting/posting_dialog.h"
@@ -43,6 +46,7 @@
 #include "core/message.h"
 #include "core/profile.h"
 #include "core/today.h"
+#include "reports/print_job.h"
 #include "reports/print_list_box.h"
 #include "reports/printer.h"
 #include "reports/printer_dialogs.h"
@@ -90,6 +94,15 @@ bool RateTextOfRecord(int rateClass, int index, char* rateOut) {
 
 void OpenPrinterAtStart() {
   if (!OpenPrinter()) ShowMessage(kMessageNoPrinter);
+}
+
+void ShowPrintedFiles(MainFrame& frame) {
+  QPointer<MainFrame> shown(&frame);
+  SetPrintedFileListener([shown](const std::string& path) {
+    constexpr int kShownMilliseconds = 20000;
+    if (shown)
+      shown->statusBar()->showMessage("Gedruckt in die Datei " + QString::fromStdString(path), kShownMilliseconds);
+  });
 }
 
 void InstallListPrinting() {
@@ -285,6 +298,7 @@ void RegisterCommands(MainFrame& frame) {
   for (int id : {2092, 2093, 2094}) frame.SetHandler(id, [f, id] { return RunAnalyse(f, id); });
   RegisterPostingCommands(frame);
   RegisterAccountCommands(frame);
+  ShowPrintedFiles(frame);
 }
 
 void RegisterAccountCommands(MainFrame& frame) {
@@ -380,6 +394,15 @@ void RegisterPostingCommands(MainFrame& frame) {
   // Storno of posted bookings; opening postings after their notice, modal
   // with the menus greyed as for closing postings.
   frame.SetHandler(2098, [f] { return RunDialog<StornoDialog>(*f); });
+  // The lists the posting dialog offers its texts and templates from.
+  frame.SetHandler(2096, [f] {
+    OpenBookingTexts(f);
+    return 0;
+  });
+  frame.SetHandler(2095, [f] {
+    OpenBookingTemplates(f);
+    return 0;
+  });
   frame.SetHandler(3014, [f] {
     OpeningNoticeDialog notice(f);
     if (notice.exec() != QDialog::Accepted) return 0;

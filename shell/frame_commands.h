@@ -25,8 +25,13 @@ void SyncShellWithMandant();
 void PrepareMandants();
 
 // Opens the configured printer as the program starts; message 53 when there
-// is none (the program runs on, printing waits for a printer).
+// is none (the program runs on, printing waits for a printer). A machine
+// without any printer prints into PDF files, so only a configured printer
+// that is missing gives the message.
 void OpenPrinterAtStart();
+// The status bar says where the PDF-file printer put each report
+// (RegisterCommands installs it).
+void ShowPrintedFiles(MainFrame& frame);
 
 // F2 prints the list box that has the focus, in every dialog; the page
 // header names the open Mandant's firm (no Mandant: message 524).

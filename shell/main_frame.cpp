@@ -160,6 +160,9 @@ void MainFrame::BuildMenus() {
     if (groupStart && !menu->isEmpty()) menu->addSeparator();
     auto* action = menu->addAction(QString::fromUtf8(c.text));
     if (c.shortcut[0]) action->setShortcut(QKeySequence(QString::fromUtf8(c.shortcut)));
+    const std::span<const int> everywhere = ApplicationWideCommands();
+    if (std::find(everywhere.begin(), everywhere.end(), c.id) != everywhere.end())
+      action->setShortcutContext(Qt::ApplicationShortcut);
     action->setStatusTip(Prompt(c.id));
     action->setData(c.id);
     if (c.id == 3099) {
@@ -353,15 +356,6 @@ bool KeyboardFilter::eventFilter(QObject* watched, QEvent* event) {
   if (key->key() == Qt::Key_F4 && plain) {
     frame_->RunCommand(3099);
     return true;
-  }
-  // F5 to F8 open the account windows from every window, not only the frame.
-  static const std::pair<int, int> accountKeys[] = {
-      {Qt::Key_F5, 3091}, {Qt::Key_F6, 3092}, {Qt::Key_F7, 3093}, {Qt::Key_F8, 10002}};
-  for (auto [keyCode, command] : accountKeys) {
-    if (key->key() == keyCode && plain) {
-      frame_->RunCommand(command);
-      return true;
-    }
   }
   if (key->key() == Qt::Key_F9 && plain) {
     frame_->activateWindow();

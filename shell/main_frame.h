@@ -71,8 +71,9 @@ class MainFrame : public QMainWindow {
 };
 
 // Keys above all windows: numeric-pad "+" moves on like Tab, F1 asks for
-// help, F4 shows or hides the account windows, F5 to F8 open them, F9 brings
-// up the frame.
+// help, F4 shows or hides the account windows, F9 brings up the frame. (F5
+// to F8 open the account windows by their menu shortcuts, which work in
+// every window; see ApplicationWideCommands.)
 class KeyboardFilter : public QObject {
  public:
   explicit KeyboardFilter(MainFrame* frame, std::function<void(long)> help);

@@ -1,6 +1,8 @@
 #include "widgets/dialog_kit.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -16,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "core/message.h"
 #include "core/settings.h"
@@ -104,12 +108,64 @@ QFormLayout* TalviDialog::NewForm() {
   return form_;
 }
 
+namespace {
+
+// The program's main window: the window of the dialog's parent, else the
+// main window among the open ones; null when there is none.
+QWidget* MainWindowOf(const QWidget* dialog) {
+  if (QWidget* parent = dialog->parentWidget()) return parent->window();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != dialog && w->isVisible() && w->inherits("QMainWindow")) return w;
+  return nullptr;
+}
+
+// What the window frame adds to a window's size. Before its first show a
+// window's own frame is not known; the main window's is the best guess.
+QSize FrameExtra(const QWidget* window, const QWidget* main) {
+  if (window->isVisible()) return window->frameGeometry().size() - window->size();
+  if (main && main->isVisible()) return main->frameGeometry().size() - main->size();
+  return {0, 0};
+}
+
+// Once shown, with its frame known: the window moved (and, as far as it
+// may shrink, shrunk) into the screen.
+void KeepFrameInsideScreen(QWidget* window) {
+  QRect frame = window->frameGeometry();
+  QRect inside = KeepInside(frame, AvailableScreenArea(window, frame.center()));
+  if (inside.size() != frame.size())
+    window->resize((inside.size() - FrameExtra(window, nullptr)).expandedTo(window->minimumSize()));
+  if (inside.topLeft() != frame.topLeft()) window->move(inside.topLeft());
+}
+
+}  // namespace
+
 void TalviDialog::showEvent(QShowEvent* event) {
   if (!mnemonicsBound_) {
     BindMnemonics(this);
     mnemonicsBound_ = true;
   }
   QDialog::showEvent(event);
+  if (!event->spontaneous() && isWindow()) KeepFrameInsideScreen(this);
+}
+
+void TalviDialog::setVisible(bool visible) {
+  if (visible && isWindow() && !isVisible()) {
+    // The size Qt would give it on showing, so that it can be placed first.
+    if (!testAttribute(Qt::WA_Resized)) {
+      adjustSize();
+      setAttribute(Qt::WA_Resized, false);
+    }
+    QWidget* main = MainWindowOf(this);
+    QSize framed = size() + FrameExtra(this, main);
+    QPoint at = pos();
+    if (!testAttribute(Qt::WA_Moved)) {
+      QRect over = main && main->isVisible() ? main->frameGeometry() : AvailableScreenArea(main, QPoint());
+      at = CentredOn(over, framed);
+    }
+    QRect area = AvailableScreenArea(main, QRect(at, framed).center());
+    move(KeepInside(QRect(at, framed), area).topLeft());
+  }
+  QDialog::setVisible(visible);
 }
 
 QWidget* TalviDialog::Control(int id) const { return findChild<QWidget*>(ControlName(id)); }
@@ -347,16 +403,49 @@ void ListToField(QListWidget* list, QLineEdit* edit, bool trimLeading) {
   edit->setText(text);
 }
 
-void RestoreDialogGeometry(QDialog* dialog, int n, QWidget* list) {
+QRect KeepInside(const QRect& window, const QRect& area) {
+  QRect r = window;
+  if (area.isEmpty()) return r;
+  r.setHeight(std::min(r.height(), area.height()));
+  r.setWidth(std::min(r.width(), area.width()));
+  r.moveLeft(std::clamp(r.left(), area.left(), area.right() - r.width() + 1));
+  r.moveTop(std::clamp(r.top(), area.top(), area.bottom() - r.height() + 1));
+  return r;
+}
+
+QPoint CentredOn(const QRect& over, const QSize& size) {
+  return {over.x() + (over.width() - size.width()) / 2, over.y() + (over.height() - size.height()) / 2};
+}
+
+QRect AvailableScreenArea(const QWidget* widget, const QPoint& at) {
+  QScreen* screen = QGuiApplication::screenAt(at);
+  if (!screen && widget) screen = widget->screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+void RestoreDialogGeometry(QDialog* dialog, int n) {
   std::string suffix = std::to_string(n);
-  int x = ReadNumberSetting("WndPos" + suffix + "X", dialog->x());
-  int y = ReadNumberSetting("WndPos" + suffix + "Y", dialog->y());
-  int height = ReadNumberSetting("WndHgt" + suffix, dialog->height());
-  int difference = height - dialog->height();
-  if (list && difference != 0)
-    list->setMinimumHeight(std::max(40, list->height() + difference));
-  dialog->move(x, y);
-  dialog->resize(dialog->width(), height);
+  // The sizes are those of the laid-out dialog, not of the widget before its
+  // first show (640 × 480 whatever it holds).
+  dialog->ensurePolished();
+  if (QLayout* layout = dialog->layout()) layout->activate();
+  QSize natural = dialog->sizeHint().expandedTo(dialog->minimumSize());
+  int height = ReadNumberSetting("WndHgt" + suffix, 0);
+  if (height <= 0) height = natural.height();
+  std::string storedX = ReadSetting("WndPos" + suffix + "X");
+  std::string storedY = ReadSetting("WndPos" + suffix + "Y");
+  bool positioned = !storedX.empty() && !storedY.empty();
+  QPoint at(ReadNumberSetting("WndPos" + suffix + "X", 0), ReadNumberSetting("WndPos" + suffix + "Y", 0));
+  QRect area = AvailableScreenArea(dialog->parentWidget(), positioned ? at : QPoint());
+  // A height larger than the screen (written by a fault, or on a larger
+  // screen) comes back inside it, but no smaller than the dialog needs.
+  QWidget* parent = dialog->parentWidget();
+  if (!area.isEmpty()) height = std::min(height, area.height() - FrameExtra(dialog, parent ? parent->window() : nullptr).height());
+  height = std::max(height, dialog->minimumHeight());
+  dialog->resize(natural.width(), height);
+  // Without a stored position the dialog is centred when it is shown.
+  if (positioned) dialog->move(KeepInside(QRect(at, dialog->size()), area).topLeft());
 }
 
 void SaveDialogGeometry(QDialog* dialog, int n) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QRect>
 #include <QString>
 
 #include <string>
@@ -70,6 +71,9 @@ class TalviDialog : public QDialog, public DialogFields {
 
   // Presses OK as the user would; tests use it too.
   void accept() override;
+  // Every dialog and window of the kit opens inside the screen: centred on
+  // the main window unless it was given a position of its own.
+  void setVisible(bool visible) override;
 
  protected:
   // Builders for the usual rows; each registers the control under its id.
@@ -132,9 +136,19 @@ constexpr int kListCapacity = 32767;
 
 // Remembers position and height of resizable dialog n (1 current postings,
 // 2 batch postings) under "WndPos" n "X"/"Y" and "WndHgt" n. On opening the
-// list grows or shrinks by the height difference.
-void RestoreDialogGeometry(QDialog* dialog, int n, QWidget* list);
+// dialog takes the stored height, at least what its layout needs and at most
+// the screen's; the parts that stretch (its list) take the difference. A
+// stored position is kept inside the screen; without one the dialog is
+// centred like every other.
+void RestoreDialogGeometry(QDialog* dialog, int n);
 void SaveDialogGeometry(QDialog* dialog, int n);
+
+// `window` moved (and, when larger, shrunk) into `area`.
+QRect KeepInside(const QRect& window, const QRect& area);
+// Top left corner of a window of `size` centred over `over`.
+QPoint CentredOn(const QRect& over, const QSize& size);
+// The free part of the screen at `at` (else of `widget`'s, else the primary).
+QRect AvailableScreenArea(const QWidget* widget, const QPoint& at);
 
 // Numeric-pad "+" moves to the next control like Tab; with `swapped` (the
 // "Toggle" setting) "+" acts as OK and Enter as Tab.

@@ -11,7 +11,10 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <cstdlib>
 #include <cstring>
@@ -88,9 +91,7 @@ TEST_F(AccountWindowTest, WindowsListCreateChangeCopyAndDelete) {
   CurrentShell().databaseOpen = true;
   CurrentShell().currentMandant = 1;
   frame.Refresh();
-  KeyboardFilter keys(&frame, [](long) {});
-  QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
-  EXPECT_TRUE(keys.eventFilter(&frame, &f5));
+  frame.ActionOf(3091)->trigger();  // F5
   AccountWindow* window = OpenAccountWindow(WindowKind::kSachkonten);
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isVisible());
@@ -381,6 +382,71 @@ TEST_F(AccountWindowTest, BudgetDialogDevelopsAndStoresTheFigures) {
   EXPECT_EQ(values[0], 15000);
   EXPECT_EQ(values[11], 120000);
   EXPECT_EQ(layouts::GetText(record.data(), S::kBudget.At(12)), "000007850,00");
+}
+
+}  // namespace
+
+namespace {
+
+// The account windows opened at 30,20, over the main window's menu bar, and
+// the main window's shortcuts were bound to the main window: pressed in an
+// account window, Ctrl+B, Ctrl+M and F5 to F8 did nothing.
+TEST_F(AccountWindowTest, WindowsStandBelowTheMenuBarAndTheFrameShortcutsWorkInThem) {
+  MainFrame frame;
+  RegisterCommands(frame);
+  int postings = 0, mandants = 0, vatReturns = 0;
+  frame.SetHandler(3013, [&] { return ++postings, 0; });
+  frame.SetHandler(3052, [&] { return ++mandants, 0; });
+  frame.SetHandler(3012, [&] { return ++vatReturns, 0; });  // Ctrl+V belongs to the window with the focus
+  ShellState& shell = CurrentShell();
+  shell.databaseOpen = true;
+  shell.currentMandant = 1;
+  shell.evaluationsUnlocked = true;
+  shell.rights = ~0u;
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  frame.setGeometry(screen);
+  frame.show();
+  frame.Refresh();
+  QApplication::setActiveWindow(&frame);
+  QTest::keyClick(&frame, Qt::Key_F5);
+  AccountWindow* sachkonten = OpenAccountWindow(WindowKind::kSachkonten);
+  ASSERT_NE(sachkonten, nullptr);
+
+  QApplication::setActiveWindow(sachkonten);
+  auto* table = sachkonten->findChild<QTableView*>();
+  table->setFocus();
+  QTest::keyClick(table, Qt::Key_F6);
+  QTest::keyClick(table, Qt::Key_B, Qt::ControlModifier);
+  QTest::keyClick(table, Qt::Key_M, Qt::ControlModifier);
+  QTest::keyClick(table, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_NE(OpenAccountWindow(WindowKind::kKreditoren), nullptr);
+  EXPECT_EQ(postings, 1);
+  EXPECT_EQ(mandants, 1);
+  EXPECT_EQ(vatReturns, 0);
+
+  // A modal dialog still keeps them to itself.
+  QDialog modal(&frame);
+  modal.setWindowModality(Qt::ApplicationModal);
+  modal.show();
+  QApplication::setActiveWindow(&modal);
+  QTest::keyClick(&modal, Qt::Key_F7);
+  QTest::keyClick(&modal, Qt::Key_B, Qt::ControlModifier);
+  EXPECT_EQ(OpenAccountWindow(WindowKind::kDebitoren), nullptr);
+  EXPECT_EQ(postings, 1);
+  modal.hide();
+
+  // A position stored by the old default over the menu bar is moved below it.
+  WriteNumberSetting(PositionKey(KindOf(WindowKind::kDebitoren), 'X'), 30);
+  WriteNumberSetting(PositionKey(KindOf(WindowKind::kDebitoren), 'Y'), 20);
+  frame.RunCommand(3093);
+  const int workTop = frame.centralWidget()->mapToGlobal(QPoint(0, 0)).y();
+  for (WindowKind kind : {WindowKind::kSachkonten, WindowKind::kKreditoren, WindowKind::kDebitoren}) {
+    AccountWindow* window = OpenAccountWindow(kind);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(screen.contains(window->frameGeometry())) << window->windowTitle().toStdString();
+    EXPECT_GE(window->frameGeometry().top(), workTop) << window->windowTitle().toStdString();
+  }
+  EXPECT_NE(OpenAccountWindow(WindowKind::kSachkonten)->pos(), OpenAccountWindow(WindowKind::kKreditoren)->pos());
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 // confirmed, and "&Übernehmen" posts the batch.
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 
+#include <functional>
 #include <tuple>
 
 #include "batch_fixture.h"
 #include "posting/batch_dialog.h"
 #include "posting/booking_list_dialog_view.h"
+#include "posting/posting_dialog.h"
 #include "shell/command_table.h"
 #include "shell/frame_commands.h"
 #include "shell/main_frame.h"
@@ -172,6 +175,77 @@ TEST_F(BatchDialogTest, SettlementCommandsOpenTheirBatchDirectly) {
   EXPECT_EQ(messages_.Numbers(), std::vector<int>{});
   shell = ShellState{};
   CurrentLogin() = LoginState{};
+}
+
+// The posting dialog grew at every opening (420, 790, 1188 pixels high)
+// until OK and "Buchen-Ende" were below the screen: its stored height was
+// compared with the size of the dialog before it was laid out, and the
+// difference added to the list's minimum height.
+TEST_F(BatchDialogTest, RememberedPostingDialogsKeepTheirSizeOpeningAfterOpening) {
+  struct Case {
+    const char* name;
+    int slot;
+    std::function<std::unique_ptr<PostingDialog>()> open;
+  };
+  // Opened over the main window, as the program opens them: a child window
+  // starts out 100 × 30 pixels, not 640 × 480.
+  QWidget main;
+  main.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+  main.show();
+  const Case cases[] = {
+      {"current postings", 1,
+       [&main] {
+         PostingDialogOptions o;
+         o.user = "anna";
+         o.month = MonthOf(12, 2026);
+         auto d = std::make_unique<PostingDialog>(&main, std::move(o));
+         d->show();
+         EXPECT_TRUE(d->Start());
+         return d;
+       }},
+      {"batch postings", 2,
+       [&main] {
+         std::unique_ptr<PostingDialog> d(MakeBatchDialog(&main, kStandard, MonthOf(12, 2026), true));
+         d->show();
+         EXPECT_TRUE(d->Start());
+         return d;
+       }},
+  };
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  auto buttonsOnScreen = [&](PostingDialog& d) {
+    for (int id : {buclau::kOk, buclau::kEnd}) {
+      QWidget* button = d.Control(id);
+      EXPECT_TRUE(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()))) << id;
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string height = "WndHgt" + std::to_string(c.slot);
+    // As it opens by itself, then enlarged by the user to most of the screen.
+    for (int stored : {0, screen.height() - 60}) {
+      WriteSetting(height, stored ? std::to_string(stored) : "");
+      std::vector<QSize> sizes;
+      for (int opening = 0; opening < 5; ++opening) {
+        std::unique_ptr<PostingDialog> d = c.open();
+        QApplication::processEvents();
+        sizes.push_back(d->size());
+        buttonsOnScreen(*d);
+        ASSERT_TRUE(d->End());
+      }
+      for (const QSize& size : sizes) EXPECT_EQ(size, sizes[0]) << stored;
+      if (stored) EXPECT_EQ(sizes[0].height(), stored);
+      EXPECT_EQ(ReadNumberSetting(height, -1), sizes[0].height());
+    }
+
+    // A height larger than the screen, as the fault left it in TALVI.INI.
+    WriteNumberSetting(height, 1574 * 4);
+    std::unique_ptr<PostingDialog> d = c.open();
+    QApplication::processEvents();
+    EXPECT_LE(d->frameGeometry().height(), screen.height());
+    buttonsOnScreen(*d);
+    ASSERT_TRUE(d->End());
+    EXPECT_LE(ReadNumberSetting(height, -1), screen.height());
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "reports/form_buffer.h"
 #include "reports/printer_setting.h"
 
@@ -49,6 +51,44 @@ TEST(PrinterSetting, QueuesAndPdfFiles) {
   EXPECT_FALSE(queue.pdf);  // a CUPS queue named PDF stays a queue
   EXPECT_EQ(queue.queue, "PDF");
   EXPECT_TRUE(ParsePrinterSetting("").Empty());
+}
+
+TEST(PrinterSetting, DocumentsDirectoryFromUserDirs) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"German desktop", "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+                         "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", "/home/anna/Dokumente"},
+      {"absolute path", "XDG_DOCUMENTS_DIR=\"/daten/Dokumente/\"", "/daten/Dokumente"},
+      {"relative to home", "XDG_DOCUMENTS_DIR=Papiere", "/home/anna/Papiere"},
+      {"commented out", "#XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", ""},
+      {"empty value", "XDG_DOCUMENTS_DIR=\"\"\n", ""},
+      {"none named", "XDG_MUSIC_DIR=\"$HOME/Musik\"\n", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DocumentsDirectoryFromUserDirs(c.text, "/home/anna"), c.expected) << c.name;
+}
+
+TEST(PrinterSetting, ReportTitlesMadeFileNames) {
+  struct Case {
+    const char* name;
+    std::string title;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"plain", "Summen- und Saldenliste", "Summen- und Saldenliste"},
+      {"umlauts stay", "Hauptabschlußübersicht", "Hauptabschlußübersicht"},
+      {"separators and reserved", "GuV/Bilanz: 1?*", "GuV_Bilanz_ 1__"},
+      {"no way up or hidden", "../../etc/passwd", "etc_passwd"},
+      {"control characters", "Konto\tblatt\n", "Konto_blatt_"},
+      {"nothing left", " . ", "Bericht"},
+      {"empty", "", "Bericht"},
+      {"long, cut before a whole character", std::string(119, 'a') + "ü", std::string(119, 'a')},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReportFileName(c.title), c.expected) << c.name;
 }
 
 }  // namespace

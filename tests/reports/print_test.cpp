@@ -6,12 +6,15 @@
 #include <QListWidget>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "print_fixture.h"
 #include "reports/form_buffer.h"
@@ -87,6 +90,92 @@ TEST_F(PrintTest, ReportOfSeveralPagesGoesToPdf) {
   EXPECT_FALSE(CurrentReport().printRequested);
   EXPECT_EQ(CurrentReport().kind, kReportNone);
   EXPECT_EQ(TheReportBuffer().LineCount(), 0);
+}
+
+// Points an environment variable elsewhere while it lives.
+class EnvironmentVariable {
+ public:
+  EnvironmentVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* before = std::getenv(name)) before_ = before;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~EnvironmentVariable() {
+    if (before_) ::setenv(name_, before_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> before_;
+};
+
+std::vector<std::string> FilesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, error))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A machine without a printer could not print at all and showed message 53
+// at every start: the PDF-file printer was only there when it was chosen.
+// Now it stands in, and puts each report into a file of its own.
+TEST_F(PrintTest, WithoutAnyPrinterReportsGoToPdfFilesInTheDocumentsDirectory) {
+  if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "this machine has a print queue";
+  const std::string documents = dir_ / "Dokumente";
+  EnvironmentVariable xdg("XDG_DOCUMENTS_DIR", documents);
+  std::ofstream(TalviIniPath()) << "[TALVI]\nPfad=/daten\n";
+  ReadSettings();
+  ASSERT_NE(OpenPrinter(), nullptr);
+  EXPECT_EQ(CurrentPrinterName(), "PDF-Datei " + documents + "/TALVERA/");
+  std::vector<std::string> told;
+  SetPrintedFileListener([&](const std::string& path) { told.push_back(path); });
+  auto print = [](int kind) {
+    EXPECT_TRUE(PreparePrintFont(kind));
+    int lines = BuildThreePageTrialBalance();
+    SetReportKind(kind);
+    RequestPrint(lines);
+    return PrintReport(nullptr);
+  };
+  const std::string name = std::string(ReportTitle(kReportSaldenliste)) + ".pdf";
+  const std::string file = documents + "/TALVERA/" + name;
+  // Printed twice: the second file replaces the first. Then two reports of
+  // one command go into one file, named after the first.
+  ASSERT_TRUE(print(kReportSaldenliste));
+  ASSERT_TRUE(print(kReportSaldenliste));
+  auto pages = [&] {
+    std::string info = talvera::testing::RunCommand("pdfinfo '" + file + "'");
+    std::size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+  };
+  {
+    PrintRun run;
+    ASSERT_TRUE(print(kReportSaldenliste));
+    ASSERT_TRUE(print(kReportSaldenliste));
+  }
+  if (HavePoppler()) EXPECT_EQ(pages(), 8);
+  // Painted behind, side by side, the pages of the second document are
+  // joined into the file before it takes its name.
+  {
+    PrintRun run;
+    PrintBehind behind;
+    for (int report = 0; report < 3; ++report) ASSERT_TRUE(print(kReportSaldenliste));
+    ASSERT_TRUE(behind.Finish());
+  }
+  EXPECT_EQ(told, (std::vector<std::string>{file, file, file, file}));
+  EXPECT_EQ(FilesIn(documents + "/TALVERA"), std::vector<std::string>{name}) << "no temporary file is left";
+  if (HavePoppler()) EXPECT_EQ(pages(), 12);
+  EXPECT_TRUE(messages_.shown.empty());
+
+  // Where no directory can be made, the report is not printed and nothing is left.
+  std::ofstream(dir_ / "Datei") << "kein Verzeichnis";
+  EnvironmentVariable blocked("XDG_DOCUMENTS_DIR", dir_ / "Datei");
+  ASSERT_NE(OpenPrinter(), nullptr);
+  EXPECT_FALSE(print(kReportSaldenliste));
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(told.size(), 4u);
+  SetPrintedFileListener({});
 }
 
 TEST_F(PrintTest, AFailedJobIsReportedWithTheReportTitle) {

@@ -9,16 +9,24 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStatusBar>
 #include <QTimer>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 
+#include "core/layouts/create_file.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
 #include "core/message_recorder.h"
+#include "core/record_store.h"
 #include "core/settings.h"
+#include "recman/recman.h"
+#include "reports/print_job.h"
 #include "reports/print_list_box.h"
 #include "reports/printer.h"
 #include "reports/report_window.h"
@@ -285,6 +293,30 @@ TEST_F(FrameTest, PrinterIsOpenedAtStart) {
   EXPECT_EQ(messages_.Numbers(), std::vector<int>{53});
 }
 
+// A machine without a printer showed message 53 at every start, on a blank
+// screen, though the PDF-file printer can always print.
+TEST_F(FrameTest, WithoutAnyPrinterTheStartIsQuietAndTheStatusBarNamesTheFile) {
+  if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "this machine has a print queue";
+  ::setenv("XDG_DOCUMENTS_DIR", (settings_ / "Dokumente").c_str(), 1);
+  OpenPrinterAtStart();
+  ASSERT_NE(CurrentPrinter(), nullptr);
+  EXPECT_EQ(CurrentPrinter()->outputFormat(), QPrinter::PdfFormat);
+  EXPECT_TRUE(messages_.Numbers().empty());
+
+  MainFrame frame;
+  ShowPrintedFiles(frame);
+  {
+    PrintJob job(CurrentPrinter(), &frame, "TALVI: Kontenplan", "Kontenplan", "1");
+    ASSERT_TRUE(job.Start());
+    ASSERT_TRUE(job.Finish());
+  }
+  const std::string file = settings_ / "Dokumente/TALVERA/Kontenplan.pdf";
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(frame.statusBar()->currentMessage(), "Gedruckt in die Datei " + QString::fromStdString(file));
+  SetPrintedFileListener({});
+  ::unsetenv("XDG_DOCUMENTS_DIR");
+}
+
 // F2 list printing was installed only by tests, never by the program.
 TEST_F(FrameTest, F2PrintsTheListBoxOfAnyDialog) {
   InstallListPrinting();
@@ -358,4 +390,36 @@ TEST_F(FrameTest, LockKeyPanesFollowTheKeys) {
   EXPECT_TRUE(frame.findChild<QLabel*>("SCRL")->isEnabled());
   frame.ShowLockKeys({});
   EXPECT_FALSE(frame.findChild<QLabel*>("CAP")->isEnabled());
+}
+
+// "Buchungs&texte..." and "Buchungsschabl&onen..." had their dialogs but no
+// handler, so the menu kept them greyed.
+TEST_F(FrameTest, BookingTextsAndTemplatesOpenFromTheMenu) {
+  talvera::testing::TempDir data;
+  SetDataRoot(data.path());
+  SetMandantNumber(1);
+  SetFiscalYears("2026", "");
+  std::filesystem::create_directories(YearDirectory("2026"));
+  for (const char* file : {"butext", "buscha"}) ASSERT_TRUE(layouts::CreateFile(YearDirectory("2026"), file));
+  MainFrame frame;
+  RegisterCommands(frame);
+  CurrentShell().databaseOpen = true;
+  CurrentShell().currentMandant = 1;
+  frame.Refresh();
+  const std::pair<int, const char*> commands[] = {{2096, "BUCTEXT"}, {2095, "BUCSCHA"}};
+  for (auto [id, dialog] : commands) {
+    EXPECT_TRUE(frame.ActionOf(id)->isEnabled()) << id;
+    QString opened;
+    QTimer::singleShot(0, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal) return;
+      opened = modal->objectName();
+      modal->close();
+    });
+    frame.ActionOf(id)->trigger();
+    EXPECT_EQ(opened, dialog) << id;
+  }
+  EXPECT_TRUE(messages_.Numbers().empty());
+  CloseAll();
+  recman::Shutdown();
 }

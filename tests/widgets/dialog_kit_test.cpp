@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,26 +46,112 @@ TEST(DialogKit, ListToField) {
   EXPECT_EQ(edit.text(), "   1200\tBank");
 }
 
-TEST(DialogKit, DialogGeometryIsRemembered) {
-  talvera::testing::TempSettingsDir settings;
-  QDialog dialog;
-  QListWidget* list = new QListWidget(&dialog);
-  dialog.resize(300, 200);
-  dialog.move(40, 50);
-  SaveDialogGeometry(&dialog, 1);
-  EXPECT_EQ(ReadNumberSetting("WndPos1X", -1), 40);
-  EXPECT_EQ(ReadNumberSetting("WndHgt1", -1), 200);
+// A dialog of the kit whose list stretches, like the posting dialogs.
+class ListDialog : public TalviDialog {
+ public:
+  explicit ListDialog(QWidget* parent = nullptr) : TalviDialog(parent, "TEST", "Test") {
+    AddEdit(101, "&Name :", 20);
+    AddList(102, "&Liste :");
+    AddButtons();
+  }
+  bool Confirm() override { return true; }
+};
 
-  WriteNumberSetting("WndHgt1", 260);
-  QDialog again;
-  QListWidget* list2 = new QListWidget(&again);
-  list2->resize(100, 100);
-  again.resize(300, 200);
-  RestoreDialogGeometry(&again, 1, list2);
-  EXPECT_EQ(again.height(), 260);
-  EXPECT_EQ(again.pos(), QPoint(40, 50));
-  EXPECT_EQ(list2->minimumHeight(), 160);  // the list took the 60 pixels
-  (void)list;
+QRect Screen() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+// The posting dialog grew at every opening: the stored height was compared
+// with the size of the dialog before it was laid out and the difference
+// added to the list's minimum, so the dialog's minimum grew with it.
+TEST(DialogKit, RememberedDialogKeepsItsSizeOpeningAfterOpening) {
+  talvera::testing::TempSettingsDir settings;
+  struct Case {
+    const char* name;
+    int storedHeight;  // 0: none stored
+  };
+  const Case cases[] = {{"nothing stored", 0}, {"taller than laid out", 520}, {"larger than the screen", 20000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSetting("WndHgt1", c.storedHeight ? std::to_string(c.storedHeight) : "");
+    std::vector<QSize> sizes;
+    int listHeight = 0;
+    for (int opening = 0; opening < 5; ++opening) {
+      ListDialog dialog;
+      RestoreDialogGeometry(&dialog, 1);
+      dialog.show();
+      QApplication::processEvents();
+      sizes.push_back(dialog.size());
+      if (opening == 0) listHeight = dialog.List(102)->height();
+      EXPECT_TRUE(Screen().contains(dialog.frameGeometry())) << opening;
+      SaveDialogGeometry(&dialog, 1);
+    }
+    for (const QSize& size : sizes) EXPECT_EQ(size, sizes[0]);
+    EXPECT_EQ(ReadNumberSetting("WndHgt1", -1), sizes[0].height());
+    if (c.storedHeight == 520) {
+      EXPECT_EQ(sizes[0].height(), 520);
+      EXPECT_GT(listHeight, ListDialog().List(102)->minimumHeight()) << "the list takes the height";
+    }
+  }
+}
+
+TEST(DialogKit, RememberedPositionIsKeptInsideTheScreen) {
+  talvera::testing::TempSettingsDir settings;
+  ListDialog first;
+  RestoreDialogGeometry(&first, 2);
+  first.show();
+  first.move(Screen().topLeft() + QPoint(40, 50));
+  SaveDialogGeometry(&first, 2);
+  first.hide();
+  ListDialog again;
+  RestoreDialogGeometry(&again, 2);
+  again.show();
+  EXPECT_EQ(again.pos(), Screen().topLeft() + QPoint(40, 50));
+
+  WriteNumberSetting("WndPos2X", -3000);
+  WriteNumberSetting("WndPos2Y", 9000);
+  ListDialog away;
+  RestoreDialogGeometry(&away, 2);
+  away.show();
+  EXPECT_TRUE(Screen().contains(away.frameGeometry()));
+}
+
+// Dialogs opened at 0,0 over the main window's title bar; the kit now
+// centres each on the main window, and keeps every one inside the screen.
+TEST(DialogKit, DialogsOpenCentredOnTheMainWindowInsideTheScreen) {
+  QWidget main;
+  main.setGeometry(QRect(Screen().topLeft() + QPoint(100, 60), QSize(500, 400)));
+  main.show();
+  ListDialog onMain(&main);
+  onMain.show();
+  EXPECT_LE((onMain.frameGeometry().center() - main.frameGeometry().center()).manhattanLength(), 2);
+
+  // Without a main window to take it from, the frame is not known before
+  // the first show: the dialog is centred within it.
+  ListDialog withoutParent;
+  withoutParent.show();
+  QSize frame = withoutParent.frameGeometry().size() - withoutParent.size();
+  EXPECT_LE((withoutParent.frameGeometry().center() - Screen().center()).manhattanLength(),
+            2 + frame.width() / 2 + frame.height() / 2);
+
+  ListDialog placed(&main);
+  placed.move(Screen().right() - 10, Screen().bottom() - 10);  // a position of its own, off the screen
+  placed.show();
+  EXPECT_TRUE(Screen().contains(placed.frameGeometry()));
+}
+
+TEST(DialogKit, KeepInsideMovesAndShrinksIntoTheArea) {
+  const QRect area(0, 0, 800, 600);
+  struct Case {
+    const char* name;
+    QRect window, expected;
+  };
+  const Case cases[] = {
+      {"inside stays", {10, 20, 300, 200}, {10, 20, 300, 200}},
+      {"above and left", {-50, -30, 300, 200}, {0, 0, 300, 200}},
+      {"below and right", {700, 550, 300, 200}, {500, 400, 300, 200}},
+      {"taller than the area", {100, 100, 300, 1574}, {100, 0, 300, 600}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeepInside(c.window, area), c.expected) << c.name;
+  EXPECT_EQ(CentredOn(QRect(100, 60, 500, 400), QSize(300, 200)), QPoint(200, 160));
 }
 
 TEST(DialogKit, KeypadPlusActsAsTab) {
