@@ -58,18 +58,15 @@ bool IsOwnFile(const std::string& path, const OwnFileRule& rule) {
   return false;
 }
 
-std::string SafeFileWriter::TemporaryPathOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  std::size_t name = slash == std::string::npos ? 0 : slash + 1;
-  return path.substr(0, name) + "." + path.substr(name) + ".part";
-}
+// The record manager writes its files under the same name.
+std::string SafeFileWriter::TemporaryPathOf(const std::string& path) { return recman::TemporaryPathOf(path); }
 
 SafeFileWriter::SafeFileWriter(std::string path, OwnFileRule rule)
     : path_(std::move(path)), temporary_(TemporaryPathOf(path_)), rule_(std::move(rule)) {}
 
 SafeFileWriter::~SafeFileWriter() {
   if (fd_ >= 0) ::close(fd_);
-  if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!committed_ && !released_ && !temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
 bool SafeFileWriter::Fail(SafeWriteError error) {
@@ -138,6 +135,14 @@ bool SafeFileWriter::Commit() {
   return recman::SyncParentDirectory(path_) || Fail(SafeWriteError::kWriteFailed);
 }
 
+std::string SafeFileWriter::Release() {
+  if (fd_ < 0) return "";
+  ::close(fd_);
+  fd_ = -1;
+  released_ = true;
+  return temporary_;
+}
+
 bool WriteFileSafely(const std::string& path, std::string_view bytes, const OwnFileRule& rule,
                      SafeWriteError* error) {
   SafeFileWriter writer(path, rule);
@@ -152,6 +157,20 @@ bool PlaceWrittenFile(const std::string& temporary, const std::string& path, con
   bool ok = writer.Adopt(temporary) && writer.Commit();
   if (error) *error = writer.error();
   return ok;
+}
+
+std::string StartWrittenFile(const std::string& path, const OwnFileRule& rule, SafeWriteError* error) {
+  SafeFileWriter writer(path, rule);
+  std::string temporary = writer.Open() ? writer.Release() : "";
+  if (error) *error = writer.error();
+  return temporary;
+}
+
+bool WriteFileBytes(const std::string& path, std::string_view bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes);
+  return ::close(fd) == 0 && ok;
 }
 
 bool RenameWithoutReplacing(const std::string& from, const std::string& to) {

@@ -59,6 +59,10 @@ class SafeFileWriter {
   // the file in its place and syncs the directory. A replaced file's
   // permissions are kept.
   bool Commit();
+  // Instead of Write and Commit, after Open: closes the temporary file and
+  // leaves it for another writer to fill; PlaceWrittenFile puts it in place.
+  // Its path.
+  std::string Release();
 
   SafeWriteError error() const { return error_; }
   const std::string& path() const { return path_; }
@@ -74,6 +78,7 @@ class SafeFileWriter {
   int fd_ = -1;
   SafeWriteError error_ = SafeWriteError::kNone;
   bool committed_ = false;
+  bool released_ = false;
 };
 
 // The whole file in one call.
@@ -85,6 +90,15 @@ bool WriteFileSafely(const std::string& path, std::string_view bytes, const OwnF
 // temporary file is removed when that fails.
 bool PlaceWrittenFile(const std::string& temporary, const std::string& path, const OwnFileRule& rule,
                       SafeWriteError* error = nullptr);
+
+// Creates the empty temporary file of `path` (TemporaryPathOf) for another
+// writer (a printer, an image writer) to fill, when the rule lets the target
+// be replaced; PlaceWrittenFile puts it in place. Its path, or "".
+std::string StartWrittenFile(const std::string& path, const OwnFileRule& rule, SafeWriteError* error = nullptr);
+
+// Writes `bytes` into the file at `path` (one StartWrittenFile made),
+// replacing what it held; false when they are not all written.
+bool WriteFileBytes(const std::string& path, std::string_view bytes);
 
 // Renames `from` to `to` only when `to` is free (never replacing a file
 // there) and syncs the directory; false with errno set otherwise (EEXIST

@@ -1,11 +1,9 @@
 #include "core/staged_files.h"
 
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <set>
 
 #include "recman/durable_files.h"
 
@@ -14,45 +12,47 @@ namespace {
 
 std::string CannotWrite(const std::string& path) { return "Die Datei " + path + " kann nicht geschrieben werden."; }
 
-// A name beside `target` that no file has yet: "<target>.<pid>-<n>.<suffix>".
-std::string FreshName(const std::string& target, const char* suffix) {
+// A name beside `target` that no file has yet: ".<name>.<pid>-<n>.alt".
+std::string FreshAsideName(const std::string& target) {
   static unsigned counter = 0;
-  return target + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "." + suffix;
-}
-
-bool SyncFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
-  return ::close(fd) == 0 && ok;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  std::size_t slash = target.rfind('/');
+  std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+  return target.substr(0, name) + "." + target.substr(name) + "." + std::to_string(::getpid()) + "-" +
+         std::to_string(++counter) + ".alt";
 }
 
 // Keeps what the target holds under a name of ours: a second link where the
 // file system has them, else the file itself moved aside (the rename that
 // follows puts the new one in its place).
+// Nothing but a plain file is moved or replaced (never a directory).
 bool SetAside(const std::string& target, std::string& previous) {
-  if (::access(target.c_str(), F_OK) != 0) return errno == ENOENT;
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISREG(st.st_mode)) return false;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = FreshName(target, "alt");
+    std::string name = FreshAsideName(target);
     if (::link(target.c_str(), name.c_str()) == 0) {
       previous = name;
       return true;
     }
     if (errno == EEXIST) continue;
-    // No second links here (a FAT stick): the old file moves aside; a file
-    // of that fresh name cannot exist, the link just said so.
+    // No second links here (a FAT stick): the old file moves aside, to a
+    // name that cannot be taken, the link just said so.
     if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK) return false;
-    if (::rename(target.c_str(), name.c_str()) != 0) return false;
+    if (!RenameWithoutReplacing(target, name)) return false;
     previous = name;
     return true;
   }
   return false;
+}
+
+// After a failed placing: what the target held goes back in one step (a
+// rename between two links of one file does nothing, so the copy goes then).
+void PutBack(const std::string& target, std::string& previous) {
+  if (previous.empty()) return;
+  ::rename(previous.c_str(), target.c_str());
+  ::unlink(previous.c_str());
+  previous.clear();
 }
 
 }  // namespace
@@ -65,42 +65,35 @@ StagedFiles::~StagedFiles() {
 }
 
 std::string StagedFiles::Add(const std::string& target, std::string& error) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary = FreshName(target, "neu");
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      ::close(fd);
-      entries_.push_back({target, temporary, "", Entry::kWritten});
-      return temporary;
+  // One temporary name per target: a second file for the same target would
+  // take the first one's place.
+  for (const Entry& e : entries_) {
+    if (e.target == target) {
+      error = CannotWrite(target);
+      return "";
     }
-    if (errno != EEXIST) break;
   }
-  error = CannotWrite(target);
-  return "";
+  std::string temporary = StartWrittenFile(target, OwnFileRule::Ours());
+  if (temporary.empty()) {
+    error = CannotWrite(target);
+    return "";
+  }
+  entries_.push_back({target, temporary, "", Entry::kWritten});
+  return temporary;
 }
 
 bool StagedFiles::Place(std::string& error) {
-  std::set<std::string> directories;
   for (Entry& e : entries_) {
-    if (!SyncFile(e.temporary)) {
+    if (!SetAside(e.target, e.previous) || !PlaceWrittenFile(e.temporary, e.target, OwnFileRule::Ours())) {
       error = CannotWrite(e.target);
-      return false;
-    }
-    directories.insert(DirectoryOf(e.target));
-  }
-  for (Entry& e : entries_) {
-    if (!SetAside(e.target, e.previous) || ::rename(e.temporary.c_str(), e.target.c_str()) != 0) {
-      error = CannotWrite(e.target);
-      if (!e.previous.empty() && ::access(e.target.c_str(), F_OK) != 0) ::rename(e.previous.c_str(), e.target.c_str());
-      else if (!e.previous.empty()) ::unlink(e.previous.c_str());
-      e.previous.clear();
+      PutBack(e.target, e.previous);
+      ::unlink(e.temporary.c_str());  // when it was not even taken up
+      e.state = Entry::kGone;
       Undo();
       return false;
     }
     e.state = Entry::kPlaced;
   }
-  // Until its directory is synced, a power cut may still lose a rename.
-  for (const std::string& d : directories) recman::SyncDirectory(d);
   placed_ = true;
   return true;
 }
@@ -126,19 +119,6 @@ void StagedFiles::Keep() {
     if (!e.previous.empty()) ::unlink(e.previous.c_str());
     e.previous.clear();
   }
-}
-
-bool WriteFileBytes(const std::string& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return ::close(fd) == 0 && done == bytes.size();
 }
 
 bool PlaceThen(StagedFiles& files, const std::function<bool(std::string& error)>& then, std::string& error) {

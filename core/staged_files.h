@@ -1,7 +1,7 @@
 // Output files that are left whole or not at all, as a set. Each is written
-// under a temporary name beside its target (in the same directory, so that
-// the rename cannot cross file systems), synced, and only when every one is
-// whole are they renamed into place. The step that must follow them (the
+// under its temporary name beside its target (SafeFileWriter's, so that the
+// rename cannot cross file systems), and only when every one is whole are
+// they synced and renamed into place as PlaceWrittenFile does. The step that must follow them (the
 // posting lock after a VAT return) then decides whether they stay: when it
 // fails, the new files are taken away and the targets hold what they held
 // before. Only files this set made are ever removed.
@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/safe_file.h"  // WriteFileBytes fills a temporary file of a set
 
 namespace talvera {
 
@@ -46,10 +48,6 @@ class StagedFiles {
   std::vector<Entry> entries_;
   bool placed_ = false;
 };
-
-// Writes `bytes` into the file at `path` (a temporary file of a set); false
-// when they are not all written.
-bool WriteFileBytes(const std::string& path, std::string_view bytes);
 
 // Places the files, then takes `then` (for example the posting lock); when
 // `then` fails, the files are taken back and its `error` stands. True when

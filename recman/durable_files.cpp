@@ -1,6 +1,7 @@
 #include "durable_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -74,16 +75,32 @@ int RemoveStaleSuperJournals(const std::string& database) {
   return removed;
 }
 
+std::string TemporaryPathOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(0, name) + "." + path.substr(name) + ".part";
+}
+
 int WriteDurably(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::string temporary = path + ".tmp";
-  FILE* out = std::fopen(temporary.c_str(), "wb");
-  if (!out) return kIoError;
+  std::string temporary = TemporaryPathOf(path);
+  // A leftover of a killed write goes, but nothing that is not a plain file.
+  struct stat st {};
+  if (::lstat(temporary.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || ::unlink(temporary.c_str()) != 0))
+    return kIoError;
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return kIoError;
+  FILE* out = ::fdopen(fd, "wb");
+  if (!out) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return kIoError;
+  }
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
   ok = std::fflush(out) == 0 && ok;
   ok = fsync(fileno(out)) == 0 && ok;
   ok = std::fclose(out) == 0 && ok;
   if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
+    ::unlink(temporary.c_str());
     return kIoError;
   }
   // Until its directory is synced, a power cut may still lose the rename.

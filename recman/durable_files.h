@@ -17,10 +17,14 @@ bool SyncParentDirectory(const std::string& path);
 // Tests watch the directory syncs through this (nullptr: nobody watches).
 void SetDirectorySyncObserver(void (*observer)(const std::string& directory));
 
-// Writes a whole file under a temporary name beside it (<path>.tmp),
-// syncs it, renames it into place and syncs the directory, so an
-// interrupted write never leaves a truncated file under the real name.
-// kOk, or kIoError.
+// The name a file is written under before it is renamed to `path`:
+// "<dir>/.<name>.part", hidden beside it. The name is reserved to that
+// write: a file left there by a killed one may be replaced.
+std::string TemporaryPathOf(const std::string& path);
+
+// Writes a whole file under its temporary name, syncs it, renames it into
+// place and syncs the directory, so an interrupted write never leaves a
+// truncated file under the real name. kOk, or kIoError.
 int WriteDurably(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Removes the super-journals ("records.db-mj…") beside `database` that no

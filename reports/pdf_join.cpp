@@ -10,8 +10,9 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 
-#include "recman/durable_files.h"
+#include "core/safe_file.h"
 
 namespace talvera {
 namespace {
@@ -342,19 +343,12 @@ bool ReplaceNumber(std::string& dict, std::string_view key, long long value) {
 
 class Output {
  public:
+  // Written under the target's temporary name, put in place by Commit.
   bool Open(const std::string& target) {
-    path_ = target + ".XXXXXX";
-    int fd = ::mkstemp(path_.data());
-    if (fd < 0) {
-      path_.clear();
-      return false;
-    }
-    ::fchmod(fd, 0644);
-    file_ = ::fdopen(fd, "wb");
-    if (!file_) {
-      ::close(fd);
-      return false;
-    }
+    path_ = StartWrittenFile(target, OwnFileRule::Ours());
+    if (path_.empty()) return false;
+    file_ = std::fopen(path_.c_str(), "wb");
+    if (!file_) return false;
     std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
     return true;
   }
@@ -367,17 +361,14 @@ class Output {
     offset_ += static_cast<long long>(text.size());
   }
   long long Offset() const { return offset_; }
-  // Closes the file and puts it in the target's place.
+  // Closes the file and puts it in the target's place (synced before the
+  // rename, or a power cut may leave an empty file under the target's name).
   bool Commit(const std::string& target) {
     bool ok = !failed_ && std::fflush(file_) == 0 && !std::ferror(file_);
-    // On the disk before the rename, or a power cut may leave an empty file
-    // under the target's name.
-    ok = ok && ::fsync(::fileno(file_)) == 0;
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
-    if (!ok || std::rename(path_.c_str(), target.c_str()) != 0) return false;
-    path_.clear();
-    return recman::SyncParentDirectory(target);
+    if (!ok) return false;
+    return PlaceWrittenFile(std::exchange(path_, {}), target, OwnFileRule::Ours());
   }
 
  private:

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "core/safe_file.h"
 #include "reports/printer.h"
 #include "widgets/dialog_kit.h"
 
@@ -113,15 +114,8 @@ bool PrintJob::WriteToTemporaryFile() {
   std::filesystem::path target(finalPath_);
   std::error_code error;
   std::filesystem::create_directories(target.parent_path(), error);
-  std::string pattern = (target.parent_path() / ("." + target.filename().string() + "-XXXXXX")).string();
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return false;
-  // mkstemp makes the file private; a report is as readable as any file the user saves.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  ::close(fd);
-  temporaryPath_ = pattern;
+  temporaryPath_ = StartWrittenFile(finalPath_, OwnFileRule::Ours());
+  if (temporaryPath_.empty()) return false;
   printer_->setOutputFileName(QString::fromStdString(temporaryPath_));
   return true;
 }
@@ -171,7 +165,7 @@ void PrintJob::Pump(bool now) {
 bool PrintJob::Publish(bool ok) {
   if (temporaryPath_.empty()) return ok;
   std::string written = std::exchange(temporaryPath_, {});
-  if (ok && std::rename(written.c_str(), finalPath_.c_str()) == 0) {
+  if (ok && PlaceWrittenFile(written, finalPath_, OwnFileRule::Ours())) {
     if (PrintedFileListener()) PrintedFileListener()(finalPath_);
     return true;
   }

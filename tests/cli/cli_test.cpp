@@ -284,8 +284,11 @@ TEST_F(CliCommandTest, AReturnLeavesAllItsFilesAndTheLockOrNone) {
     EXPECT_EQ(ReadWhole(xml), "alt");
     EXPECT_FALSE(std::filesystem::exists(sheet));
     EXPECT_FALSE(std::filesystem::exists(list));
-    for (const auto& e : std::filesystem::directory_iterator(data_.path()))
-      EXPECT_FALSE(Contains(e.path().filename().string(), ".neu")) << e.path();
+    // No temporary file and no copy of the old upload file is left.
+    for (const auto& e : std::filesystem::directory_iterator(data_.path())) {
+      const std::string name = e.path().filename().string();
+      EXPECT_FALSE(Contains(name, ".part") || Contains(name, ".alt")) << e.path();
+    }
     // March is not locked: a late March document is still taken.
     std::string document = "AR" + std::to_string(100 + ++late);
     EXPECT_EQ(Post("20.03.2026;" + document + ";10000;8400;119,00;;;Nachzügler;\n").status, 0);

@@ -10,9 +10,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "support/file_text.h"
 #include "support/temp_dir.h"
 
 namespace talvera::testing {
@@ -21,17 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kMarker = "TALVERA-EXPORT\r\n";
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Put(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 // Large enough to take several writes.
 std::string NewContent() {

@@ -7,6 +7,7 @@
 
 #include "durable_files.h"
 #include "recman_fixture.h"
+#include "support/file_text.h"
 
 using namespace recman;
 using namespace recman_test;
@@ -246,3 +247,14 @@ TEST(Durability, StaleSuperJournalsGoThoseAJournalMayNameStay) {
   EXPECT_TRUE(fs::exists(fresh));
 }
 
+// Cause: the durable write went through the fixed name "<path>.tmp" and so
+// overwrote, then removed, a user's file of that name.
+TEST(Durability, DurableWriteLeavesAFileNamedLikeItsOldTemporary) {
+  TempDir dir;
+  std::string target = dir.Sub("sicherung") + "/f.sav";
+  talvera::testing::Put(target + ".tmp", "Notizen");
+  ASSERT_EQ(WriteDurably(target, {'n', 'e', 'u'}), kOk);
+  EXPECT_EQ(talvera::testing::Read(target), "neu");
+  EXPECT_EQ(talvera::testing::Read(target + ".tmp"), "Notizen");
+  EXPECT_FALSE(std::filesystem::exists(TemporaryPathOf(target)));
+}

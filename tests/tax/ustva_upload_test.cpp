@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "core/safe_file.h"
 #include "reports/report_buffer.h"
 #include "tax/federal_tax_number.h"
 #include "tax/ustva_fixture.h"
@@ -82,7 +83,7 @@ TEST_F(UstvaUploadTest, March2026IsWrittenAndReadBack) {
   const std::string path = Path("ustva_2026_03.xml");
   ASSERT_TRUE(SaveUstvaUploadFile(path, upload, error)) << error;
   EXPECT_EQ(ReadFile(path), xml);
-  EXPECT_FALSE(std::filesystem::exists(path + ".neu"));
+  EXPECT_FALSE(std::filesystem::exists(SafeFileWriter::TemporaryPathOf(path)));
   if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
   EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
 
