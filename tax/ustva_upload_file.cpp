@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/code_pages.h"
 #include "core/staged_files.h"
 #include "tax/federal_tax_number.h"
 
@@ -38,40 +39,14 @@ char CodeToLatin9(char32_t code) {
   return code < 0x100 ? static_cast<char>(code) : '?';
 }
 
+// A byte that is no UTF-8 becomes '?' like a character Latin-9 cannot hold.
 std::string Utf8ToLatin9(std::string_view s) {
   std::string out;
   for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int extra = c < 0x80 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-    if (extra < 0 || i + extra >= s.size() + (extra == 0 ? 1 : 0)) {
-      out += '?';
-      ++i;
-      continue;
-    }
-    char32_t code = extra == 0 ? c : c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) code = (code << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out += CodeToLatin9(code);
-    i += static_cast<std::size_t>(extra) + 1;
+    char32_t code = 0;
+    out += DecodeUtf8At(s, i, &code) ? CodeToLatin9(code) : '?';
   }
   return out;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 std::string Latin9ToUtf8(std::string_view s) {
