@@ -6,34 +6,23 @@
 #include "interchange/import_protocol.h"
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 
 #include "core/layouts/impstand.h"
 #include "core/safe_file.h"
 #include "posting/batch_fixture.h"
-#include "posting/crash_vfs.h"
 #include "posting/invariants.h"
+#include "support/child_run.h"
+#include "support/file_text.h"
 
 namespace talvera::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 LineResult PostLine(long, std::string_view line) {
   if (line.rfind("FEHLER", 0) == 0) return LineResult::Rejected("Fehlerhafter Bruttobetrag:");
@@ -72,22 +61,7 @@ class ImportKillTest : public ImportProtocolTest {
   // One run in a child that dies at the crash limit: 0 when the import
   // ended complete, 1 otherwise, -9 when it was killed.
   int RunChild(const std::string& path, long crashLimit) {
-    CloseAll();
-    recman::Shutdown();
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-      CrashVfs::Install(crashLimit);
-      if (!OpenMainFiles()) _exit(100);
-      ImportOutcome o = RunImport(path, PostLine);
-      CloseAll();
-      recman::Shutdown();
-      _exit(o.end == ImportOutcome::kComplete ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(OpenMainFiles());
-    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+    return RunCrashingChild(crashLimit, [&] { return RunImport(path, PostLine).end == ImportOutcome::kComplete ? 0 : 1; });
   }
 };
 
@@ -146,22 +120,15 @@ TEST_F(ImportKillTest, KilledImportPostsEveryLineExactlyOnce) {
 TEST_F(ImportKillTest, KillWhileWritingTheRestIsFinishedByTheNextRun) {
   std::string path = File("rest.txt");
   Put(path, "BUCHUNG R1\r\nKAPUTT 1\r\nBUCHUNG R2\r\n");
-  CloseAll();
-  recman::Shutdown();
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (!OpenMainFiles()) _exit(100);
+  int status = RunInChild([&] {
+    if (!OpenMainFiles()) return 100;
     SetSafeWriteObserver([](SafeWriteStep step) {
       if (step == SafeWriteStep::kSynced) ::kill(::getpid(), SIGKILL);
     });
     RunImport(path, PostLine);
-    _exit(1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  ASSERT_TRUE(OpenMainFiles());
+    return 1;
+  });
+  ASSERT_EQ(status, -SIGKILL);
   EXPECT_FALSE(fs::exists(path));
   // The next run writes the rest, then imports it: it stops at the same line.
   ImportOutcome o = RunImport(path, PostLine);
@@ -178,22 +145,15 @@ TEST_F(ImportKillTest, ContentPutBackAfterAKillGoesOnAfterTheLastPostedLine) {
   std::string path = File("zurueck.txt");
   std::string text = "BUCHUNG Z1\r\nBUCHUNG Z2\r\nBUCHUNG Z3\r\nBUCHUNG Z4\r\n";
   Put(path, text);
-  CloseAll();
-  recman::Shutdown();
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (!OpenMainFiles()) _exit(100);
+  int status = RunInChild([&] {
+    if (!OpenMainFiles()) return 100;
     RunImport(path, [](long n, std::string_view line) {
       if (n == 3) ::kill(::getpid(), SIGKILL);
       return PostLine(n, line);
     });
-    _exit(1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  ASSERT_TRUE(OpenMainFiles());
+    return 1;
+  });
+  ASSERT_EQ(status, -SIGKILL);
   ASSERT_TRUE(RemoveOwnFile(File("zurueck.TMP"), OwnFileRule::Ours()));
   Put(path, text);
   ImportOutcome o = RunImport(path, PostLine);

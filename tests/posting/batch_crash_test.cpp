@@ -3,17 +3,14 @@
 // journal and still in the batch; a recurring booking has been posted
 // exactly as often as it has moved on. Each run starts over what the last
 // one left.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <map>
 
 #include "batch_fixture.h"
-#include "crash_vfs.h"
 #include "posting/batch_run.h"
 #include "posting/invariants.h"
+#include "support/child_run.h"
 
 namespace talvera::testing {
 namespace {
@@ -44,23 +41,11 @@ class BatchCrashTest : public BatchTest {
   // The run in a child process that dies at the crash limit: the standard
   // batch, then the recurring one. Exit 0 when the standard batch is empty.
   int RunChild(int recurring, long crashLimit) {
-    CloseAll();
-    recman::Shutdown();
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-      CrashVfs::Install(crashLimit);
-      if (!OpenMainFiles()) _exit(100);
+    return RunCrashingChild(crashLimit, [&] {
       BatchRunResult r = TakeOverBatch(kStandard, 0, nullptr);
       TakeOverBatch(recurring, 0, nullptr);
-      CloseAll();
-      recman::Shutdown();
-      _exit(r.started && !r.failed && r.remaining == 0 ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(OpenMainFiles());
-    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+      return r.started && !r.failed && r.remaining == 0 ? 0 : 1;
+    });
   }
 
   // Checks the books; returns how many of the standard batch are posted.

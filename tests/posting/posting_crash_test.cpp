@@ -6,7 +6,6 @@
 // carry-forward belongs to it), and every other run has TRANSAUS=JA. After
 // the bookings a writer posts two opening entries (one in the previous
 // year) and cancels its first booking.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -19,6 +18,7 @@
 #include "posting/opening_posting.h"
 #include "posting/storno.h"
 #include "posting_fixture.h"
+#include "support/child_run.h"
 
 namespace talvera::testing {
 namespace {
@@ -109,15 +109,10 @@ class PostingCrashTest : public PostingTest {
  protected:
   // Runs a writer with the books closed here; -signal when it was killed.
   int RunWriter(int run, long crashLimit) {
-    CloseAll();
-    recman::Shutdown();
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) Write(run, crashLimit, messages_);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(OpenMainFiles());
-    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+    return RunInChild([&] {
+      Write(run, crashLimit, messages_);  // ends the process itself
+      return 0;
+    });
   }
 
   // The cost centres of the working year against the journal's lines.
