@@ -65,19 +65,19 @@ BatchRunProgressDialog::BatchRunProgressDialog(QWidget* parent)
   ShowCount(0);
 }
 
-void BatchRunProgressDialog::ShowCount(int posted) {
+void BatchRunProgressDialog::ShowCount(long posted) {
   ShowStep("Verbucht: " + std::to_string(posted) + " von " + std::to_string(total_) + " Buchungen");
 }
 
-void BatchRunProgressDialog::Started(int total) {
+void BatchRunProgressDialog::Started(long total) {
   total_ = total;
   ShowCount(0);
   ProgressDialog::Started(total);
 }
 
-bool BatchRunProgressDialog::Posted(int posted) {
-  ShowCount(posted);
-  return Advanced(posted);
+bool BatchRunProgressDialog::Advanced(long done) {
+  ShowCount(done);
+  return ProgressDialog::Advanced(done);
 }
 
 // ---- The batch dialog ---------------------------------------------------------
@@ -298,7 +298,7 @@ QDialog* BatchRunProgressSample(QWidget* parent) {
   auto* dialog = new BatchRunProgressDialog(parent);
   dialog->setWindowModality(Qt::NonModal);
   dialog->Started(5000);
-  dialog->Posted(1250);
+  dialog->Advanced(1250);
   return dialog;
 }
 

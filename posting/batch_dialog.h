@@ -24,16 +24,17 @@ enum : int { kCount = 101, kBar = 102 };
 
 // The progress of a run: the bookings posted of how many; "Abbrechen" (or
 // Esc) stops the run after the booking being posted.
-class BatchRunProgressDialog : public ProgressDialog, public BatchRunObserver {
+class BatchRunProgressDialog : public ProgressDialog {
   Q_OBJECT
  public:
   explicit BatchRunProgressDialog(QWidget* parent);
-  void Started(int total) override;
-  bool Posted(int posted) override;
+  void Started(long total) override;
+  // `done` bookings are posted so far.
+  bool Advanced(long done) override;
 
  private:
-  void ShowCount(int posted);
-  int total_ = 0;
+  void ShowCount(long posted);
+  long total_ = 0;
 };
 
 struct BatchDialogOptions {

@@ -197,7 +197,7 @@ class Group {
 
 class Run {
  public:
-  Run(const BatchHeader& header, BatchRunObserver* observer, BatchRunResult& result)
+  Run(const BatchHeader& header, ProgressObserver* observer, BatchRunResult& result)
       : recurring_(header.recurring), observer_(observer), result_(result) {}
 
   // Posts the listed bookings; false when it stopped at a failure or on request.
@@ -236,7 +236,7 @@ class Run {
     if (outcome == Outcome::kFailed) return PostAgainAndFail(group_.Abandon());
     group_.Add({id, starts, voucher, notMoved});
     datesPosted_.insert(documentDate);
-    if (observer_ && !observer_->Posted(result_.posted + group_.size())) {
+    if (!ProgressAdvanced(observer_, static_cast<long>(result_.posted + group_.size()))) {
       result_.stopped = true;
       if (!CommitGroup()) return Fail();
       return false;
@@ -285,7 +285,7 @@ class Run {
   }
 
   bool recurring_;
-  BatchRunObserver* observer_;
+  ProgressObserver* observer_;
   BatchRunResult& result_;
   Group group_;
   std::set<std::string> datesPosted_;  // document dates of this run's bookings
@@ -293,7 +293,7 @@ class Run {
 
 }  // namespace
 
-BatchRunResult TakeOverBatch(int batch, long keepId, BatchRunObserver* observer) {
+BatchRunResult TakeOverBatch(int batch, long keepId, ProgressObserver* observer) {
   BatchRunResult result;
   BatchHeader header;
   bool found = false;
@@ -308,7 +308,7 @@ BatchRunResult TakeOverBatch(int batch, long keepId, BatchRunObserver* observer)
   result.started = true;
   {
     RunScope scope(batch);
-    if (observer) observer->Started(static_cast<int>(bookings.size()));
+    ProgressStarted(observer, static_cast<long>(bookings.size()));
     Run(header, observer, result).PostAll(bookings);
   }
   if (!header.recurring) {

@@ -8,17 +8,9 @@
 // never posts a booking twice and never loses one.
 #pragma once
 
-namespace talvera {
+#include "core/progress.h"
 
-// Follows a run; the progress window is one.
-class BatchRunObserver {
- public:
-  virtual ~BatchRunObserver() = default;
-  // The run starts over `total` bookings.
-  virtual void Started(int total) = 0;
-  // `posted` bookings are posted so far; false stops the run after it.
-  virtual bool Posted(int posted) = 0;
-};
+namespace talvera {
 
 struct BatchRunResult {
   bool started = false;  // false: the header is missing (436) or the store failed
@@ -38,7 +30,7 @@ struct BatchRunResult {
 // cannot move on is posted all the same and named by message 702. Over
 // batch 15 the open-item card is switched off while the run lasts, in
 // memory only. Afterwards the working year is the one selected before.
-BatchRunResult TakeOverBatch(int batch, long keepId, BatchRunObserver* observer);
+BatchRunResult TakeOverBatch(int batch, long keepId, ProgressObserver* observer);
 
 // Posts the batch booking with record id `id` and removes it from its
 // batch in the same transaction. False after message 62 (the booking is

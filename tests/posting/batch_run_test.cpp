@@ -13,11 +13,13 @@ namespace talvera::testing {
 namespace {
 
 // Records what a run reports and stops it after `stopAfter` bookings.
-struct Progress : BatchRunObserver {
+struct Progress : ProgressObserver {
   int total = -1, stopAfter = 0;
   std::vector<int> cardDuringRun;
-  void Started(int n) override { total = n; }
-  bool Posted(int posted) override {
+  void Started(long n) override { total = static_cast<int>(n); }
+  void ShowStep(std::string_view) override {}
+  void ShowCounter(int, std::string_view) override {}
+  bool Advanced(long posted) override {
     cardDuringRun.push_back(CurrentSettings().opKartei);
     return stopAfter == 0 || posted < stopAfter;
   }
