@@ -13,6 +13,7 @@
 #include "core/period_date.h"
 #include "core/postable_year.h"
 #include "core/record_store.h"
+#include "posting/posting_state.h"
 #include "widgets/copy_target.h"
 
 namespace talvera {
@@ -28,6 +29,14 @@ enum Message : int {
   kListFailed = 714,
   kDatesInTwoYears = 746,
 };
+
+// A booking a storno cancelled stays listed, struck through.
+void MarkCancelled(QListWidgetItem* item) {
+  QFont font = item->font();
+  font.setStrikeOut(true);
+  item->setFont(font);
+  item->setToolTip("storniert");
+}
 
 bool Blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
@@ -119,8 +128,10 @@ bool BookingSearchDialog::FillBookingList() {
   }
   bookings_ = std::move(found);
   list_->clear();
-  for (const JournalBooking& b : bookings_)
+  for (const JournalBooking& b : bookings_) {
     list_->addItem(QString::fromStdString(Cp1252ToUtf8(BookingListLine(b))));
+    if (b.lines.front().flags & posting::kCancelled) MarkCancelled(list_->item(list_->count() - 1));
+  }
   if (more) ShowMessage(kListFull);
   if (list_->count() > 0) {
     // Where several can be chosen, nothing is chosen for the user.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/account_lookup.h"
+#include "core/cp1252.h"
 #include "core/layouts/bat.h"
 #include "core/layouts/bube.h"
 #include "core/layouts/open_item.h"
@@ -364,7 +365,24 @@ StornoResult CancelBooking(long postingNumber, const std::string& stornoDate) {
   return StornoResult::kPosted;
 }
 
-StornoRun CancelSelectedBookings(const std::vector<JournalBooking>& selected, const std::string& stornoDate) {
+std::string StornoQuestion(const JournalBooking& booking) {
+  // The list line's columns: date, document, debit, credit, gross, text.
+  std::vector<std::string> columns;
+  std::string line = Cp1252ToUtf8(BookingListLine(booking));
+  for (std::size_t from = 0;;) {
+    std::size_t tab = line.find('\t', from);
+    columns.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+    if (tab == std::string::npos) break;
+    from = tab + 1;
+  }
+  columns.resize(5);
+  std::string text = "Soll die Buchung vom " + columns[0] + ", ";
+  if (!columns[1].empty()) text += "Beleg " + columns[1] + ", ";
+  return text + columns[2] + " an " + columns[3] + ", " + columns[4] + " storniert werden?";
+}
+
+StornoRun CancelSelectedBookings(const std::vector<JournalBooking>& selected, const std::string& stornoDate,
+                                 StornoAsk ask) {
   StornoRun run;
   if (selected.empty()) {
     ShowMessage(715);
@@ -373,6 +391,11 @@ StornoRun CancelSelectedBookings(const std::vector<JournalBooking>& selected, co
   for (const JournalBooking& booking : selected) {
     if (booking.lines.empty()) continue;
     const JournalLine& first = booking.lines.front();
+    if (ask == StornoAsk::kEachBooking &&
+        !ShowTextBox(StornoQuestion(booking), "Stornieren", BoxStyle::kQuestionYesNo)) {
+      ++run.skipped;
+      continue;
+    }
     std::string date = stornoDate.empty() ? first.postingDate : stornoDate;
     if (!CheckPostingLock(date.c_str(), LockAnswer::kAskUser, first.voucherNo, 0)) {
       ++run.skipped;

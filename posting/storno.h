@@ -21,13 +21,21 @@ enum class StornoResult { kPosted, kAlreadyCancelled, kHasPayments, kFailed };
 // failures are shown.
 StornoResult CancelBooking(long postingNumber, const std::string& stornoDate);
 
+// The question before a booking is cancelled (UTF-8): "Soll die Buchung
+// vom 12.03.26, Beleg AR1002, 10002 an 8300, 535,00 storniert werden?"
+std::string StornoQuestion(const JournalBooking& booking);
+
 // "S&tornieren" over the selected bookings (as the journal search found
-// them): nothing selected gives message 715; a booking whose date used
-// (the storno date, else its own) lies before the posting lock asks 920,
-// and "Nein" skips it; every other booking goes to CancelBooking.
+// them): nothing selected gives message 715; with kEachBooking every
+// booking is first asked for (StornoQuestion), and "Nein" skips it; a
+// booking whose date used (the storno date, else its own) lies before the
+// posting lock asks 920, and "Nein" skips it; every other booking goes to
+// CancelBooking. The questions come before its transaction begins.
 struct StornoRun {
   int posted = 0, skipped = 0, failed = 0;
 };
-StornoRun CancelSelectedBookings(const std::vector<JournalBooking>& selected, const std::string& stornoDate);
+enum class StornoAsk { kNo, kEachBooking };
+StornoRun CancelSelectedBookings(const std::vector<JournalBooking>& selected, const std::string& stornoDate,
+                                 StornoAsk ask = StornoAsk::kNo);
 
 }  // namespace talvera

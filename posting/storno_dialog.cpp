@@ -46,11 +46,28 @@ bool StornoDialog::CancelSelected() {
     stornoDate = date;
   }
   std::vector<JournalBooking> selected = SelectedBookings();
-  run_ = CancelSelectedBookings(selected, stornoDate);
+  run_ = CancelSelectedBookings(selected, stornoDate, StornoAsk::kEachBooking);
   if (selected.empty()) return false;
-  // The list shows the books as they are now, stornos included.
-  if (run_.posted > 0) FillBookingList();
+  // The list shows the books as they are now, stornos included, and the
+  // selection stays on the bookings chosen: the first row is not chosen
+  // for a second click.
+  if (run_.posted > 0 && FillBookingList()) SelectAgain(selected);
   return true;
+}
+
+void StornoDialog::SelectAgain(const std::vector<JournalBooking>& bookings) {
+  list_->clearSelection();
+  bool first = true;
+  for (int row = 0; row < list_->count() && row < static_cast<int>(Bookings().size()); ++row) {
+    const std::string& key = Bookings()[static_cast<std::size_t>(row)].lines.front().key;
+    for (const JournalBooking& b : bookings) {
+      if (b.lines.front().key != key) continue;
+      if (first) list_->setCurrentRow(row, QItemSelectionModel::NoUpdate);
+      list_->item(row)->setSelected(true);
+      first = false;
+    }
+  }
+  if (QListWidgetItem* current = list_->currentItem()) list_->scrollToItem(current);
 }
 
 QDialog* StornoDialogSample(QWidget* parent) {
@@ -64,6 +81,9 @@ QDialog* StornoDialogSample(QWidget* parent) {
   list->addItem("04.12.26\tRE0099\t10000\tSplit\t464,00\tVerkauf");
   list->item(1)->setSelected(true);
   list->item(2)->setSelected(true);
+  QFont struck = list->item(0)->font();
+  struck.setStrikeOut(true);
+  list->item(0)->setFont(struck);
   return d;
 }
 

@@ -21,7 +21,8 @@ class StornoDialog : public BookingSearchDialog {
  public:
   explicit StornoDialog(QWidget* parent);
 
-  // "S&tornieren": cancels the selected bookings and lists again. False
+  // "S&tornieren": asks for each selected booking, cancels those answered
+  // "Ja" and lists again, the cancelled ones struck through. False
   // when the storno date was refused or nothing was selected.
   bool CancelSelected();
   const StornoRun& lastRun() const { return run_; }
@@ -31,6 +32,9 @@ class StornoDialog : public BookingSearchDialog {
   bool Confirm() override { return true; }
 
  private:
+  // Selects the listed rows of these bookings, the first one current.
+  void SelectAgain(const std::vector<JournalBooking>& bookings);
+
   StornoRun run_;
 };
 

@@ -559,7 +559,7 @@ class MonthDialogsTest : public ::testing::Test {
       Type("31.03.26");
       Button(Qt::Key_T);  // "S&tornieren"
       EXPECT_EQ(storno.lastRun().posted, 1);
-      EXPECT_EQ(messages_->Numbers(), std::vector<int>{});
+      EXPECT_EQ(messages_->Numbers(), std::vector<int>{0}) << "the question, answered Ja";
       Button(Qt::Key_E);  // "Be&enden"
     });
     frame_->RunCommand(2098);

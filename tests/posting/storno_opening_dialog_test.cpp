@@ -73,7 +73,7 @@ TEST_F(StornoDialogTest, SelectedBookingsAreCancelledOnTheStornoDate) {
   d.SetFieldText(kStornoDate, "20.11.26");
   messages_.Clear();
   qobject_cast<QAbstractButton*>(d.Control(kCancel))->click();
-  EXPECT_TRUE(messages_.shown.empty()) << messages_.shown[0].text;
+  EXPECT_EQ(messages_.Numbers(), (std::vector<int>{0, 0})) << "one question per booking, answered Ja";
   EXPECT_EQ(d.lastRun().posted, 2);
   EXPECT_EQ(StartVouchers(), (std::vector<std::string>{"R-1 Rechnung Meier", "M-1 Miete",
                                                         "R-1 Storno Rechnung Meier", "M-1 Storno Miete"}));
@@ -95,8 +95,8 @@ TEST_F(StornoDialogTest, SelectedBookingsAreCancelledOnTheStornoDate) {
   d.SetFieldText(kStornoDate, "");
   d.CancelSelected();
   EXPECT_EQ(d.lastRun().posted, 0);
-  ASSERT_EQ(messages_.shown.size(), 1u);
-  EXPECT_NE(messages_.shown[0].text.find("bereits storniert"), std::string::npos);
+  ASSERT_EQ(messages_.shown.size(), 2u);
+  EXPECT_NE(messages_.shown[1].text.find("bereits storniert"), std::string::npos);
   EXPECT_EQ(Journal().size(), 6u);
   std::vector<std::string> problems;
   EXPECT_TRUE(CheckTotalsAgainstJournal(problems));
@@ -114,7 +114,8 @@ TEST_F(StornoDialogTest, RefusalsLeaveTheBooksAsTheyWere) {
   const Case cases[] = {
       {"malformed storno date", "32.11.26", {}, {6}},
       {"storno date outside the open years", "01.01.20", {}, {84}},
-      {"before the posting lock, answered No", "", {kIdNo}, {920}},
+      {"asked for the booking, answered No", "", {kIdNo}, {0}},
+      {"before the posting lock, answered No", "", {kIdYes, kIdNo}, {0, 920}},
   };
   CurrentMandantSettings().buchungssperre = "011246";
   for (const Case& c : cases) {
@@ -133,6 +134,54 @@ TEST_F(StornoDialogTest, RefusalsLeaveTheBooksAsTheyWere) {
   CurrentMandantSettings().buchungssperre.clear();
 }
 
+// Storno used to post without a question and then put the highlight on the
+// first row, so that a second click cancelled another booking.
+TEST_F(StornoDialogTest, StornoIsAskedForAndTheSelectionStaysOnTheCancelledBooking) {
+  using namespace bucstorno;
+  StornoDialog d(nullptr);
+  ASSERT_TRUE(d.FillBookingList());
+  QListWidget* list = d.List(kList);
+  Select(d, {"M-1"});
+  const std::size_t before = Journal().size();
+
+  // "Nein": the question names the booking, nothing is posted.
+  messages_.Clear();
+  messages_.answers = {kIdNo};
+  d.CancelSelected();
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].style, BoxStyle::kQuestionYesNo);
+  EXPECT_EQ(messages_.shown[0].text, "Soll die Buchung vom 12.11.26, Beleg M-1, 4210 an 1200, 500,00 storniert werden?");
+  EXPECT_EQ(d.lastRun().posted, 0);
+  EXPECT_EQ(Journal().size(), before);
+
+  // "Ja": posted; the rent stays selected and current, struck through.
+  messages_.Clear();
+  messages_.answers = {kIdYes};
+  d.CancelSelected();
+  EXPECT_EQ(d.lastRun().posted, 1);
+  const std::size_t afterStorno = Journal().size();
+  EXPECT_GT(afterStorno, before);
+  ASSERT_EQ(list->count(), 3);
+  std::vector<JournalBooking> selected = d.SelectedBookings();
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_EQ(selected[0].lines.front().text, "Miete");
+  ASSERT_NE(list->currentItem(), nullptr);
+  EXPECT_TRUE(list->currentItem()->isSelected());
+  for (int row = 0; row < list->count(); ++row) {
+    const std::string& text = d.Bookings()[static_cast<std::size_t>(row)].lines.front().text;
+    SCOPED_TRACE(text);
+    bool cancelled = text == "Miete";
+    EXPECT_EQ(list->item(row)->font().strikeOut(), cancelled);
+    EXPECT_EQ(list->item(row)->toolTip() == "storniert", cancelled);
+  }
+
+  // A second click on the same selection cancels nothing else.
+  messages_.Clear();
+  d.CancelSelected();
+  EXPECT_EQ(d.lastRun().posted, 0);
+  EXPECT_EQ(Journal().size(), afterStorno) << "nothing else cancelled";
+}
+
 // An opening posting is a booking of its own, also when it is found by its
 // collective-account record and follows another booking of the same day;
 // its storno is the negative opening posting.
@@ -148,6 +197,9 @@ TEST_F(StornoDialogTest, OpeningPostingIsListedAndCancelledOnItsOwn) {
   d.List(kList)->item(1)->setSelected(true);
   messages_.Clear();
   ASSERT_TRUE(d.CancelSelected());
+  ASSERT_FALSE(messages_.shown.empty());
+  EXPECT_EQ(messages_.shown[0].text, "Soll die Buchung vom 10.11.26, 10000 an 9000, 119,00 storniert werden?")
+      << "no document number, no empty \"Beleg\"";
   EXPECT_EQ(d.lastRun().posted, 1) << (messages_.shown.empty() ? "" : messages_.shown[0].text);
   auto debitor = Account(D, "10000");
   EXPECT_EQ(std::string(layouts::FieldBytes(debitor.data(), layouts::personal::kOpeningDebit)), "000000000,00");
