@@ -391,7 +391,8 @@ StornoRun CancelSelectedBookings(const std::vector<JournalBooking>& selected, co
   for (const JournalBooking& booking : selected) {
     if (booking.lines.empty()) continue;
     const JournalLine& first = booking.lines.front();
-    if (ask == StornoAsk::kEachBooking &&
+    // A booking listed as cancelled is not asked for: CancelBooking refuses it.
+    if (ask == StornoAsk::kEachBooking && !(first.flags & kCancelled) &&
         !ShowTextBox(StornoQuestion(booking), "Stornieren", BoxStyle::kQuestionYesNo)) {
       ++run.skipped;
       continue;

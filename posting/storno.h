@@ -27,7 +27,8 @@ std::string StornoQuestion(const JournalBooking& booking);
 
 // "S&tornieren" over the selected bookings (as the journal search found
 // them): nothing selected gives message 715; with kEachBooking every
-// booking is first asked for (StornoQuestion), and "Nein" skips it; a
+// booking not listed as cancelled is first asked for (StornoQuestion), and
+// "Nein" skips it; a
 // booking whose date used (the storno date, else its own) lies before the
 // posting lock asks 920, and "Nein" skips it; every other booking goes to
 // CancelBooking. The questions come before its transaction begins.

@@ -95,8 +95,8 @@ TEST_F(StornoDialogTest, SelectedBookingsAreCancelledOnTheStornoDate) {
   d.SetFieldText(kStornoDate, "");
   d.CancelSelected();
   EXPECT_EQ(d.lastRun().posted, 0);
-  ASSERT_EQ(messages_.shown.size(), 2u);
-  EXPECT_NE(messages_.shown[1].text.find("bereits storniert"), std::string::npos);
+  ASSERT_EQ(messages_.shown.size(), 1u) << "no question for a booking listed as cancelled";
+  EXPECT_NE(messages_.shown[0].text.find("bereits storniert"), std::string::npos);
   EXPECT_EQ(Journal().size(), 6u);
   std::vector<std::string> problems;
   EXPECT_TRUE(CheckTotalsAgainstJournal(problems));
@@ -180,6 +180,8 @@ TEST_F(StornoDialogTest, StornoIsAskedForAndTheSelectionStaysOnTheCancelledBooki
   d.CancelSelected();
   EXPECT_EQ(d.lastRun().posted, 0);
   EXPECT_EQ(Journal().size(), afterStorno) << "nothing else cancelled";
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_NE(messages_.shown[0].text.find("bereits storniert"), std::string::npos);
 }
 
 // An opening posting is a booking of its own, also when it is found by its
