@@ -249,6 +249,9 @@ class StatementBuilder {
                      balanceSheet_ ? (printer ? "TQBILTAB1" : "TQBILTAB0") : (printer ? "TQGUVTAB1" : "TQGUVTAB0")))
       return false;
     SetReportWidth(kBlockWidths[block_]);
+    // Printing passes over the first line (the screen's); the paper's
+    // heading, firm and page, comes after it.
+    if (printer) AddEmptyLine();
     return true;
   }
 

@@ -376,7 +376,7 @@ bool UstvaDialog::Produce(const UstvaPeriod& period, const UstvaChoices& choices
     return true;
   }
   int lines = 0;
-  if (!BuildUstvaList(ret, CurrentUstvaHeading(), lines)) return false;
+  if (!BuildUstvaList(ret, CurrentUstvaHeading(), lines, output == EvaluationPeriodPanel::kPrinter)) return false;
   if (output == EvaluationPeriodPanel::kPrinter) {
     char lockDate[7];
     UstvaLockDate(period, lockDate);

@@ -74,9 +74,9 @@ class ListBuilder {
  public:
   ListBuilder(const UstvaReturn& r, const UstvaListHeading& h) : r_(r), f_(*r.form), h_(h) {}
 
-  bool Build() {
+  bool Build(bool forPrinter) {
     if (!BeginReport(f_.objectTemplate, f_.tabTemplate)) return false;
-    bool ok = Heading();
+    bool ok = (!forPrinter || AddEmptyLine()) && Heading();
     for (const UstvaRow& row : f_.rows) ok = ok && Row(row);
     ok = ok && Skipped();
     EndReport();
@@ -189,10 +189,10 @@ std::string UstvaPeriodText(const UstvaPeriod& p) {
   return "Gesamtjahr " + year;
 }
 
-bool BuildUstvaList(const UstvaReturn& ret, const UstvaListHeading& heading, int& lineCount) {
+bool BuildUstvaList(const UstvaReturn& ret, const UstvaListHeading& heading, int& lineCount, bool forPrinter) {
   lineCount = 0;
   if (!ret.form) return false;
-  if (!ListBuilder(ret, heading).Build()) return false;
+  if (!ListBuilder(ret, heading).Build(forPrinter)) return false;
   lineCount = TheReportBuffer().LineCount();
   return true;
 }

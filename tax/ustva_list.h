@@ -22,7 +22,9 @@ UstvaListHeading CurrentUstvaHeading();
 std::string UstvaPeriodText(const UstvaPeriod& period);
 
 // Fills the report buffer; false when memory runs out. lineCount gets the
-// number of lines.
-bool BuildUstvaList(const UstvaReturn& ret, const UstvaListHeading& heading, int& lineCount);
+// number of lines. `forPrinter` opens the list with the screen's line that
+// printing passes over, so the paper keeps firm and tax number.
+bool BuildUstvaList(const UstvaReturn& ret, const UstvaListHeading& heading, int& lineCount,
+                    bool forPrinter = false);
 
 }  // namespace talvera

@@ -2,9 +2,11 @@
 // the program run as a process, its output and its exit status.
 #include "cli/cli_fixture.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <regex>
 
 #include "core/amount.h"
 #include "core/layouts/bat.h"
@@ -24,6 +26,17 @@ const std::vector<CliPerson> kPeople = {
 constexpr char kHeader[] = "Datum;Beleg;Soll;Haben;Betrag;Satz;Steuer;Text;Buchung\n";
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// What a shell command writes to its standard output.
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
 
 class CliCommandTest : public CliTest {
  protected:
@@ -315,6 +328,49 @@ TEST_F(CliCommandTest, AccountSheetsPrintIntoOnePdf) {
     for (std::size_t at = 0; (at = bytes.find("/Type /Page", at)) != std::string::npos; ++at)
       if (bytes.compare(at, 12, "/Type /Pages") != 0) ++pages;
   EXPECT_EQ(pages, 8u);
+}
+
+// Cause: P&L, balance sheet and VAT list put their heading in the first
+// line, which printing passes over as the screen's, so page 1 lacked it.
+TEST_F(CliCommandTest, FirstPrintedPageCarriesTheHeading) {
+  if (CommandOutput("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  ASSERT_EQ(Post("02.03.2026;AR1;10000;8400;1.190,00;;;Rechnung;\n"
+                 "03.03.2026;ER1;3400;70000;476,00;;;Ware;\n").status, 0);
+  const std::string pdf = data_ / "bericht.pdf", sheet = data_ / "kennzahlen.pdf";
+  const std::regex pageOne(R"((Seite|Blatt)\s*:\s*1\b)");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // after "auswertung"; --pdf is added
+    std::string read;               // the PDF whose page 1 is checked
+    bool pageLine;                  // "Seite : 1" (an account sheet: "Blatt : 1") belongs to the heading
+    bool taxNumber;                 // the tax number belongs to the heading
+  };
+  const Case cases[] = {
+      {"TrialBalance", {"saldenliste", "--jahr", "2026", "--periode", "3", "--arten", "SKD"}, pdf, true, false},
+      {"Journal", {"journal", "--jahr", "2026", "--periode", "3"}, pdf, true, false},
+      {"AccountSheets", {"kontenblatt", "--arten", "S", "--jahr", "2026", "--periode", "3"}, pdf, true, false},
+      {"ProfitAndLoss", {"guv", "--jahr", "2026", "--periode", "3"}, pdf, true, false},
+      {"BalanceSheet", {"bilanz", "--jahr", "2026", "--periode", "3"}, pdf, true, false},
+      {"Bwa", {"bwa", "--jahr", "2026", "--erste", "guv", "--zweite", "aktiva"}, pdf, false, false},
+      {"VatReturnList", {"ustva", "--jahr", "2026", "--periode", "1"}, pdf, false, true},
+      {"VatReturnSheet", {"ustva", "--jahr", "2026", "--periode", "2", "--formular", sheet}, sheet, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(pdf);
+    std::filesystem::remove(sheet);
+    std::vector<std::string> args = {"auswertung"};
+    args.push_back(c.args.front());
+    args.insert(args.end(), {"--mandant", "1"});
+    args.insert(args.end(), c.args.begin() + 1, c.args.end());
+    args.insert(args.end(), {"--pdf", pdf});
+    CliResult r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string page = CommandOutput("pdftotext -f 1 -l 1 -layout '" + c.read + "' -");
+    EXPECT_TRUE(Contains(page, "Handel Nord GmbH")) << page;
+    if (c.pageLine) EXPECT_TRUE(std::regex_search(page, pageOne)) << page;
+    if (c.taxNumber) EXPECT_TRUE(Contains(page, "123/456/78901")) << page;
+  }
 }
 
 TEST_F(CliCommandTest, CheckingFindsATotalThatDisagreesWithTheJournal) {

@@ -401,7 +401,7 @@ int BuildUstva(const EvaluationRequest& r, ReportSink& sink, std::string& error)
   outputs.print = [&](StagedFiles& files, std::string& printError) {
     if (!sink.WriteInto(files, printError) || !sink.Prepare(kReportUstva, 0)) return false;
     int lines = 0;
-    if (!BuildUstvaList(ret, CurrentUstvaHeading(), lines)) {
+    if (!BuildUstvaList(ret, CurrentUstvaHeading(), lines, sink.linesPerPage() > 0)) {
       Fail(kMessageUstvaFailed, printError);
       return false;
     }
