@@ -181,14 +181,19 @@ bool CheckSingle(const CsvLine& line, CliPresenter& presenter, std::vector<char>
   return Confirm(draft, line.lineNumber, presenter, record, refusal);
 }
 
-std::string CentsText(long long cents) {
-  AmountText amount = "";
-  AmountFromCents(amount, cents);
+// An amount text (width 12) as messages and the entry checks write it: 1.234,56.
+std::string AmountShown(const char* amount) {
   AmountDisplayText shown = {};
   std::strcpy(shown, amount);
   AmountFormat(shown);
   std::string text = shown;
   return text.substr(text.find_first_not_of(' '));
+}
+
+std::string CentsText(long long cents) {
+  AmountText amount = "";
+  AmountFromCents(amount, cents);
+  return AmountShown(amount);
 }
 
 // The lines of a split: one account shared on one side.
@@ -301,15 +306,7 @@ bool ReadLineAmounts(CsvLine& line, Refusal& refusal) {
       refusal = {line.lineNumber, ColumnName(a.column), why};
       return false;
     }
-    if (a.width == kAmountWidth) {
-      AmountDisplayText shown = {};
-      std::strcpy(shown, read);
-      AmountFormat(shown);
-      field = shown;
-      field.erase(0, field.find_first_not_of(' '));
-    } else {
-      field = read;
-    }
+    field = a.width == kAmountWidth ? AmountShown(read) : std::string(read);
   }
   return true;
 }
@@ -460,11 +457,7 @@ class LookalikeBookings {
     bool inJournal = false;
     if (!journal_.Holds(voucher, date, gross, inJournal)) return false;
     if (!inJournal) return true;
-    AmountDisplayText shown = {};
-    std::strcpy(shown, gross);
-    AmountFormat(shown);
-    std::string amount = shown;
-    amount.erase(0, amount.find_first_not_of(' '));
+    std::string amount = AmountShown(gross);
     warnings.push_back("Zeile " + std::to_string(booking.firstLine()) + ": Eine Buchung mit dem Beleg " +
                        Cp1252ToUtf8(voucher) + ", dem Datum " + booking.lines.front()[C::kDate] +
                        " und dem Betrag " + amount + " steht schon im Journal.");
