@@ -178,6 +178,15 @@ TEST_F(CliImportTest, BookingsThatLookPostedBeforeAreWarnedAboutNotRefused) {
   EXPECT_TRUE(Contains(r.out, "5 Buchungen (5 Zeilen) gebucht.")) << r.out;
 }
 
+// A file may end without its last line end; it is posted, but the user
+// hears that it may have been cut.
+TEST_F(CliImportTest, ALastLineWithoutItsLineEndIsAWarning) {
+  CliResult r = Post(Write("ohne_ende.csv", kHeader + "02.03.2026;AR1;10000;8400;1.190,00;;;Rechnung;"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Contains(r.err, "Warnung: Die letzte Zeile der Datei endet ohne Zeilenende")) << r.err;
+  EXPECT_TRUE(Contains(r.out, "1 Buchungen (1 Zeilen) gebucht.")) << r.out;
+}
+
 TEST_F(CliImportTest, AHeaderWithoutBookingsIsAWarning) {
   for (std::vector<std::string> extra : {std::vector<std::string>{}, {"--dry-run"}}) {
     CliResult r = Post(Write("leer.csv", kHeader), extra);
