@@ -211,6 +211,16 @@ int AddSupplementalKey(const std::string& directory, const std::string& name,
   return savepoint.Release();
 }
 
+int PrepareDirectory(const std::string& directory) {
+  std::lock_guard<std::mutex> lock(RecmanMutex());
+  try {
+    Located file;
+    return Locate(directory + "/x", true, &file);
+  } catch (...) {
+    return kIoError;
+  }
+}
+
 bool FileExists(const std::string& path) {
   std::lock_guard<std::mutex> lock(RecmanMutex());
   try {

@@ -12,6 +12,10 @@ namespace recman {
 
 // overwrite: replace an existing file (else kFileExists).
 int CreateFile(const std::string& path, const uint8_t* definition, size_t size, bool overwrite);
+// Gives a directory an empty records.db and attaches it now, so that a
+// transaction that begins afterwards can create the directory's first files
+// (a database cannot join a running transaction). The directory must exist.
+int PrepareDirectory(const std::string& directory);
 int AddSupplementalKey(const std::string& directory, const std::string& name,
                        const uint8_t* keyDefinitions, size_t size);
 

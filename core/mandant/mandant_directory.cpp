@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/layouts/fista.h"
 #include "core/layouts/layout.h"
 #include "core/record_store.h"
+#include "recman/recman.h"
 
 namespace talvera {
 
@@ -68,6 +70,14 @@ std::vector<std::string> MandantYearDirectories(int number, int firstYear, int l
   }
   std::sort(dirs.begin(), dirs.end());
   return dirs;
+}
+
+void RemoveUnfinishedYears(int number, const std::string& currentYear) {
+  int current = std::atoi(currentYear.c_str());
+  if (current <= 0) return;
+  // recman refuses to remove a directory that holds a record file.
+  for (const std::string& dir : MandantYearDirectories(number, current + 1))
+    if (recman::ListFiles(dir).empty()) recman::RemoveDirectory(dir);
 }
 
 }  // namespace talvera

@@ -33,4 +33,10 @@ std::string MandantYearDirectory(const std::string& year, int number);
 std::vector<std::string> MandantYearDirectories(int number, int firstYear = 0,
                                                 int lastYear = 9999);
 
+// Removes the year directories after the current year that hold no record
+// file: what a killed year change leaves behind (its new directory is made
+// before its transaction begins; the files in it come with the commit).
+// Only while the Mandant is held (mandant_lock.h), so no change is running.
+void RemoveUnfinishedYears(int number, const std::string& currentYear);
+
 }  // namespace talvera

@@ -4,6 +4,8 @@
 
 #include "core/mandant/data_conversion.h"
 #include "core/mandant/load_mandant.h"
+#include "core/mandant/mandant_directory.h"
+#include "core/mandant/mandant_lock.h"
 #include "core/mandant/mandant_seams.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
@@ -74,11 +76,14 @@ void CheckCollectiveAccounts() {
 bool OpenMandant(int number) {
   const MandantSeams& seams = CurrentMandantSeams();
   PreviousMandant previous;
-  if (!LoadMandant(number) || !LetUserIn(number)) {
+  // The Mandant is held before its files are touched: a year change or a
+  // restore running elsewhere keeps it closed here.
+  if (!LoadMandant(number) || !LetUserIn(number) || !UseMandant(number)) {
     previous.Restore();
     return false;
   }
   CloseAll();
+  RemoveUnfinishedYears(number, CurrentMandant().currentYear);
   if (!OpenMainFiles()) {
     if (ShowMessage(kMessageRestore) && seams.startRestore) seams.startRestore();
     return false;
