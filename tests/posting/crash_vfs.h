@@ -15,6 +15,7 @@ class CrashVfs {
   // Dies before the limit-th file change; 0 never.
   static void Install(long limit) {
     countdown_ = limit;
+    ticks_ = 0;
     real_ = sqlite3_vfs_find(nullptr);
     vfs_ = *real_;
     vfs_.zName = "crash";
@@ -67,6 +68,7 @@ class CrashVfs {
   };
   static sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
   static void Tick() {
+    ++ticks_;
     if (countdown_ > 0 && --countdown_ == 0) kill(getpid(), SIGKILL);
   }
   static int Open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
@@ -81,6 +83,11 @@ class CrashVfs {
   static inline sqlite3_vfs vfs_{};
   static inline sqlite3_io_methods methods_{};
   static inline long countdown_ = 0;
+  static inline long ticks_ = 0;
+
+ public:
+  // File changes seen since Install: how many points a run can be killed at.
+  static long Ticks() { return ticks_; }
 };
 
 }  // namespace talvera::testing

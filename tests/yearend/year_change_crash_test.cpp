@@ -1,0 +1,161 @@
+// The year change killed at random points of its file writes, syncs and
+// deletes (100 runs from the same books): afterwards the data root holds
+// exactly the books before the change or exactly those after it, and both
+// checks of the engine's invariants pass on the open years.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <algorithm>
+
+#include "core/layouts/sako.h"
+#include "posting/crash_vfs.h"
+#include "support/child_run.h"
+#include "year_change_fixture.h"
+#include "yearend/year_change.h"
+
+namespace talvera::testing {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int S = 2, K = 4, D = 8;
+constexpr int kKills = 100;
+constexpr int kCommitKills = 20;
+
+// Every record of every record file under the data root, hashed per file.
+using Fingerprint = std::map<std::string, std::uint64_t>;
+
+std::uint64_t HashOfFile(const std::string& path) {
+  std::uint64_t h = 1469598103934665603ull;
+  if (!OpenPath(path, kSlotScratch)) return 0;
+  std::vector<char> r(static_cast<std::size_t>(RecordLength(kSlotScratch)));
+  bool found = false;
+  bool ok = GetFirstFound(r.data(), found, kSlotScratch);
+  while (ok && found) {
+    for (char c : r) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    ok = GetNextFound(r.data(), found, kSlotScratch);
+  }
+  CloseSlot(kSlotScratch);
+  return ok ? h : 0;
+}
+
+Fingerprint FingerprintOf(const std::string& root) {
+  Fingerprint f;
+  std::vector<std::string> dirs = {root};
+  for (const auto& e : fs::directory_iterator(root))
+    if (e.is_directory()) dirs.push_back(e.path().string());
+  for (const std::string& dir : dirs)
+    for (const std::string& file : recman::ListFiles(dir))
+      f[fs::path(dir).filename().string() + "/" + file] = HashOfFile(dir + "/" + file);
+  return f;
+}
+
+class YearChangeCrashTest : public YearChangeTest {
+ protected:
+  // Books with something of every kind the change carries: balances on
+  // balance-sheet, P&L, customer and vendor accounts in both years, a cost
+  // centre, a side file, a pending batch booking.
+  void MakeBooks() {
+    ASSERT_NO_FATAL_FAILURE(Build());
+    ASSERT_TRUE(layouts::CreateFile(YearDirectory("2026"), "bankiban"));
+    for (const char* year : {"45", "46"}) {
+      std::string d = std::string("15") + "03" + year;
+      ASSERT_TRUE(Booking(d.c_str()).Line("1200", S, "0800", S, "000005000,00").Post());
+      ASSERT_TRUE(Booking(d.c_str()).Line("10000", D, "8400", S, "000000119,00", "000000100,00", 1, 2, "19,00").Post());
+      ASSERT_TRUE(Booking(d.c_str()).Line("3400", S, "70000", K, "000000238,00", "000000200,00", 2, 2, "19,00").Post());
+      ASSERT_TRUE(Booking(d.c_str()).Line("4210", S, "1200", S, "000000500,00").CostCentres("    100", "").Post());
+    }
+    // The previous year's result stands on the P&L carry-forward account:
+    // booked out onto the capital, as the change wants it.
+    std::vector<char> result = Account(S, "0860");
+    ASSERT_STREQ(layouts::FieldBytes(result.data(), layouts::sako::kOpeningDebit), "000000600,00");
+    ASSERT_TRUE(Booking("310346").Line("0800", S, "0860", S, "000000600,00").Post());
+    std::vector<char> b(layouts::bat::kLayout.recordLength);
+    layouts::InitRecord(layouts::bat::kLayout, b.data());
+    layouts::SetNumber(b.data(), layouts::bat::kBatchNo, 16);
+    ASSERT_TRUE(Insert(b.data(), kSlotBat));
+    CloseAll();
+  }
+
+  // Puts the saved books back in place of the data root's.
+  void Restore(const std::string& saved) {
+    CloseAll();
+    recman::Shutdown();
+    fs::remove_all(data_.path());
+    fs::copy(saved, data_.path(), fs::copy_options::recursive);
+  }
+
+  // A change in a child, killed before its `limit`-th file change (0 never).
+  int ChangeInChild(long limit, long* ticks = nullptr) {
+    std::string tickFile = saved_ / "ticks";
+    int status = RunCrashingChild(limit, [&] {
+      int result = ChangeYear(nullptr) == YearChangeResult::kDone ? 0 : 1;
+      for (const MessageRequest& m : messages_.shown) std::fprintf(stderr, "message %d %s\n", m.number, m.text.c_str());
+      std::ofstream(tickFile) << CrashVfs::Ticks();
+      return result;
+    });
+    if (ticks) std::ifstream(tickFile) >> *ticks;
+    return status;
+  }
+
+  // The books as the program finds them when it opens the Mandant again.
+  Fingerprint Reopened() {
+    CloseAll();
+    EXPECT_TRUE(LoadMandant(1));
+    RemoveUnfinishedYears(1, CurrentMandant().currentYear);
+    EXPECT_TRUE(OpenMainFiles());
+    return FingerprintOf(data_.path());
+  }
+
+  TempDir saved_;
+};
+
+TEST_F(YearChangeCrashTest, KilledChangeLeavesTheOldBooksOrTheNewOnes) {
+  ASSERT_NO_FATAL_FAILURE(MakeBooks());
+  const Fingerprint before = FingerprintOf(data_.path());
+  const std::string template_ = saved_ / "root";
+  recman::Shutdown();
+  fs::copy(data_.path(), template_, fs::copy_options::recursive);
+
+  long ticks = 0;
+  ASSERT_TRUE(LoadMandant(1));
+  ASSERT_EQ(ChangeInChild(0, &ticks), 0);
+  const Fingerprint after = Reopened();
+  ASSERT_NE(before, after);
+  ASSERT_STREQ(CurrentMandant().currentYear, "2027");
+  ExpectBothChecksPass();
+  ASSERT_GT(ticks, 20);
+
+  // Kill points at random over the whole change, and each of the last ones,
+  // where the commit writes, syncs and deletes its journals.
+  std::mt19937 random(20261213);
+  std::uniform_int_distribution<long> point(1, ticks);
+  std::vector<long> limits;
+  for (long last = std::max(1L, ticks - kCommitKills + 1); last <= ticks; ++last) limits.push_back(last);
+  while (static_cast<int>(limits.size()) < kKills) limits.push_back(point(random));
+  int oldBooks = 0, newBooks = 0;
+  for (long limit : limits) {
+    if (HasFailure()) break;
+    SCOPED_TRACE("killed before file change " + std::to_string(limit) + " of " + std::to_string(ticks));
+    Restore(template_);
+    ASSERT_TRUE(LoadMandant(1));
+    int result = ChangeInChild(limit);
+    ASSERT_TRUE(result == -SIGKILL || result == 0) << "the change ended with " << result;
+    Fingerprint now = Reopened();
+    if (now == before) {
+      ++oldBooks;
+      EXPECT_STREQ(CurrentMandant().currentYear, "2026");
+      EXPECT_FALSE(fs::exists(YearDirectory("2027")));
+    } else {
+      ++newBooks;
+      EXPECT_EQ(now, after) << "neither the books before nor those after the change";
+    }
+    ExpectBothChecksPass();
+  }
+  // The kills fell before and after the commit.
+  EXPECT_GT(oldBooks, 0);
+  EXPECT_GT(newBooks, 0);
+}
+
+}  // namespace
+}  // namespace talvera::testing
