@@ -20,6 +20,7 @@
 #include "core/mandant/company_master.h"
 #include "core/mandant/create_mandant.h"
 #include "core/mandant/data_conversion.h"
+#include "core/mandant/mandant_lock.h"
 #include "core/mandant/open_mandant.h"
 #include "core/mandant_values.h"
 #include "core/message_recorder.h"
@@ -92,6 +93,7 @@ inline void CreateCliMandant(const std::vector<CliPerson>& people) {
   }
   CloseAll();
   recman::Shutdown();  // the program's own process takes the books over
+  LeaveMandant();
 }
 
 class CliTest : public ::testing::Test {

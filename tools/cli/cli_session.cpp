@@ -6,6 +6,7 @@
 #include "core/mandant/data_conversion.h"
 #include "core/mandant/load_mandant.h"
 #include "core/mandant/mandant_directory.h"
+#include "core/mandant/mandant_lock.h"
 #include "core/mandant_values.h"
 #include "core/profile.h"
 #include "core/record_store.h"
@@ -86,6 +87,13 @@ bool OpenCliMandant(int number, std::string& error) {
             " ist durch ein Kennwort geschützt; talvi-cli kann ihn nicht öffnen.";
     return false;
   }
+  // Held like in the program: a year change elsewhere keeps it closed, and
+  // it keeps a year change elsewhere from starting while this runs.
+  if (!UseMandant(number)) {
+    error = "Der Mandant " + std::to_string(number) + " wird gerade exklusiv bearbeitet; nichts geändert.";
+    return false;
+  }
+  RemoveUnfinishedYears(number, m.currentYear);
   if (!OpenMainFiles()) {
     error = "Die Dateien des Mandanten " + std::to_string(number) + " können nicht geöffnet werden.";
     return false;
@@ -96,6 +104,7 @@ bool OpenCliMandant(int number, std::string& error) {
 void CloseCliMandant() {
   CloseAll();
   recman::Shutdown();
+  LeaveMandant();
 }
 
 }  // namespace talvera::cli

@@ -7,6 +7,7 @@
 //   talvi-cli auswertung ART --mandant N [...] [--pdf DATEI | --text]
 //   talvi-cli stornieren --mandant N --beleg NR [--datum DATUM]
 //   talvi-cli pruefen --mandant N
+//   talvi-cli jahreswechsel --mandant N [--dry-run]
 #include <QApplication>
 
 #include <unistd.h>
@@ -39,6 +40,7 @@
 #include "tools/cli/cli_storno.h"
 #include "tools/cli/consistency.h"
 #include "tools/cli/csv_posting.h"
+#include "tools/cli/cli_year_change.h"
 
 namespace {
 
@@ -337,6 +339,11 @@ int RunAuswertung(const Arguments& a) {
   }
   if (int status = OpenMandantOption(a)) return status;
   std::string error;
+  if (!SelectArchivedYear(r.year, error)) {
+    CloseCliMandant();
+    Say(error);
+    return kExitRefused;
+  }
   int status = kExitOk;
   const int printedBefore = g_presenter->printed();
   if (!pdf.empty()) {
@@ -387,6 +394,13 @@ int RunPruefen(const Arguments& a) {
   return kExitRefused;
 }
 
+int RunJahreswechsel(const Arguments& a) {
+  if (int status = OpenMandantOption(a)) return status;
+  int status = RunYearChange(a.flags.count("dry-run") > 0);
+  CloseCliMandant();
+  return status;
+}
+
 const std::vector<CommandEntry>& Commands() {
   static const std::vector<CommandEntry> table = {
       {"mandanten", "talvi-cli mandanten",
@@ -422,6 +436,13 @@ const std::vector<CommandEntry>& Commands() {
        "Vorjahreswerte, die Datenbank jedes Jahres und die offenen Posten. Jede Abweichung\n"
        "steht in einer Zeile.",
        {"mandant"}, {}, RunPruefen},
+      {"jahreswechsel", "talvi-cli jahreswechsel --mandant NR [--dry-run]",
+       "Eröffnet das nächste Geschäftsjahr wie Datei › Jahreswechsel: die Salden werden vorgetragen,\n"
+       "das Ergebnis auf das Gewinn-/Verlustvortragskonto, die jahresunabhängigen Dateien ziehen\n"
+       "ins neue Jahr. Das bisherige Jahr bleibt als Vorjahr bebuchbar, das Jahr davor wird\n"
+       "Archiv (auswertung ... --jahr J erreicht es). Der Mandant darf dabei nirgends sonst\n"
+       "geöffnet sein. --dry-run nennt nur, was vorgetragen würde und ob es abgewiesen würde.",
+       {"mandant"}, {"dry-run"}, RunJahreswechsel},
   };
   return table;
 }
