@@ -63,6 +63,11 @@
 #include "reports/report_kinds.h"
 #include "tax/tax_rates.h"
 
+#include "core/mandant/mandant_seams.h"
+#include "core/postable_year.h"
+#include "yearend/archive.h"
+#include "yearend/year_change_dialog.h"
+
 namespace talvera {
 namespace {
 
@@ -164,6 +169,72 @@ void RegisterHelpCommands(MainFrame& frame, HelpViewer& help) {
     return 0;
   });
 }
+
+namespace {
+
+constexpr int kMessageNoArchive = 77;
+constexpr int kMessageRestore = 69;
+constexpr int kCommandRestore = 3031;
+
+// The shell while an archived year is shown: its commands that change data
+// are disabled, the title names the year.
+void ShowArchiveOpen(bool open) {
+  SyncShellWithMandant();
+  CurrentShell().archiveOpen = open;
+  if (open) CurrentShell().fiscalYear = ArchiveViewYear();
+}
+
+// The year change, and opening and closing an archived year. Every one of
+// them changes the year the account windows show: they close.
+void RegisterYearEndCommands(MainFrame& frame) {
+  MainFrame* f = &frame;
+  MandantSeams seams = CurrentMandantSeams();
+  seams.endArchiveView = [] {
+    SetArchiveViewYear("");
+    CurrentShell().archiveOpen = false;
+  };
+  SetMandantSeams(seams);
+  frame.SetHandler(3046, [f] {
+    YearChangeDialog dialog(f);
+    dialog.exec();
+    if (dialog.changed()) {
+      CloseAccountWindows();
+      SyncShellWithMandant();
+    }
+    if (dialog.endProgram()) f->close();
+    return 0;
+  });
+  frame.SetHandler(3041, [f] {
+    std::vector<std::string> years = ArchivedYears();
+    if (years.empty()) {
+      ShowMessage(kMessageNoArchive);
+      return 0;
+    }
+    ArchiveDialog dialog(f, years);
+    dialog.exec();
+    if (dialog.opened()) {
+      CloseAccountWindows();
+      ShowArchiveOpen(true);
+    }
+    return 0;
+  });
+  frame.SetHandler(3047, [f] {
+    bool reopened = CloseArchiveYear();
+    CloseAccountWindows();
+    ShowArchiveOpen(false);
+    if (!reopened) {
+      if (ShowMessage(kMessageRestore)) {
+        f->RunCommand(kCommandRestore);
+      } else {
+        CurrentShell().dataChanged = false;
+        f->close();
+      }
+    }
+    return 0;
+  });
+}
+
+}  // namespace
 
 void RegisterCommands(MainFrame& frame) {
   MainFrame* f = &frame;
@@ -296,6 +367,7 @@ void RegisterCommands(MainFrame& frame) {
   // BWA and analysis: a report, or a chart in its own window.
   for (int id : {2088, 2089, 2090, 2091}) frame.SetHandler(id, [f, id] { return RunBwa(f, id); });
   for (int id : {2092, 2093, 2094}) frame.SetHandler(id, [f, id] { return RunAnalyse(f, id); });
+  RegisterYearEndCommands(frame);
   RegisterPostingCommands(frame);
   RegisterAccountCommands(frame);
   ShowPrintedFiles(frame);

@@ -39,6 +39,7 @@
 #include "users/users_dialogs.h"
 #include "widgets/path_chooser.h"
 #include "widgets/progress_dialog.h"
+#include "yearend/year_change_dialog.h"
 
 namespace talvera::gallery {
 
@@ -135,6 +136,8 @@ const std::vector<Entry>& Entries() {
       {"EXPINFO", [](QWidget* p) { return ProgressSample(p, ProgressKind::kTransferExport); }},
       {"DATEVINFO", [](QWidget* p) { return ProgressSample(p, ProgressKind::kDatevExport); }},
       {"MAKINGJW", [](QWidget* p) { return ProgressSample(p, ProgressKind::kYearChange); }},
+      {"JAHRWECH", [](QWidget* p) { return new YearChangeDialog(p); }},
+      {"ARCHIV", [](QWidget* p) { return new ArchiveDialog(p, {"2022", "2023", "2024"}); }},
       {"REORGINFO", [](QWidget* p) { return ProgressSample(p, ProgressKind::kBalanceReorganisation); }},
       {"SKIMPINFO", [](QWidget* p) { return ProgressSample(p, ProgressKind::kVersion2Import); }},
       {"TQCOPY", [](QWidget* p) { return ProgressSample(p, ProgressKind::kCopy); }},
