@@ -454,7 +454,8 @@ void CommandHelp(const CommandEntry& c) {
     for (const EvaluationEntry& e : Evaluations())
       std::printf("  %-12s %s%s\n               %s\n", e.name, e.title, e.build ? "" : " (noch nicht verfügbar)",
                   e.options);
-    std::printf("\nZeiträume: --periode 1..12 (Monat), Q1..Q4, jahr; Datumsangaben als TT.MM.JJJJ.\n");
+    std::printf("\nZeiträume: --periode 1..12 (Monat), Q1..Q4, jahr; Datumsangaben als TT.MM.JJJJ.\n"
+                "--jahr J erreicht auch archivierte Geschäftsjahre (älter als das Vorjahr).\n");
   }
   std::printf("\nDer Datenpfad steht als \"Pfad\" in TALVI.INI im Einstellungsverzeichnis\n"
               "($TALVERA_WINDIR, sonst $XDG_CONFIG_HOME/talvera).\n");
