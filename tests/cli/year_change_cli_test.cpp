@@ -111,7 +111,8 @@ TEST_F(YearChangeCliTest, ArchivedYearIsEvaluatedWithJahr) {
 // While the Mandant is open in another process (here: this test, as the
 // program would hold it), talvi-cli refuses the change and changes nothing;
 // while a change holds it alone, talvi-cli cannot open it, and posts once
-// the change is over.
+// the change is over. Cause: the change took no lock of its own, so a
+// posting elsewhere between copying and deleting a moved file was lost.
 TEST_F(YearChangeCliTest, SecondProcessIsRefusedAndLosesNothing) {
   ASSERT_NO_FATAL_FAILURE(PostTheYear());
   ASSERT_TRUE(UseMandant(1));

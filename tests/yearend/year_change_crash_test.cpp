@@ -110,6 +110,8 @@ class YearChangeCrashTest : public YearChangeTest {
   TempDir saved_;
 };
 
+// Cause: the change used to write its steps one by one and delete the moved
+// files after the master record already named the new year.
 TEST_F(YearChangeCrashTest, KilledChangeLeavesTheOldBooksOrTheNewOnes) {
   ASSERT_NO_FATAL_FAILURE(MakeBooks());
   const Fingerprint before = FingerprintOf(data_.path());

@@ -142,7 +142,8 @@ TEST_P(YearChangeEdgeCases, CarryForwardOfTheClosedYear) {
 INSTANTIATE_TEST_SUITE_P(Table, YearChangeEdgeCases, ::testing::ValuesIn(kEdgeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The year-independent files (side files too) exist only in the new year;
+// The year-independent files (side files too) exist only in the new year
+// (cause of the fault: the lists of moved files missed the side files);
 // the year files not built anew are copied; budgets are carried unchanged,
 // cost-centre periods start empty; the year before the previous one becomes
 // an archive year.
@@ -235,7 +236,8 @@ TEST_F(YearChangeTest, MoreCarriedAccountsThanDayOneHoldsIsRefused) {
 }
 
 // A directory of the new year that holds record files is not ours to
-// overwrite: the change is refused.
+// overwrite: the change is refused. Cause: a repeated change created its
+// files afresh over whatever the directory held.
 TEST_F(YearChangeTest, NewYearDirectoryWithDataIsNotOverwritten) {
   ASSERT_NO_FATAL_FAILURE(Build());
   ASSERT_TRUE(BuildSmallMandantYear(TALVERA_CHARTS, "2027"));
