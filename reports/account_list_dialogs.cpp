@@ -65,7 +65,7 @@ KtoSalDialog::KtoSalDialog(QWidget* parent)
   setProperty("helpContext", 3008);
   AddKindChecks();
   AddOrderRadios(false);
-  AddEdit(ktosal::kDate, "&per :", 10)->setText(DayToday().text);
+  AddReferenceDate(ktosal::kDate, "&per :");
   AddCheck(ktosal::kWithUnposted, "mit &unbebuchten Konten");
   AddOutputChoice();
   AddButtons();
@@ -75,12 +75,11 @@ bool KtoSalDialog::Confirm() {
   if (!CheckKinds()) return false;
   TrialBalanceOptions o;
   o.kinds = ChosenKinds();
-  o.byNumber = Checked(evalids::kByNumber);
   o.withUnposted = Checked(ktosal::kWithUnposted);
   char date[11];
-  if (!ReadDateField(*this, ktosal::kDate, date)) return false;
-  if (!CheckPostableYear(date, ktosal::kDate)) return false;
+  if (!ReadReferenceDate(ktosal::kDate, date)) return false;
   std::memcpy(o.date, date, sizeof o.date);
+  o.byNumber = ReadChosenOrder() == ListOrder::kNumber;
   if (!CheckOutput()) return false;
   o.linesPerPage = LinesPerPage();
   int lines = BuildTrialBalance(o);
@@ -152,9 +151,10 @@ bool KtoPlanDialog::Confirm() {
   if (!CheckKinds()) return false;
   ChartOptions o;
   o.kinds = ChosenKinds();
-  o.order = Checked(evalids::kByGroup)       ? ChartOrder::kGroup
-            : Checked(evalids::kByShortCode) ? ChartOrder::kShortCode
-                                             : ChartOrder::kNumber;
+  const ListOrder order = ReadChosenOrder();
+  o.order = order == ListOrder::kGroup       ? ChartOrder::kGroup
+            : order == ListOrder::kShortCode ? ChartOrder::kShortCode
+                                                : ChartOrder::kNumber;
   o.withAddresses = Checked(ktoplan::kWithAddresses);
   if (!CheckOutput(ChartReportWidth(o.order, ToPrinter()))) return false;
   o.linesPerPage = LinesPerPage();
@@ -178,7 +178,7 @@ BucJouDialog::BucJouDialog(QWidget* parent)
   auto* order = new QButtonGroup(this);
   order->addButton(AddRadio(kByPostingDate, "&Buchungsdatum"));
   order->addButton(AddRadio(kByDocumentDate, "B&elegdatum"));
-  Radio(kByPostingDate)->setChecked(true);
+  Radio(InitialJournalByDocumentDate() ? kByDocumentDate : kByPostingDate)->setChecked(true);
   AddOutputChoice();
   AddButtons();
 }
@@ -190,6 +190,7 @@ bool BucJouDialog::Confirm() {
   std::memcpy(o.first, first, sizeof o.first);
   std::memcpy(o.last, last, sizeof o.last);
   o.byDocumentDate = Checked(bucjou::kByDocumentDate);
+  RememberJournalByDocumentDate(o.byDocumentDate);
   if (!CheckOutput()) return false;
   o.linesPerPage = LinesPerPage();
   int lines = BuildJournalReport(o);

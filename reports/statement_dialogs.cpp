@@ -14,7 +14,6 @@
 #include "core/message.h"
 #include "core/postable_year.h"
 #include "core/record_store.h"
-#include "core/today.h"
 #include "reports/report_kinds.h"
 #include "reports/structure_dialogs.h"
 
@@ -125,7 +124,7 @@ GuvAktDialog::GuvAktDialog(QWidget* parent)
     : StatementDialog(parent, "GUVAKT", "Aktuelle GuV", kReportGuv, kProfitAndLossFailed) {
   using namespace statementids;
   setProperty("helpContext", 3000);
-  AddEdit(kDate, "&Per :", 10)->setText(DayToday().text);
+  AddReferenceDate(kDate, "&Per :");
   BeginColumns();
   AddEvaluationChoice(false);
   BeginGroup("Auswa&hl");
@@ -142,7 +141,7 @@ bool GuvAktDialog::Confirm() {
   using namespace statementids;
   options_ = StatementOptions{};
   char date[11];
-  if (!ReadDateField(*this, kDate, date) || !CheckPostableYear(date, kDate)) return false;
+  if (!ReadReferenceDate(kDate, date)) return false;
   std::memcpy(options_.date, date, sizeof options_.date);
   options_.monthValues = Checked(kMonthValues);
   options_.yearValues = Checked(kYearValues);
@@ -207,7 +206,7 @@ bool BalanceSheetDialog::PlaceMisplacedAccounts() {
 BilAktDialog::BilAktDialog(QWidget* parent)
     : BalanceSheetDialog(parent, "BILAKT", "Aktuelle Bilanz", kReportBilanz, kBalanceSheetFailed) {
   setProperty("helpContext", 3044);
-  AddEdit(statementids::kDate, "&Per :", 10)->setText(DayToday().text);
+  AddReferenceDate(statementids::kDate, "&Per :");
   BeginColumns();
   AddEvaluationChoice(true);
   AddDepthChoice();
@@ -220,7 +219,7 @@ bool BilAktDialog::Confirm() {
   using namespace statementids;
   options_ = StatementOptions{};
   char date[11];
-  if (!ReadDateField(*this, kDate, date) || !CheckPostableYear(date, kDate)) return false;
+  if (!ReadReferenceDate(kDate, date)) return false;
   std::memcpy(options_.date, date, sizeof options_.date);
   ReadCommonChoices();
   if (!PlaceMisplacedAccounts()) {
