@@ -14,8 +14,9 @@ namespace {
 struct Memory {
   std::optional<PeriodChoice> period;
   std::string referenceDate;
+  std::string fiscalYear;
   std::optional<ListOrder> listOrder;  // by number or by short code
-  bool byGroup = false;                      // "Gruppe", which only some lists offer
+  bool byGroup = false;                // "Gruppe", which only some lists offer
   bool journalByDocumentDate = false;
 };
 
@@ -51,6 +52,17 @@ void RememberReferenceDate(const char* periodDate) {
   char text[16] = "";
   FormatDate(periodDate, text, true);
   Remembered().referenceDate = text;
+  RememberFiscalYear(periodDate);
+}
+
+std::string InitialFiscalYear(const std::string& otherwise) {
+  const std::string& year = Remembered().fiscalYear;
+  return year.empty() ? otherwise : year;
+}
+
+void RememberFiscalYear(const char* periodDate) {
+  int index = (periodDate[4] - '0') * 10 + (periodDate[5] - '0');
+  Remembered().fiscalYear = std::to_string(1980 + index);
 }
 
 ListOrder InitialListOrder(bool withGroup) {

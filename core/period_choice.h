@@ -44,6 +44,13 @@ void RememberPeriodChoice(const PeriodChoice& choice);
 std::string InitialReferenceDate();
 void RememberReferenceDate(const char* periodDate);
 
+// The fiscal year (its starting year, "2025") of the period, the date or
+// the year last chosen; `otherwise` before any. Dialogs that ask a fiscal
+// year alone start from it. `RememberFiscalYear` takes any checked day of
+// that year (DDPPYY); remembering a reference date remembers its year.
+std::string InitialFiscalYear(const std::string& otherwise);
+void RememberFiscalYear(const char* periodDate);
+
 // The account lists' order. "Gruppe" comes back where it is offered;
 // elsewhere, and without any choice yet, the order by number or by short
 // code last chosen, else the one the setting "SortKnr" names.

@@ -16,10 +16,8 @@
 
 #include "core/amount.h"
 #include "core/cp1252.h"
-#include "core/field_readers.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
-#include "core/postable_year.h"
 #include "core/record_store.h"
 #include "core/today.h"
 #include "reports/account_values.h"
@@ -97,7 +95,7 @@ AbschlussDialog::AbschlussDialog(QWidget* parent)
     : EvaluationDialog(parent, "ABSCHLUSS", "Hauptabschlussübersicht", kReportHauptabschluss) {
   using namespace abschluss;
   setProperty("helpContext", 3042);
-  AddEdit(kYear, "Geschäfts&jahr:", 4)->setText(QString::number(DayToday().y));
+  AddFiscalYear(kYear, "Geschäfts&jahr:", std::to_string(DayToday().y));
   AddHeading("Aus&wahl");
   AddCheck(kAssets, "Bilanz aktiv")->setChecked(true);
   AddCheck(kLiabilities, "Bilanz passiv");
@@ -121,8 +119,7 @@ bool AbschlussDialog::Confirm() {
     return false;
   }
   char yearStart[11];
-  if (!ReadYearField(*this, kYear, yearStart, 0)) return false;
-  if (!CheckPostableYear(yearStart, kYear)) return false;
+  if (!ReadFiscalYear(kYear, yearStart)) return false;
   std::memcpy(o.yearIndex, yearStart + 4, 2);
   if (!CheckOutput()) return false;
   o.linesPerPage = LinesPerPage();
@@ -154,7 +151,7 @@ bool KtoPlanDialog::Confirm() {
   const ListOrder order = ReadChosenOrder();
   o.order = order == ListOrder::kGroup       ? ChartOrder::kGroup
             : order == ListOrder::kShortCode ? ChartOrder::kShortCode
-                                                : ChartOrder::kNumber;
+                                             : ChartOrder::kNumber;
   o.withAddresses = Checked(ktoplan::kWithAddresses);
   if (!CheckOutput(ChartReportWidth(o.order, ToPrinter()))) return false;
   o.linesPerPage = LinesPerPage();

@@ -75,11 +75,21 @@ void EvaluationDialog::AddOrderRadios(bool withGroup) {
 
 ListOrder EvaluationDialog::ReadChosenOrder() {
   using namespace evalids;
-  const ListOrder order = Checked(kByNumber)    ? ListOrder::kNumber
-                             : Checked(kByShortCode) ? ListOrder::kShortCode
-                                                     : ListOrder::kGroup;
+  const ListOrder order = Checked(kByNumber)      ? ListOrder::kNumber
+                          : Checked(kByShortCode) ? ListOrder::kShortCode
+                                                  : ListOrder::kGroup;
   RememberListOrder(order);
   return order;
+}
+
+void EvaluationDialog::AddFiscalYear(int id, const QString& label, const std::string& otherwise) {
+  AddEdit(id, label, 4)->setText(QString::fromStdString(InitialFiscalYear(otherwise)));
+}
+
+bool EvaluationDialog::ReadFiscalYear(int id, char* yearStart) {
+  if (!ReadYearField(*this, id, yearStart, 0) || !CheckPostableYear(yearStart, id)) return false;
+  RememberFiscalYear(yearStart);
+  return true;
 }
 
 void EvaluationDialog::AddReferenceDate(int id, const QString& label) {
@@ -150,6 +160,7 @@ bool EvaluationDialog::ReadChosenPeriod(char* first, char* last) {
   FormatDate(first, firstText, true);
   FormatDate(last, lastText, true);
   RememberPeriodChoice({radio, FieldText(periodids::kYear), firstText, lastText});
+  RememberFiscalYear(first);
   return true;
 }
 

@@ -57,6 +57,11 @@ class EvaluationDialog : public TalviDialog {
   void AddOrderRadios(bool withGroup);
   // The chosen order, remembered for every evaluation dialog.
   ListOrder ReadChosenOrder();
+  // A fiscal year field, preset with the year last chosen, else `otherwise`.
+  void AddFiscalYear(int id, const QString& label, const std::string& otherwise);
+  // Reads the fiscal year into its first day (messages 2, 8), which must be
+  // open (85, 88); remembers it for every evaluation dialog.
+  bool ReadFiscalYear(int id, char* yearStart);
   // The reference date field ("&per :"), preset with the date last chosen.
   void AddReferenceDate(int id, const QString& label);
   // Reads the reference date (messages 6/7/8/22), which must lie in an open

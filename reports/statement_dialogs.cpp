@@ -9,10 +9,8 @@
 #include <cstring>
 #include <set>
 
-#include "core/field_readers.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
-#include "core/postable_year.h"
 #include "core/record_store.h"
 #include "reports/report_kinds.h"
 #include "reports/structure_dialogs.h"
@@ -258,8 +256,8 @@ bool BilPerDialog::Confirm() {
 BilEroDialog::BilEroDialog(QWidget* parent)
     : BalanceSheetDialog(parent, "BILERO", "Eröffnungsbilanz", kReportBilanz, kOpeningSheetFailed) {
   setProperty("helpContext", 3050);
-  AddEdit(statementids::kYear, "&Für das Jahr :", 4)
-      ->setText(QString::fromStdString(WorkingYear().empty() ? std::string(CurrentMandant().currentYear) : WorkingYear()));
+  AddFiscalYear(statementids::kYear, "&Für das Jahr :",
+                WorkingYear().empty() ? std::string(CurrentMandant().currentYear) : WorkingYear());
   BeginColumns();
   AddDepthChoice();
   EndColumns();
@@ -271,7 +269,7 @@ bool BilEroDialog::Confirm() {
   using namespace statementids;
   options_ = StatementOptions{};
   char yearStart[11];
-  if (!ReadYearField(*this, kYear, yearStart, 0) || !CheckPostableYear(yearStart, kYear)) return false;
+  if (!ReadFiscalYear(kYear, yearStart)) return false;
   std::memcpy(options_.date, yearStart, sizeof options_.date);
   options_.opening = true;
   ReadCommonChoices();

@@ -171,6 +171,7 @@ bool UstvaDialog::ReadPeriod(UstvaPeriod& period) {
   }
   if (!CheckPostableYear(period.yearStart, period_panel::kYear)) return false;
   RememberPeriodChoice(panel_->Remembered());
+  RememberFiscalYear(period.yearStart);
   return true;
 }
 

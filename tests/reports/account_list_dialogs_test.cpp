@@ -12,6 +12,7 @@
 
 #include "core/profile.h"
 #include "core/settings.h"
+#include "core/today.h"
 #include "print_fixture.h"
 #include "reports/account_list_dialogs.h"
 #include "reports/print_report.h"
@@ -206,6 +207,23 @@ TEST_F(AccountListDialogsTest, ListsReopenWithTheDateAndOrderLastChosen) {
   journal.accept();
   ASSERT_GT(journal.Lines(), 0);
   EXPECT_TRUE(BucJouDialog(nullptr).Radio(bucjou::kByDocumentDate)->isChecked());
+}
+
+// Cause: the closing overview preset its year with today's, so in January
+// it proposed the new year right after the lists of the old one.
+TEST_F(AccountListDialogsTest, ClosingOverviewProposesTheYearLastChosen) {
+  ::setenv("TALVERA_TODAY", "05.01.1997", 1);
+  ResetDayToday();
+  EXPECT_EQ(AbschlussDialog(nullptr).FieldText(abschluss::kYear), "1997");
+  KtoSalDialog list(nullptr);
+  list.SetFieldText(ktosal::kDate, "31.12.1996");
+  list.accept();
+  ASSERT_GT(list.Lines(), 0);
+  AbschlussDialog overview(nullptr);
+  EXPECT_EQ(overview.FieldText(abschluss::kYear), "1996");
+  overview.accept();
+  EXPECT_GT(overview.Lines(), 0);
+  EXPECT_TRUE(messages_.shown.empty());
 }
 
 struct ListCase {

@@ -363,7 +363,7 @@ TEST_F(AccountListsTest, PeriodMemoryAndSetzeJahr) {
   PeriodChoice initial = InitialPeriodChoice();
   EXPECT_EQ(initial.radio, kFirstMonth + 11);  // December of 20.12.1996
   EXPECT_EQ(initial.year, "1996");
-  RememberPeriodChoice({kFirstQuarter, "1996"});
+  RememberPeriodChoice({kFirstQuarter, "1996", "", ""});
   EXPECT_EQ(InitialPeriodChoice().radio, kFirstQuarter);
   ForgetPeriodChoice();
 

@@ -113,7 +113,7 @@ TEST_F(UstvaDialogTest, PeriodComesFromAndGoesToTheSharedMemory) {
     EXPECT_EQ(d.Panel()->Choice(), 12);  // nothing chosen yet: today's month
   }
   // The account sheets of March.
-  RememberPeriodChoice({periodids::kFirstMonth + 2, "2026"});
+  RememberPeriodChoice({periodids::kFirstMonth + 2, "2026", "", ""});
   {
     UstvaDialog d(nullptr, hooks_);
     EXPECT_TRUE(d.Radio(kFirstMonth + 2)->isChecked());
