@@ -16,10 +16,8 @@
 
 #include "core/amount.h"
 #include "core/cp1252.h"
-#include "core/field_readers.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
-#include "core/postable_year.h"
 #include "core/record_store.h"
 #include "core/today.h"
 #include "reports/account_values.h"
@@ -65,7 +63,7 @@ KtoSalDialog::KtoSalDialog(QWidget* parent)
   setProperty("helpContext", 3008);
   AddKindChecks();
   AddOrderRadios(false);
-  AddEdit(ktosal::kDate, "&per :", 10)->setText(DayToday().text);
+  AddReferenceDate(ktosal::kDate, "&per :");
   AddCheck(ktosal::kWithUnposted, "mit &unbebuchten Konten");
   AddOutputChoice();
   AddButtons();
@@ -75,12 +73,11 @@ bool KtoSalDialog::Confirm() {
   if (!CheckKinds()) return false;
   TrialBalanceOptions o;
   o.kinds = ChosenKinds();
-  o.byNumber = Checked(evalids::kByNumber);
   o.withUnposted = Checked(ktosal::kWithUnposted);
   char date[11];
-  if (!ReadDateField(*this, ktosal::kDate, date)) return false;
-  if (!CheckPostableYear(date, ktosal::kDate)) return false;
+  if (!ReadReferenceDate(ktosal::kDate, date)) return false;
   std::memcpy(o.date, date, sizeof o.date);
+  o.byNumber = ReadChosenOrder() == ListOrder::kNumber;
   if (!CheckOutput()) return false;
   o.linesPerPage = LinesPerPage();
   int lines = BuildTrialBalance(o);
@@ -98,7 +95,7 @@ AbschlussDialog::AbschlussDialog(QWidget* parent)
     : EvaluationDialog(parent, "ABSCHLUSS", "Hauptabschlussübersicht", kReportHauptabschluss) {
   using namespace abschluss;
   setProperty("helpContext", 3042);
-  AddEdit(kYear, "Geschäfts&jahr:", 4)->setText(QString::number(DayToday().y));
+  AddFiscalYear(kYear, "Geschäfts&jahr:", std::to_string(DayToday().y));
   AddHeading("Aus&wahl");
   AddCheck(kAssets, "Bilanz aktiv")->setChecked(true);
   AddCheck(kLiabilities, "Bilanz passiv");
@@ -122,8 +119,7 @@ bool AbschlussDialog::Confirm() {
     return false;
   }
   char yearStart[11];
-  if (!ReadYearField(*this, kYear, yearStart, 0)) return false;
-  if (!CheckPostableYear(yearStart, kYear)) return false;
+  if (!ReadFiscalYear(kYear, yearStart)) return false;
   std::memcpy(o.yearIndex, yearStart + 4, 2);
   if (!CheckOutput()) return false;
   o.linesPerPage = LinesPerPage();
@@ -152,8 +148,9 @@ bool KtoPlanDialog::Confirm() {
   if (!CheckKinds()) return false;
   ChartOptions o;
   o.kinds = ChosenKinds();
-  o.order = Checked(evalids::kByGroup)       ? ChartOrder::kGroup
-            : Checked(evalids::kByShortCode) ? ChartOrder::kShortCode
+  const ListOrder order = ReadChosenOrder();
+  o.order = order == ListOrder::kGroup       ? ChartOrder::kGroup
+            : order == ListOrder::kShortCode ? ChartOrder::kShortCode
                                              : ChartOrder::kNumber;
   o.withAddresses = Checked(ktoplan::kWithAddresses);
   if (!CheckOutput(ChartReportWidth(o.order, ToPrinter()))) return false;
@@ -178,7 +175,7 @@ BucJouDialog::BucJouDialog(QWidget* parent)
   auto* order = new QButtonGroup(this);
   order->addButton(AddRadio(kByPostingDate, "&Buchungsdatum"));
   order->addButton(AddRadio(kByDocumentDate, "B&elegdatum"));
-  Radio(kByPostingDate)->setChecked(true);
+  Radio(InitialJournalByDocumentDate() ? kByDocumentDate : kByPostingDate)->setChecked(true);
   AddOutputChoice();
   AddButtons();
 }
@@ -190,6 +187,7 @@ bool BucJouDialog::Confirm() {
   std::memcpy(o.first, first, sizeof o.first);
   std::memcpy(o.last, last, sizeof o.last);
   o.byDocumentDate = Checked(bucjou::kByDocumentDate);
+  RememberJournalByDocumentDate(o.byDocumentDate);
   if (!CheckOutput()) return false;
   o.linesPerPage = LinesPerPage();
   int lines = BuildJournalReport(o);

@@ -8,10 +8,8 @@
 #include <QRadioButton>
 
 #include "core/cp1252.h"
-#include "core/field_readers.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
-#include "core/postable_year.h"
 #include "core/record_store.h"
 #include "core/structure_file.h"
 #include "reports/report_kinds.h"
@@ -75,7 +73,7 @@ BwaDialog::BwaDialog(QWidget* parent, int command)
   AddSide(0, first);
   AddSide(1, second);
   EndColumns();
-  AddEdit(bwa::kYear, "Geschäfts&jahr:", 4)->setText(QString::fromStdString(YearText()));
+  AddFiscalYear(bwa::kYear, "Geschäfts&jahr:", YearText());
   AddPresentationChoice();
   AddOutputChoice();
   AddButtons();
@@ -186,7 +184,7 @@ bool BwaDialog::Confirm() {
     return false;
   }
   char yearStart[11];
-  if (!ReadYearField(*this, bwa::kYear, yearStart, 0) || !CheckPostableYear(yearStart, bwa::kYear)) return false;
+  if (!ReadFiscalYear(bwa::kYear, yearStart)) return false;
   if (!ChartChosen() && !CheckOutput(kBwaWidth)) return false;
   BwaSeries series[2];
   for (int s = 0; s < 2; ++s) {

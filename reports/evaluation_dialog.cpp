@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "core/field_readers.h"
 #include "core/message.h"
 #include "core/postable_year.h"
 #include "core/record_store.h"
@@ -67,7 +68,38 @@ void EvaluationDialog::AddOrderRadios(bool withGroup) {
   group->addButton(AddRadio(kByNumber, "Konto-Nr."));
   group->addButton(AddRadio(kByShortCode, "Kürzel"));
   if (withGroup) group->addButton(AddRadio(kByGroup, "Gruppe"));
-  Radio(CurrentSettings().sortKnr ? kByNumber : kByShortCode)->setChecked(true);
+  const ListOrder order = InitialListOrder(withGroup);
+  Radio(order == ListOrder::kGroup ? kByGroup : order == ListOrder::kNumber ? kByNumber : kByShortCode)
+      ->setChecked(true);
+}
+
+ListOrder EvaluationDialog::ReadChosenOrder() {
+  using namespace evalids;
+  const ListOrder order = Checked(kByNumber)      ? ListOrder::kNumber
+                          : Checked(kByShortCode) ? ListOrder::kShortCode
+                                                  : ListOrder::kGroup;
+  RememberListOrder(order);
+  return order;
+}
+
+void EvaluationDialog::AddFiscalYear(int id, const QString& label, const std::string& otherwise) {
+  AddEdit(id, label, 4)->setText(QString::fromStdString(InitialFiscalYear(otherwise)));
+}
+
+bool EvaluationDialog::ReadFiscalYear(int id, char* yearStart) {
+  if (!ReadYearField(*this, id, yearStart, 0) || !CheckPostableYear(yearStart, id)) return false;
+  RememberFiscalYear(yearStart);
+  return true;
+}
+
+void EvaluationDialog::AddReferenceDate(int id, const QString& label) {
+  AddEdit(id, label, 10)->setText(QString::fromStdString(InitialReferenceDate()));
+}
+
+bool EvaluationDialog::ReadReferenceDate(int id, char* date) {
+  if (!ReadDateField(*this, id, date) || !CheckPostableYear(date, id)) return false;
+  RememberReferenceDate(date);
+  return true;
 }
 
 void EvaluationDialog::AddPeriodChoice(bool withTagesgenau) {
@@ -101,6 +133,10 @@ void EvaluationDialog::AddPeriodChoice(bool withTagesgenau) {
   if (!withTagesgenau && initial.radio == kTagesgenau) initial.radio = kGesamtjahr;
   if (QRadioButton* r = Radio(initial.radio)) r->setChecked(true);
   year->setText(QString::fromStdString(initial.year));
+  if (withTagesgenau) {
+    Edit(kFirstDate)->setText(QString::fromStdString(initial.firstDate));
+    Edit(kLastDate)->setText(QString::fromStdString(initial.lastDate));
+  }
   connect(group, &QButtonGroup::idClicked, this, &EvaluationDialog::ApplySetzeJahr);
 }
 
@@ -119,7 +155,12 @@ int EvaluationDialog::ChosenPeriodRadio() const {
 bool EvaluationDialog::ReadChosenPeriod(char* first, char* last) {
   int radio = ChosenPeriodRadio();
   if (!ReadPeriod(*this, radio, first, last)) return false;
-  RememberPeriodChoice({radio, FieldText(periodids::kYear)});
+  // The period's first and last day stay proposed for "Tagesgenau".
+  char firstText[16] = "", lastText[16] = "";
+  FormatDate(first, firstText, true);
+  FormatDate(last, lastText, true);
+  RememberPeriodChoice({radio, FieldText(periodids::kYear), firstText, lastText});
+  RememberFiscalYear(first);
   return true;
 }
 

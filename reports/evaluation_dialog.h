@@ -1,6 +1,7 @@
 // What every evaluation dialog shares, built once: the account-kind check
 // boxes, the sort order, the period radios with "Tagesgenau" and the year
-// field (started from the shared period memory, "SetzeJahr" applied), the
+// field ("SetzeJahr" applied), the reference date (order, period and date
+// started from the shared memory of the last choice), the
 // output "Bildschirm" / "Drucker" with "Sch&rift...", the checks OK makes
 // before a report is built (54 while printing, the print font, 49) and the
 // hand-over of the built report to the shell.
@@ -51,8 +52,21 @@ class EvaluationDialog : public TalviDialog {
   unsigned ChosenKinds() const;  // bits 2, 4, 8
   // Message 5 on the first check box when no kind is chosen.
   bool CheckKinds() const;
-  // "Konto-Nr." / "Kürzel" preselected by "SortKnr", and "Gruppe" when asked.
+  // "Konto-Nr." / "Kürzel", and "Gruppe" when asked; the order last chosen
+  // is preselected, else the one "SortKnr" names.
   void AddOrderRadios(bool withGroup);
+  // The chosen order, remembered for every evaluation dialog.
+  ListOrder ReadChosenOrder();
+  // A fiscal year field, preset with the year last chosen, else `otherwise`.
+  void AddFiscalYear(int id, const QString& label, const std::string& otherwise);
+  // Reads the fiscal year into its first day (messages 2, 8), which must be
+  // open (85, 88); remembers it for every evaluation dialog.
+  bool ReadFiscalYear(int id, char* yearStart);
+  // The reference date field ("&per :"), preset with the date last chosen.
+  void AddReferenceDate(int id, const QString& label);
+  // Reads the reference date (messages 6/7/8/22), which must lie in an open
+  // fiscal year (85, 88); remembers it for every evaluation dialog.
+  bool ReadReferenceDate(int id, char* date);
   // The period radios, the year field and, with "Tagesgenau", its two dates.
   void AddPeriodChoice(bool withTagesgenau);
   int ChosenPeriodRadio() const;

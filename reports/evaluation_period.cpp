@@ -1,21 +1,13 @@
 #include "reports/evaluation_period.h"
 
 #include <cstdio>
-#include <cstring>
-#include <optional>
 
 #include "core/field_readers.h"
 #include "core/mandant_values.h"
 #include "core/postable_year.h"
-#include "core/today.h"
 
 namespace talvera {
 namespace {
-
-std::optional<PeriodChoice>& Memory() {
-  static std::optional<PeriodChoice> memory;
-  return memory;
-}
 
 int FiscalStartMonth() {
   int start = CurrentMandant().fiscalStartMonth;
@@ -24,34 +16,12 @@ int FiscalStartMonth() {
 
 }  // namespace
 
-PeriodChoice InitialPeriodChoice() {
-  if (Memory()) return *Memory();
-  const Today& today = DayToday();
-  return PeriodChoice{periodids::kFirstMonth + today.m - 1, std::to_string(today.y)};
-}
-
-void RememberPeriodChoice(const PeriodChoice& choice) { Memory() = choice; }
-void ForgetPeriodChoice() { Memory().reset(); }
-
-int CalendarMonthOfRadio(int radio) {
-  int month = radio - periodids::kFirstMonth + 1;
-  return month >= 1 && month <= 12 ? month : 0;
-}
-
 PeriodSelector SelectorOfRadio(int radio) {
   if (int month = CalendarMonthOfRadio(radio)) return (month - FiscalStartMonth() + 12) % 12 + 1;
   if (radio >= periodids::kFirstQuarter && radio < periodids::kFirstQuarter + 4)
     return 13 + radio - periodids::kFirstQuarter;
   if (radio == periodids::kGesamtjahr) return kWholeYear;
   return 0;
-}
-
-std::string YearForChoice(int radio, bool setzeJahr) {
-  if (!setzeJahr || radio == periodids::kTagesgenau) return {};
-  int start = std::atoi(CurrentMandant().currentYear);
-  if (start == 0) return {};
-  int month = CalendarMonthOfRadio(radio);
-  return std::to_string(month != 0 && month < FiscalStartMonth() ? start + 1 : start);
 }
 
 bool ReadPeriod(DialogFields& d, int radio, char* first, char* last) {

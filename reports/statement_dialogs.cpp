@@ -9,12 +9,9 @@
 #include <cstring>
 #include <set>
 
-#include "core/field_readers.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
-#include "core/postable_year.h"
 #include "core/record_store.h"
-#include "core/today.h"
 #include "reports/report_kinds.h"
 #include "reports/structure_dialogs.h"
 
@@ -125,7 +122,7 @@ GuvAktDialog::GuvAktDialog(QWidget* parent)
     : StatementDialog(parent, "GUVAKT", "Aktuelle GuV", kReportGuv, kProfitAndLossFailed) {
   using namespace statementids;
   setProperty("helpContext", 3000);
-  AddEdit(kDate, "&Per :", 10)->setText(DayToday().text);
+  AddReferenceDate(kDate, "&Per :");
   BeginColumns();
   AddEvaluationChoice(false);
   BeginGroup("Auswa&hl");
@@ -142,7 +139,7 @@ bool GuvAktDialog::Confirm() {
   using namespace statementids;
   options_ = StatementOptions{};
   char date[11];
-  if (!ReadDateField(*this, kDate, date) || !CheckPostableYear(date, kDate)) return false;
+  if (!ReadReferenceDate(kDate, date)) return false;
   std::memcpy(options_.date, date, sizeof options_.date);
   options_.monthValues = Checked(kMonthValues);
   options_.yearValues = Checked(kYearValues);
@@ -207,7 +204,7 @@ bool BalanceSheetDialog::PlaceMisplacedAccounts() {
 BilAktDialog::BilAktDialog(QWidget* parent)
     : BalanceSheetDialog(parent, "BILAKT", "Aktuelle Bilanz", kReportBilanz, kBalanceSheetFailed) {
   setProperty("helpContext", 3044);
-  AddEdit(statementids::kDate, "&Per :", 10)->setText(DayToday().text);
+  AddReferenceDate(statementids::kDate, "&Per :");
   BeginColumns();
   AddEvaluationChoice(true);
   AddDepthChoice();
@@ -220,7 +217,7 @@ bool BilAktDialog::Confirm() {
   using namespace statementids;
   options_ = StatementOptions{};
   char date[11];
-  if (!ReadDateField(*this, kDate, date) || !CheckPostableYear(date, kDate)) return false;
+  if (!ReadReferenceDate(kDate, date)) return false;
   std::memcpy(options_.date, date, sizeof options_.date);
   ReadCommonChoices();
   if (!PlaceMisplacedAccounts()) {
@@ -259,8 +256,8 @@ bool BilPerDialog::Confirm() {
 BilEroDialog::BilEroDialog(QWidget* parent)
     : BalanceSheetDialog(parent, "BILERO", "Eröffnungsbilanz", kReportBilanz, kOpeningSheetFailed) {
   setProperty("helpContext", 3050);
-  AddEdit(statementids::kYear, "&Für das Jahr :", 4)
-      ->setText(QString::fromStdString(WorkingYear().empty() ? std::string(CurrentMandant().currentYear) : WorkingYear()));
+  AddFiscalYear(statementids::kYear, "&Für das Jahr :",
+                WorkingYear().empty() ? std::string(CurrentMandant().currentYear) : WorkingYear());
   BeginColumns();
   AddDepthChoice();
   EndColumns();
@@ -272,7 +269,7 @@ bool BilEroDialog::Confirm() {
   using namespace statementids;
   options_ = StatementOptions{};
   char yearStart[11];
-  if (!ReadYearField(*this, kYear, yearStart, 0) || !CheckPostableYear(yearStart, kYear)) return false;
+  if (!ReadFiscalYear(kYear, yearStart)) return false;
   std::memcpy(options_.date, yearStart, sizeof options_.date);
   options_.opening = true;
   ReadCommonChoices();

@@ -152,9 +152,8 @@ class TrialBalanceBuilder {
 
   int Build() {
     if (!ReadLaterPostings(o_.date, later_)) return 0;
-    bool printer = page_.Printing();
-    if (!BeginReport(printer ? "TQKSALOBJ1" : "TQKSALOBJ0", printer ? "TQKSALTAB1" : "TQKSALTAB0"))
-      return 0;
+    // The screen shows the printed columns: one layout for both.
+    if (!BeginReport("TQKSALOBJ1", "TQKSALTAB1")) return 0;
     AddEmptyLine();
     bool first = true;
     for (AccountKind kind : {kSachkonto, kKreditor, kDebitor}) {
@@ -163,7 +162,7 @@ class TrialBalanceBuilder {
       first = false;
     }
     AddEmptyLine();
-    if (printer) AddPageBreak();
+    if (page_.Printing()) AddPageBreak();
     EndReport();
     return TheReportBuffer().LineCount();
   }
@@ -177,8 +176,7 @@ class TrialBalanceBuilder {
       PrinterHeading();
     } else {
       AddEmptyLine();
-      AddTextLine("\x11" + std::string(KindName(kind)) + " - Saldenliste per " + dateText_);
-      AddEmptyLine();
+      ListHeading();
     }
     bool ok = ForEachAccount(kind, o_.byNumber, [&](const AccountValues& a) {
       TrialBalanceRow row = RowAtDate(a, month_, closing_, later_);
@@ -189,10 +187,17 @@ class TrialBalanceBuilder {
     return ok && KindEnd(totals);
   }
 
+  // Every printed page starts with the firm and the page number above the
+  // heading the screen shows once per kind.
   void PrinterHeading() {
     page_.StartPage();
     AddTextLine("\2" + ReportText(CurrentMandant().companyName) + std::string(6, '\3') +
                 "Seite : " + PageNumberText(page_.Page()));
+    ListHeading();
+    page_.Count(kHeadingLines);
+  }
+
+  void ListHeading() {
     AddTextLine("\x11Summen- und Saldenliste per " + dateText_);
     AddTextLine("\x11" + std::string(KindName(kind_)));
     AddEmptyLine();
@@ -200,7 +205,6 @@ class TrialBalanceBuilder {
     AddTextLine("\2Nummer");
     AddCodeLine(kLineRule);
     AddEmptyLine();
-    page_.Count(kHeadingLines);
   }
 
   // A page break and the heading when the next block would start within
@@ -214,14 +218,6 @@ class TrialBalanceBuilder {
   }
 
   bool Account(const AccountValues& a, const TrialBalanceRow& r) {
-    if (!page_.Printing()) {
-      SetFieldSlot(0, a.number);
-      SetFieldSlot(1, a.shortCode);
-      SetFieldSlot(2, a.name);
-      SetFieldSlot(3, DisplayAmount(r.balance >= 0 ? r.balance : -r.balance));
-      SetFieldSlot(4, r.balance > 0 ? "Soll" : r.balance < 0 ? "Haben" : "");
-      return AddTemplateLine();
-    }
     KeepTogether(kAccountLines);
     FillRows(a.number, a.name, r, r.balance > 0 ? r.balance : 0, r.balance < 0 ? -r.balance : 0,
              "Saldo");
@@ -248,28 +244,10 @@ class TrialBalanceBuilder {
   }
 
   bool KindEnd(const Totals& t) {
-    if (page_.Printing()) {
-      KeepTogether(kAccountLines + 1);
-      AddCodeLine(kLineDoubleRule);
-      FillRows("", "Summen:", t.sum, t.debitBalances, t.creditBalances, "Salden");
-      return AddTemplateLine() && AddEmptyLine();
-    }
-    AddCodeLine(kLineRule);
-    struct Sum {
-      const char* label;
-      long long value;
-      const char* side;
-    } sums[] = {{"Summe Sollsalden:", t.debitBalances, "Soll"},
-                {"Summe Habensalden:", t.creditBalances, "Haben"}};
-    for (const Sum& sum : sums) {
-      SetFieldSlot(0, "");
-      SetFieldSlot(1, "");
-      SetFieldSlot(2, sum.label);
-      SetFieldSlot(3, DisplayAmount(sum.value));
-      SetFieldSlot(4, sum.side);
-      if (!AddTemplateLine()) return false;
-    }
-    return true;
+    KeepTogether(kAccountLines + 1);
+    AddCodeLine(kLineDoubleRule);
+    FillRows("", "Summen:", t.sum, t.debitBalances, t.creditBalances, "Salden");
+    return AddTemplateLine() && AddEmptyLine();
   }
 
   const TrialBalanceOptions& o_;

@@ -1,5 +1,8 @@
-// The trial balance (Summen- und Saldenliste): the balances of every account
-// of the chosen kinds at any reference date, from the stored monthly totals.
+// The trial balance (Summen- und Saldenliste): the opening, month and
+// cumulative totals and the balance of every account of the chosen kinds at
+// any reference date, from the stored monthly totals. The screen and the
+// printer get the same lines; printed, they are split into pages, each with
+// the firm and the page number above the heading.
 #pragma once
 
 #include <string>
@@ -14,7 +17,7 @@ struct TrialBalanceOptions {
   bool byNumber = true;      // else by short code
   PeriodDate date = "";      // reference date ("per :")
   bool withUnposted = false; // "mit unbebuchten Konten"
-  int linesPerPage = 0;      // 0: the screen form
+  int linesPerPage = 0;      // 0: the screen, without pages
 };
 
 // The figures of one account at the reference date, in cents.

@@ -21,6 +21,7 @@
 #include "core/mandant/load_mandant.h"
 #include "core/mandant/mandant_directory.h"
 #include "core/mandant_values.h"
+#include "core/period_choice.h"
 #include "core/record_store.h"
 #include "core/settings.h"
 #include "shell/help_viewer.h"
@@ -249,8 +250,12 @@ void RegisterCommands(MainFrame& frame) {
     int before = CurrentShell().currentMandant;
     dialog.exec();
     SyncShellWithMandant();
-    // The account windows show the accounts of one Mandant.
-    if (CurrentShell().currentMandant != before) CloseAccountWindows();
+    // The account windows show the accounts of one Mandant, and the
+    // evaluations' last choices were made in its books.
+    if (CurrentShell().currentMandant != before) {
+      CloseAccountWindows();
+      ForgetPeriodChoice();
+    }
     if (dialog.endProgram()) f->close();
     return 0;
   });

@@ -10,11 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include <cstdlib>
-
-#include "core/mandant_values.h"
 #include "core/settings.h"
-#include "core/today.h"
 #include "reports/printer_dialogs.h"
 #include "widgets/dialog_kit.h"
 
@@ -23,6 +19,16 @@ namespace {
 
 const char* const kMonths[] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
                                "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
+
+// The panel numbers its period buttons 1..17 as the return counts its
+// periods; their control ids are the shared period radios.
+int ChoiceOfRadio(int radio) {
+  using namespace period_panel;
+  if (radio >= kFirstMonth && radio <= kWholeYear) return radio - kFirstMonth + 1;
+  return 17;  // "Tagesgenau" is not offered here: the whole year
+}
+
+int RadioOfChoice(int choice) { return period_panel::kFirstMonth + choice - 1; }
 
 template <typename W>
 W* Named(int id, W* widget) {
@@ -91,16 +97,22 @@ EvaluationPeriodPanel::EvaluationPeriodPanel(QWidget* parent, int reportKind, bo
   connect(font_, &QPushButton::clicked, this, [this] { ChooseReportFont(window(), reportKind_); });
   UpdateFontButton();
 
-  // Until the shared period memory remembers the last choice: today's month.
-  const Today& today = DayToday();
-  year_->setText(QString::number(today.y));
-  SetChoice(today.m);
+  PeriodChoice initial = InitialPeriodChoice();
+  year_->setText(QString::fromStdString(initial.year));
+  SetChoice(ChoiceOfRadio(initial.radio));
 }
 
 int EvaluationPeriodPanel::Choice() const { return periods_->checkedId() > 0 ? periods_->checkedId() : 0; }
 
 void EvaluationPeriodPanel::SetChoice(int choice) {
   if (QAbstractButton* b = periods_->button(choice)) b->setChecked(true);
+}
+
+PeriodChoice EvaluationPeriodPanel::Remembered() const {
+  PeriodChoice choice;
+  choice.radio = RadioOfChoice(Choice() > 0 ? Choice() : 17);
+  choice.year = year_->text().toStdString();
+  return choice;
 }
 
 EvaluationPeriodPanel::Output EvaluationPeriodPanel::SelectedOutput() const {
@@ -117,15 +129,9 @@ void EvaluationPeriodPanel::EnableOutput(Output output, bool enabled) {
   UpdateFontButton();
 }
 
-// With "SetzeJahr", a month before the fiscal start month belongs to the
-// second calendar year of the current fiscal year.
 void EvaluationPeriodPanel::ChoiceClicked(int choice) {
-  if (!CurrentSettings().setzeJahr) return;
-  const MandantValues& m = CurrentMandant();
-  int start = std::atoi(m.currentYear);
-  if (start == 0) return;
-  bool monthBeforeStart = choice >= 1 && choice <= 12 && choice < m.fiscalStartMonth;
-  year_->setText(QString::number(monthBeforeStart ? start + 1 : start));
+  std::string year = YearForChoice(RadioOfChoice(choice), CurrentSettings().setzeJahr);
+  if (!year.empty()) year_->setText(QString::fromStdString(year));
 }
 
 void EvaluationPeriodPanel::UpdateFontButton() { font_->setEnabled(printer_->isChecked()); }

@@ -1,10 +1,13 @@
 // The period and output part of an evaluation dialog: the year, the months,
-// quarters and the whole year, and the output (screen, printer, form) with
-// the print-font button. Its controls carry the ids the dialogs share, so
+// quarters and the whole year (proposed from the shared memory of the last
+// period chosen), and the output (screen, printer, form) with the
+// print-font button. Its controls carry the ids the dialogs share, so
 // the dialog that holds the panel finds them as its own.
 #pragma once
 
 #include <QWidget>
+
+#include "core/period_choice.h"
 
 class QButtonGroup;
 class QLineEdit;
@@ -33,6 +36,9 @@ class EvaluationPeriodPanel : public QWidget {
   // 1..12 a month, 13..16 a quarter, 17 the year.
   int Choice() const;
   void SetChoice(int choice);
+  // The choice as every evaluation dialog remembers it: the radio and the
+  // year field. The panel opens with the one last remembered.
+  PeriodChoice Remembered() const;
   Output SelectedOutput() const;
   // Disables an output; a disabled choice falls back to the screen.
   void EnableOutput(Output output, bool enabled);

@@ -169,7 +169,10 @@ bool UstvaDialog::ReadPeriod(UstvaPeriod& period) {
     FocusControl(period_panel::kYear);
     return false;
   }
-  return CheckPostableYear(period.yearStart, period_panel::kYear);
+  if (!CheckPostableYear(period.yearStart, period_panel::kYear)) return false;
+  RememberPeriodChoice(panel_->Remembered());
+  RememberFiscalYear(period.yearStart);
+  return true;
 }
 
 // The special prepayment only where the period credits it; its amount as

@@ -27,6 +27,19 @@ constexpr char kHeader[] = "Datum;Beleg;Soll;Haben;Betrag;Satz;Steuer;Text;Buchu
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The balance row of an account in the trial balance: the balance in the
+// debit or the credit column, then "Saldo".
+std::string BalanceRow(const std::string& list, const std::string& account) {
+  std::size_t at = list.find(account);
+  std::size_t end = at == std::string::npos ? at : list.find("Saldo\n", at);
+  if (end == std::string::npos) return "";
+  std::size_t begin = list.rfind('\n', end) + 1;
+  return list.substr(begin, end + 5 - begin);
+}
+std::string DebitBalanceRow(const std::string& amount) {
+  return std::string(48 - amount.size(), ' ') + amount + std::string(16, ' ') + "Saldo";
+}
+
 // What a shell command writes to its standard output.
 std::string CommandOutput(const std::string& command) {
   std::string out;
@@ -137,8 +150,8 @@ TEST_F(CliCommandTest, SplitBookingAndQuotedText) {
   EXPECT_TRUE(Contains(r.out, "23,80")) << r.out;
   r = Run({"auswertung", "saldenliste", "--mandant", "1", "--arten", "D"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(Contains(r.out, "  10000   Mueller    Müller KG                          0,00\n")) << "settled in full:\n"
-                                                                                      << r.out;
+  EXPECT_EQ(BalanceRow(r.out, "10000  Müller KG"), std::string(64, ' ') + "Saldo") << "settled in full:\n"
+                                                                                 << r.out;
 }
 
 TEST_F(CliCommandTest, OpenItemsWithoutTheirDeductionAccountsRefuseTheFile) {
@@ -199,7 +212,7 @@ TEST_F(CliCommandTest, StornoByDocumentNumber) {
     EXPECT_TRUE(Contains(r.err, c.expected)) << c.expected << ":\n" << r.err;
   }
   CliResult r = Run({"auswertung", "saldenliste", "--mandant", "1", "--arten", "D"});
-  EXPECT_TRUE(Contains(r.out, "  10000   Mueller    Müller KG                        357,00   Soll")) << r.out;
+  EXPECT_EQ(BalanceRow(r.out, "10000  Müller KG"), DebitBalanceRow("357,00")) << r.out;
 }
 
 TEST_F(CliCommandTest, CallsThatCannotRun) {

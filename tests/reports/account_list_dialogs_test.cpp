@@ -11,6 +11,8 @@
 #include <memory>
 
 #include "core/profile.h"
+#include "core/settings.h"
+#include "core/today.h"
 #include "print_fixture.h"
 #include "reports/account_list_dialogs.h"
 #include "reports/print_report.h"
@@ -162,6 +164,66 @@ TEST_F(AccountListDialogsTest, RefusalsKeepTheDialogOpen) {
   ASSERT_EQ(OpenPrinter(), nullptr);
   KtoPlanDialog withoutPrinter(nullptr);
   EXPECT_FALSE(withoutPrinter.Radio(evalids::kPrinter)->isEnabled());
+}
+
+// Cause: the trial balance preset its date with today and its order with
+// "SortKnr" at every opening, so the printed list that followed the screen
+// came out per today and by short code.
+TEST_F(AccountListDialogsTest, ListsReopenWithTheDateAndOrderLastChosen) {
+  ASSERT_FALSE(CurrentSettings().sortKnr);  // short codes unless chosen otherwise
+  {
+    KtoSalDialog d(nullptr);
+    EXPECT_TRUE(d.Radio(evalids::kByShortCode)->isChecked());
+    d.SetFieldText(ktosal::kDate, "31.03.96");
+    d.SetChecked(evalids::kByNumber, true);
+    d.accept();
+    ASSERT_GT(d.Lines(), 0);
+  }
+  KtoSalDialog again(nullptr);
+  EXPECT_EQ(again.FieldText(ktosal::kDate), "31.03.1996");
+  EXPECT_TRUE(again.Radio(evalids::kByNumber)->isChecked());
+  // A date the checks refuse is not remembered.
+  again.SetFieldText(ktosal::kDate, "31.03.1995");
+  again.accept();
+  EXPECT_EQ(messages_.Numbers(), std::vector<int>{85});
+  EXPECT_EQ(KtoSalDialog(nullptr).FieldText(ktosal::kDate), "31.03.1996");
+
+  // The chart of accounts takes the order; its "Gruppe" is its own and
+  // leaves the trial balance by number.
+  KtoPlanDialog chart(nullptr);
+  EXPECT_TRUE(chart.Radio(evalids::kByNumber)->isChecked());
+  chart.SetChecked(evalids::kByGroup, true);
+  chart.accept();
+  ASSERT_GT(chart.Lines(), 0);
+  EXPECT_TRUE(KtoPlanDialog(nullptr).Radio(evalids::kByGroup)->isChecked());
+  EXPECT_TRUE(KtoSalDialog(nullptr).Radio(evalids::kByNumber)->isChecked());
+
+  // The journal keeps its order by document date.
+  BucJouDialog journal(nullptr);
+  EXPECT_TRUE(journal.Radio(bucjou::kByPostingDate)->isChecked());
+  journal.SetChecked(periodids::kFirstMonth + 2, true);
+  journal.SetFieldText(periodids::kYear, "1996");
+  journal.SetChecked(bucjou::kByDocumentDate, true);
+  journal.accept();
+  ASSERT_GT(journal.Lines(), 0);
+  EXPECT_TRUE(BucJouDialog(nullptr).Radio(bucjou::kByDocumentDate)->isChecked());
+}
+
+// Cause: the closing overview preset its year with today's, so in January
+// it proposed the new year right after the lists of the old one.
+TEST_F(AccountListDialogsTest, ClosingOverviewProposesTheYearLastChosen) {
+  ::setenv("TALVERA_TODAY", "05.01.1997", 1);
+  ResetDayToday();
+  EXPECT_EQ(AbschlussDialog(nullptr).FieldText(abschluss::kYear), "1997");
+  KtoSalDialog list(nullptr);
+  list.SetFieldText(ktosal::kDate, "31.12.1996");
+  list.accept();
+  ASSERT_GT(list.Lines(), 0);
+  AbschlussDialog overview(nullptr);
+  EXPECT_EQ(overview.FieldText(abschluss::kYear), "1996");
+  overview.accept();
+  EXPECT_GT(overview.Lines(), 0);
+  EXPECT_TRUE(messages_.shown.empty());
 }
 
 struct ListCase {

@@ -65,6 +65,39 @@ TEST_F(AccountListsTest, TrialBalanceGoldens) {
   }
 }
 
+std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(text.substr(at, end - at));
+  return lines;
+}
+
+// Cause: the screen had a form of its own with the balances only, while the
+// printed list showed the opening, month and cumulative columns. On pages
+// long enough for a kind, the printed list is the screen's line for line,
+// but for the page breaks and the firm's line where the screen leaves one empty.
+TEST_F(AccountListsTest, TrialBalanceScreenShowsThePrintedLines) {
+  for (const char* date : {"150316", "311216"}) {
+    SCOPED_TRACE(date);
+    auto build = [date](int linesPerPage) {
+      TrialBalanceOptions o;
+      o.kinds = 2 | 4 | 8;
+      std::strcpy(o.date, date);
+      o.linesPerPage = linesPerPage;
+      EXPECT_GT(BuildTrialBalance(o), 0);
+      return TextLines(talvera::testing::GoldenText(TheReportBuffer(), ReportWidth(kReportSaldenliste)));
+    };
+    std::vector<std::string> screen = build(0);
+    std::vector<std::string> printed;
+    for (const std::string& line : build(1000)) {
+      if (line.find("Seitenwechsel") != std::string::npos) continue;
+      printed.push_back(line.find("Seite :") != std::string::npos ? "   |" : line);
+    }
+    EXPECT_EQ(screen, printed);
+  }
+}
+
 // An opening posting moves the carry-forward account's monthly totals (its
 // account gets an opening balance): one dated after the reference date is
 // taken out of 9000's March again, like every later posting of the month.
@@ -75,11 +108,13 @@ TEST_F(AccountListsTest, TrialBalanceTakesOutALaterOpeningPosting) {
     std::strcpy(o.date, "150316");
     EXPECT_GT(BuildTrialBalance(o), 0);
     std::string text = talvera::testing::GoldenText(TheReportBuffer(), ReportWidth(kReportSaldenliste));
-    std::size_t at = text.find("9000   SVKTO");
-    return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+    // The account's block, from its number to its balance.
+    std::size_t at = text.find("9000  Saldenvorträge");
+    std::size_t end = text.find("Saldo\n", at);
+    return at == std::string::npos || end == std::string::npos ? std::string() : text.substr(at, end + 5 - at);
   };
   std::string before = line9000();
-  ASSERT_NE(before.find("100,00   Haben"), std::string::npos) << before;
+  ASSERT_NE(before.find("100,00  Saldo"), std::string::npos) << before;
   OpeningEntry later{"200316", "   1200", 2, 0, "000000050,00", "Nachtrag"};
   ASSERT_TRUE(PostOpeningEntry(later));
   EXPECT_EQ(line9000(), before);
@@ -328,7 +363,7 @@ TEST_F(AccountListsTest, PeriodMemoryAndSetzeJahr) {
   PeriodChoice initial = InitialPeriodChoice();
   EXPECT_EQ(initial.radio, kFirstMonth + 11);  // December of 20.12.1996
   EXPECT_EQ(initial.year, "1996");
-  RememberPeriodChoice({kFirstQuarter, "1996"});
+  RememberPeriodChoice({kFirstQuarter, "1996", "", ""});
   EXPECT_EQ(InitialPeriodChoice().radio, kFirstQuarter);
   ForgetPeriodChoice();
 

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <fstream>
 
@@ -121,6 +122,34 @@ TEST_F(AccountSheetDialogsTest, SheetsOfARangePrintIntoOnePdf) {
   empty.SetChecked(evalids::kPrinter, true);
   empty.accept();
   EXPECT_EQ(messages_.Numbers(), std::vector<int>{43});
+}
+
+// Cause: only the radio and the year were remembered, so "Tagesgenau"
+// came back in the next dialog with its dates empty.
+TEST_F(AccountSheetDialogsTest, DayRangeComesBackWithItsDates) {
+  using namespace periodids;
+  {
+    KtoBlaDialog d(nullptr);
+    d.SetChecked(kTagesgenau, true);
+    d.SetFieldText(kFirstDate, "05.03.96");
+    d.SetFieldText(kLastDate, "20.03.1996");
+    d.runBrowser = [](SheetBrowserDialog&) {};
+    d.accept();
+    EXPECT_TRUE(messages_.shown.empty());
+  }
+  KtoBlaDialog next(nullptr);
+  EXPECT_TRUE(next.Radio(kTagesgenau)->isChecked());
+  EXPECT_EQ(next.FieldText(kFirstDate), "05.03.1996");
+  EXPECT_EQ(next.FieldText(kLastDate), "20.03.1996");
+  // A month proposes its own first and last day for a later "Tagesgenau".
+  March(next);
+  next.runBrowser = [](SheetBrowserDialog&) {};
+  next.accept();
+  KtoBlaDialog third(nullptr);
+  EXPECT_TRUE(third.Radio(kFirstMonth + 2)->isChecked());
+  EXPECT_EQ(third.FieldText(kYear), "1996");
+  EXPECT_EQ(third.FieldText(kFirstDate), "01.03.1996");
+  EXPECT_EQ(third.FieldText(kLastDate), "31.03.1996");
 }
 
 }  // namespace

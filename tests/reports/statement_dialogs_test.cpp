@@ -181,4 +181,19 @@ TEST_F(StatementDialogsTest, Refusals) {
   EXPECT_EQ(guv.result(), 0);
 }
 
+// Cause: each "per" date was preset with today, so the balance sheet after
+// the P&L per 31.03. proposed today's date again.
+TEST_F(StatementDialogsTest, PerDateDialogsProposeTheDateLastChosen) {
+  using namespace statementids;
+  {
+    GuvAktDialog guv(nullptr);
+    guv.SetFieldText(kDate, "31.3.96");
+    guv.accept();
+    ASSERT_GT(guv.Lines(), 0);
+  }
+  EXPECT_EQ(BilAktDialog(nullptr).FieldText(kDate), "31.03.1996");
+  EXPECT_EQ(GuvAktDialog(nullptr).FieldText(kDate), "31.03.1996");
+  EXPECT_TRUE(messages_.shown.empty());
+}
+
 }  // namespace

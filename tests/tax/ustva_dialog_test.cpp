@@ -37,6 +37,7 @@ class UstvaDialogTest : public UstvaTest {
   void SetUp() override {
     OpenMandant("09.12.2026", "2026", "2025");
     CurrentMandantSettings() = MandantSettings{};
+    ForgetPeriodChoice();
     ClearPrintRequest();
     BookMarch2026();
     hooks_.isAdministrator = [this] { return administrator_; };
@@ -102,6 +103,34 @@ TEST_F(UstvaDialogTest, ScreenListNeverLocks) {
   EXPECT_GT(result, 50);
   EXPECT_TRUE(messages_.shown.empty());
   EXPECT_EQ(WorkingYear(), "2026");
+}
+
+// Cause: the period panel proposed today's month whatever the other
+// evaluations had chosen, and kept its own choice from them.
+TEST_F(UstvaDialogTest, PeriodComesFromAndGoesToTheSharedMemory) {
+  {
+    UstvaDialog d(nullptr, hooks_);
+    EXPECT_EQ(d.Panel()->Choice(), 12);  // nothing chosen yet: today's month
+  }
+  // The account sheets of March.
+  RememberPeriodChoice({periodids::kFirstMonth + 2, "2026", "", ""});
+  {
+    UstvaDialog d(nullptr, hooks_);
+    EXPECT_TRUE(d.Radio(kFirstMonth + 2)->isChecked());
+    EXPECT_EQ(d.FieldText(kYear), "2026");
+  }
+  // The first quarter, shown on the screen, is what the next evaluation proposes.
+  int result = 0;
+  ASSERT_TRUE(Run(13, kScreen, result));
+  EXPECT_EQ(InitialPeriodChoice().radio, periodids::kFirstQuarter);
+  EXPECT_EQ(InitialPeriodChoice().year, "2026");
+  // A year that cannot be opened is refused and not remembered.
+  EXPECT_FALSE(Run(3, kScreen, result, "2020"));
+  EXPECT_EQ(InitialPeriodChoice().radio, periodids::kFirstQuarter);
+  // "Tagesgenau", which the return does not offer, proposes the whole year.
+  RememberPeriodChoice({periodids::kTagesgenau, "2026", "01.03.2026", "15.03.2026"});
+  UstvaDialog d(nullptr, hooks_);
+  EXPECT_EQ(d.Panel()->Choice(), 17);
 }
 
 // Cause: the lock was set when the dialog closed, before the report window

@@ -1,12 +1,12 @@
 #include "tools/gallery/sample_windows.h"
 
+#include <cstring>
 #include <vector>
 
 #include "accounts/account_dialogs.h"
-#include "core/cp1252.h"
-#include "reports/report_buffer.h"
 #include "reports/report_kinds.h"
 #include "reports/report_window.h"
+#include "reports/trial_balance.h"
 #include "shell/frame_commands.h"
 #include "shell/help_viewer.h"
 #include "shell/main_frame.h"
@@ -17,40 +17,13 @@
 namespace talvera::gallery {
 namespace {
 
-// A short trial balance of the sample bookings, as the report window shows it.
+// The trial balance of the sample bookings per 31.03.2026, as the report
+// window shows it.
 int SampleTrialBalance() {
-  struct Row {
-    const char* account;
-    const char* code;
-    const char* name;
-    const char* balance;
-    const char* side;
-  };
-  const Row rows[] = {
-      {"   1000", "Kasse", "Kasse", "1.200,00", "S"},
-      {"   1200", "Bank", "Bank", "595,00", "S"},
-      {"   1576", "VSt19", "Abziehbare Vorsteuer 19 %", "95,00", "S"},
-      {"   1776", "USt19", "Umsatzsteuer 19 %", "190,00", "H"},
-      {"   0880", "Kapital", "Variables Kapital", "2.000,00", "H"},
-      {"   3400", "WE19", "Wareneingang 19 % Vorsteuer", "500,00", "S"},
-      {"   4210", "Miete", "Miete", "800,00", "S"},
-      {"   8400", "Erl19", "Erlöse 19 % USt", "1.000,00", "H"},
-  };
-  if (!BeginReport("TQKSALOBJ0", "TQKSALTAB0")) return 0;
-  // The report buffer holds its text as the records do, in Windows-1252.
-  AddTextLine(Utf8ToCp1252("\x01Saldenliste Muster GmbH, März 2026"));
-  AddEmptyLine();
-  for (const Row& r : rows) {
-    SetFieldSlot(0, r.account);
-    SetFieldSlot(1, r.code);
-    SetFieldSlot(2, Utf8ToCp1252(r.name));
-    SetFieldSlot(3, r.balance);
-    SetFieldSlot(4, r.side);
-    AddTemplateLine();
-  }
-  AddCodeLine(5);
-  EndReport();
-  return TheReportBuffer().LineCount();
+  TrialBalanceOptions o;
+  std::memcpy(o.date, "310346", sizeof o.date);
+  o.byNumber = true;
+  return BuildTrialBalance(o);
 }
 
 }  // namespace
