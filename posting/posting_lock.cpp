@@ -93,6 +93,7 @@ void ProposedPostingMonth(int& calendarMonth, int& calendarYear) {
   int year = std::atoi(kept.substr(3).c_str());
   if (month < 1 || month > 12 || year < 1980 || year > 2079) return;
   PostingMonth m = MonthOf(month, year);
+  if (m.yearIndex < 0) return;
   char first[7];
   MakePeriodDate(first, 1, m.period, m.yearIndex);
   if (YearOfDate(first) == 0) return;

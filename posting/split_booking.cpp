@@ -119,10 +119,8 @@ bool SplitBooking::ProposeLine(const SplitLineInput& in, SplitLineProposal& out)
   out.found = true;
   out.rate = RateForDisplay(f.proposal.rate);
   out.rateEnabled = f.proposal.rateEnabled;
-  SplitLineInput proposed = in;
-  if (Blank(proposed.rate)) proposed.rate = f.proposal.rate;
   out.taxEnabled = RateSplitsGross(f.proposal.taxClass);
-  if (LineAmounts(proposed, f)) {
+  if (LineAmounts(in, f)) {
     AmountDisplayText shown;
     CopyLimited(shown, f.tax, sizeof shown);
     AmountFormatQuiet(shown);
