@@ -143,18 +143,19 @@ void MakePeriodDate(char* out, int day, int period, int yearIndex) {
   out[6] = '\0';
 }
 
-int ParseDate(char* text) {
+int ParseDate(char* text) { return ParseDateIn(text, DayToday().m, DayToday().y); }
+
+int ParseDateIn(char* text, int contextMonth, int contextYear) {
   char buf[32];
   Normalise(text, buf, sizeof buf);
   const char* p = buf;
-  const Today& today = DayToday();
 
   int day;
   ReadNumber(p, &day);
   if (day < 1 || day > 31) return kBadDay;
 
-  int month = today.m;
-  int year = today.y;
+  int month = contextMonth;
+  int year = contextYear;
   bool yearGiven = false;
   if (*p != '\0') {
     if (*p != '.') return kBadMonth;

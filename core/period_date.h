@@ -27,6 +27,9 @@ enum ParseDateResult { kDateOk = 0, kBadDay = 1, kBadMonth = 2, kBadYear = 3 };
 // The buffer must hold at least 11 bytes. Missing month and year come from
 // today. Returns a ParseDateResult.
 int ParseDate(char* text);
+// The same, with a missing month and year taken from the calendar month and
+// year given (the month the user works in).
+int ParseDateIn(char* text, int month, int year);
 
 // DD.MM.YYYY (or DD.MM.YY) with the calendar month; an empty date gives an
 // empty text. out must hold 11 bytes.

@@ -151,6 +151,10 @@ int ProfileSnapshot::GetInt(std::string_view section, std::string_view key, int 
   return static_cast<int>(std::strtol(f.value.c_str(), nullptr, 10));
 }
 
+bool ProfileSnapshot::Has(std::string_view section, std::string_view key) const {
+  return Find(lines_, section, key).keyLine >= 0;
+}
+
 std::string ProfileGetString(const std::string& file, std::string_view section,
                              std::string_view key, std::string_view defaultValue) {
   return ProfileSnapshot(file).Get(section, key, defaultValue);

@@ -26,6 +26,8 @@ class ProfileSnapshot {
   explicit ProfileSnapshot(const std::string& file);
   std::string Get(std::string_view section, std::string_view key, std::string_view defaultValue) const;
   int GetInt(std::string_view section, std::string_view key, int defaultValue) const;
+  // Whether the key is there at all, also with an empty value.
+  bool Has(std::string_view section, std::string_view key) const;
 
  private:
   std::vector<std::string> lines_;

@@ -1,7 +1,9 @@
 #include "core/settings.h"
 
+#include <cstdio>
 #include <cstdlib>
 
+#include "core/mandant_values.h"
 #include "core/profile.h"
 #include "core/record_store.h"
 #include "core/text_helpers.h"
@@ -85,7 +87,7 @@ void ReadSettings() {
   s.leerListe = flag("LeerListe");
   for (int i = 0; i < 4; ++i) s.reise[i] = str("Reise" + std::to_string(i + 1), "0,00");
 
-  s.incBelnr = flag("IncBelnr");
+  s.incBelnr = flag(keys::kIncBelnr);
   s.kg = flag("KG");
   s.lassen = flag("Lassen");
   s.ntb = flag("NTB");
@@ -143,7 +145,20 @@ void ReadMandantSettings(int mandantNumber) {
   m.wVerlust = account(keys::kWVerlust);
   m.buchungssperre = read(keys::kBuchungssperre);
   m.belnr = read(keys::kBelnr);
+  m.buchMonat = read(keys::kBuchMonat);
+  // A Mandant created before the key was kept per Mandant has none: the
+  // global key it was posted with stays its setting.
+  std::string own = MandantKey(keys::kIncBelnr, mandantNumber);
+  bool hasOwn = talvi.Has(kTalviSection, own);
+  CurrentSettings().incBelnr = !talvi.Get(kTalviSection, hasOwn ? own : keys::kIncBelnr, "").empty();
   for (int i = 0; i < 6; ++i) m.ab[i] = account(std::string(keys::kAb) + std::to_string(i));
+}
+
+void RememberPostingMonth(int calendarMonth, int calendarYear) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d.%04d", calendarMonth, calendarYear);
+  CurrentMandantSettings().buchMonat = text;
+  WriteSetting(MandantKey(keys::kBuchMonat, CurrentMandant().number), text);
 }
 
 ReportFont ReadReportFont(std::string_view kindTitle) {

@@ -29,7 +29,9 @@ struct Settings {
   bool leerListe = false;        // list dialogs open with empty lists
   std::string reise[4] = {"0,00", "0,00", "0,00", "0,00"};  // travel-expense rates
 
-  bool incBelnr = false;         // document number increased after each posting
+  // Document number increased after each posting: the open Mandant's own
+  // key when it has one (Mandanten are created with it on), else the global.
+  bool incBelnr = false;
   bool kg = false;               // account / contra-account posting layout
   bool lassen = false;           // keep the last posting's values
   bool ntb = false;              // personal account name as posting text
@@ -73,6 +75,7 @@ struct MandantSettings {
   std::string wGewinn, wVerlust; // currency gain and loss accounts
   std::string buchungssperre;    // no postings dated before this date (DDPPYY)
   std::string belnr;             // last document number
+  std::string buchMonat;         // the month last chosen for posting, "MM.YYYY"
   std::string ab[6];             // deduction accounts for automatic settlement
 };
 
@@ -89,13 +92,18 @@ inline constexpr char kWGewinn[] = "WGewinn";
 inline constexpr char kWVerlust[] = "WVerlust";
 inline constexpr char kBuchungssperre[] = "Buchungssperre";
 inline constexpr char kBelnr[] = "Belnr";
+inline constexpr char kIncBelnr[] = "IncBelnr";
+inline constexpr char kBuchMonat[] = "BuchMonat";
 inline constexpr char kAb[] = "Ab";
 }  // namespace keys
 
 // All global keys and WIN.INI values into CurrentSettings().
 void ReadSettings();
-// The per-Mandant keys of Mandant `mandantNumber` into CurrentMandantSettings().
+// The per-Mandant keys of Mandant `mandantNumber` into CurrentMandantSettings(),
+// and its "IncBelnr" into CurrentSettings().
 void ReadMandantSettings(int mandantNumber);
+// Keeps the month last chosen for posting in the open Mandant's settings.
+void RememberPostingMonth(int calendarMonth, int calendarYear);
 
 // Raw access to [TALVI] of TALVI.INI.
 std::string ReadSetting(std::string_view key, std::string_view defaultValue = "");

@@ -66,10 +66,11 @@ std::string CutText(const std::string& utf8, std::size_t width) {
   return cp;
 }
 
-// The date: parsed, in an open year, and that year selected.
-CheckResult CheckDate(const BookingDraft& draft, char* date) {
+// The date: parsed (a day alone in the posting month), in an open year, and
+// that year selected.
+CheckResult CheckDate(const BookingDraft& draft, const PostingMonth& month, char* date) {
   CopyLimited(date, draft.documentDate.c_str(), 16);
-  switch (ParseDate(date)) {
+  switch (ParseEntryDate(date, month)) {
     case kDateOk: break;
     case kBadDay: return CheckResult::Refuse(kMessageBadDay, kDate);
     case kBadMonth: return CheckResult::Refuse(kMessageBadMonth, kDate);
@@ -299,7 +300,8 @@ CheckResult CheckBooking(BookingDraft& draft, const EntryContext& context, void*
 
   // 3. Date; 4. posting lock; 5. posting month; 6. closing date.
   char date[16];
-  if (CheckResult r = CheckDate(draft, date); !r) return r;
+  PostingMonth month = context.mode == PostingMode::kOrdinary ? context.month : PostingMonth{};
+  if (CheckResult r = CheckDate(draft, month, date); !r) return r;
   if (context.checkLock) {
     if (CheckResult r = CheckPostingLock(date, context.lockAnswer, draft.documentNumber, kDate); !r)
       return r;

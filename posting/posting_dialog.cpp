@@ -379,15 +379,17 @@ void PostingDialog::BuildControls() {
     date->setModified(false);
     char d[16];
     CopyLimited(d, FieldText(kDate).c_str(), sizeof d);
-    if (ParseDate(d) != kDateOk) return;  // the confirmation names the fault
+    if (ParseEntryDate(d, month_) != kDateOk) return;  // the confirmation names the fault
+    // The whole date, so that a day typed alone shows which month it went to.
+    char shown[11];
+    FormatDate(d, shown, false);
+    SetFieldText(kDate, shown);
     if (YearOfDate(d) == 0) {
       ShowMessage(kMessageOutsideYears, kDate);
       return;
     }
     if (mode_ == PostingMode::kClosing) {
       std::string last = OpeningDate(mode_, month_);
-      char shown[11];
-      FormatDate(d, shown, false);
       if (last != shown) {
         ShowMessage(kMessageClosingDate, kDate);
         SetFieldText(kDate, last);
@@ -602,7 +604,7 @@ void PostingDialog::SplitToggled(SplitKind kind, bool on) {
   };
   char date[16];
   CopyLimited(date, FieldText(kDate).c_str(), sizeof date);
-  int parsed = ParseDate(date);
+  int parsed = ParseEntryDate(date, month_);
   if (parsed != kDateOk || YearOfDate(date) == 0) {
     uncheck();
     ShowMessage(parsed == kDateOk ? kMessageOutsideYears : 6 + parsed - kBadDay, kDate);

@@ -27,6 +27,11 @@ bool IsDate(const char* d) {
   return true;
 }
 
+int FiscalStartMonth() {
+  int start = CurrentMandant().fiscalStartMonth;
+  return start >= 1 && start <= 12 ? start : 1;
+}
+
 }  // namespace
 
 const char* PostingLockDate() { return CurrentMandantSettings().buchungssperre.c_str(); }
@@ -46,8 +51,7 @@ bool PostingMonth::Holds(const char* date) const {
 }
 
 PostingMonth MonthOf(int calendarMonth, int calendarYear) {
-  int start = CurrentMandant().fiscalStartMonth;
-  if (start < 1 || start > 12) start = 1;
+  int start = FiscalStartMonth();
   PostingMonth m;
   m.period = (calendarMonth - start + 12) % 12 + 1;
   m.yearIndex = calendarYear - 1980 - (calendarMonth < start ? 1 : 0);
@@ -68,7 +72,40 @@ CheckResult ChoosePostingMonth(int calendarMonth, int calendarYear, PostingMonth
       (month.yearIndex == current.yearIndex && month.period < current.period))
     ShowMessage(kMessageBackdated);
   out = month;
+  RememberPostingMonth(calendarMonth, calendarYear);
   return CheckResult::Pass();
+}
+
+void CalendarMonthOf(const PostingMonth& month, int& calendarMonth, int& calendarYear) {
+  int m = FiscalStartMonth() + month.period - 1;
+  calendarMonth = m > 12 ? m - 12 : m;
+  calendarYear = 1980 + month.yearIndex + (m > 12 ? 1 : 0);
+}
+
+void ProposedPostingMonth(int& calendarMonth, int& calendarYear) {
+  const Today& today = DayToday();
+  calendarMonth = today.m;
+  calendarYear = today.y;
+  // "MM.YYYY"; anything else, or a month of a closed year, is not proposed.
+  const std::string& kept = CurrentMandantSettings().buchMonat;
+  if (kept.size() != 7 || kept[2] != '.') return;
+  int month = std::atoi(kept.substr(0, 2).c_str());
+  int year = std::atoi(kept.substr(3).c_str());
+  if (month < 1 || month > 12 || year < 1980 || year > 2079) return;
+  PostingMonth m = MonthOf(month, year);
+  if (m.yearIndex < 0) return;
+  char first[7];
+  MakePeriodDate(first, 1, m.period, m.yearIndex);
+  if (YearOfDate(first) == 0) return;
+  calendarMonth = month;
+  calendarYear = year;
+}
+
+int ParseEntryDate(char* text, const PostingMonth& month) {
+  if (!month.chosen()) return ParseDate(text);
+  int calendarMonth = 0, calendarYear = 0;
+  CalendarMonthOf(month, calendarMonth, calendarYear);
+  return ParseDateIn(text, calendarMonth, calendarYear);
 }
 
 }  // namespace talvera

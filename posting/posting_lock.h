@@ -34,9 +34,19 @@ struct PostingMonth {
 // The month of a calendar month and year: its fiscal period and the year
 // index of the fiscal year it belongs to.
 PostingMonth MonthOf(int calendarMonth, int calendarYear);
+// The calendar month and year of a posting month.
+void CalendarMonthOf(const PostingMonth& month, int& calendarMonth, int& calendarYear);
 // The check of BUCPERIODE's "&Ok": a month whose last day lies before the
 // lock date is refused (780); a month before today's warns (544, shown
-// here) and passes.
+// here) and passes. The month passed is remembered for the next time.
 CheckResult ChoosePostingMonth(int calendarMonth, int calendarYear, PostingMonth& out);
+// The month BUCPERIODE proposes: the one last chosen for this Mandant while
+// it lies in an open fiscal year, else today's.
+void ProposedPostingMonth(int& calendarMonth, int& calendarYear);
+
+// A document date as the entry dialogs read it (ParseDate's forms): a day
+// alone is that day of the posting month, a day and month without a year
+// take the posting month's year; without a chosen month, today's.
+int ParseEntryDate(char* text, const PostingMonth& month);
 
 }  // namespace talvera

@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "core/message.h"
-#include "core/today.h"
 
 namespace talvera {
 
@@ -20,9 +19,11 @@ PostingMonthDialog::PostingMonthDialog(QWidget* parent)
   for (int m = 0; m < 12; ++m)
     grid->addWidget(Register(kFirstMonth + m, new QRadioButton(QString::fromUtf8(kMonths[m]), this)), m % 6, m / 6);
   outer_->insertLayout(0, grid);
-  const Today& today = DayToday();
-  SetChecked(kFirstMonth + today.m - 1, true);
-  AddEdit(kYear, "&Jahr:", 4)->setText(QString::number(today.y));
+  // The month the user posted in last time, not today's.
+  int month = 0, year = 0;
+  ProposedPostingMonth(month, year);
+  SetChecked(kFirstMonth + month - 1, true);
+  AddEdit(kYear, "&Jahr:", 4)->setText(QString::number(year));
   AddButtons();
 }
 

@@ -1,5 +1,5 @@
 // "BUCPERIODE": the month the user books in, chosen before the
-// current-postings dialog opens.
+// current-postings dialog opens; it proposes the month chosen last.
 #pragma once
 
 #include "posting/posting_lock.h"

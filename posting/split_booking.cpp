@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/amount.h"
 #include "core/layouts/bat.h"
+#include "core/text_helpers.h"
+#include "posting/tax_proposal.h"
 
 namespace talvera {
 namespace {
@@ -11,6 +14,7 @@ namespace {
 namespace bat = layouts::bat;
 namespace line_ = layouts::bat_line;
 
+constexpr int kMessageRequired = 22;
 constexpr int kMessageTooManyLines = 143;
 constexpr int kMessageSumsDiffer = 144;
 constexpr int kMessageNoLines = 145;
@@ -26,6 +30,8 @@ constexpr int kMessagePersonalMix = 776;
 constexpr int kLineBytes = 94;
 
 bool IsPersonal(int kind) { return kind == kDebitor || kind == kKreditor; }
+
+bool Blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
 long long Cents(const char* amount) {
   long long c = 0;
@@ -46,65 +52,105 @@ SplitBooking::SplitBooking(SplitKind kind, std::string fixedAccount, std::string
   layouts::InitRecord(bat::kLayout, record_.data());
 }
 
+void SplitBooking::SetFixedSide(std::string account, std::string gross) {
+  fixedAccount_ = std::move(account);
+  fixedGross_ = std::move(gross);
+}
+
 CheckResult SplitBooking::CheckFixedAccount(AccountRef& fixed) const {
   bool fixedIsDebit = kind_ == SplitKind::kOneDebitManyCredit;
   int control = split_dialog::kFixedAccount;
+  if (Blank(fixedAccount_)) return CheckResult::Refuse(kMessageRequired, control);
   if (!ResolveAccountText(fixedAccount_, fixed)) return CheckResult::Refuse(0, control);
   if (!fixed.found()) return CheckResult::Refuse(fixedIsDebit ? kMessageNoDebit : kMessageNoCredit, control);
   return CheckResult::Pass();
 }
 
-CheckResult SplitBooking::AddLine(const SplitLineInput& in) {
+CheckResult SplitBooking::LineAccounts(const std::string& account, LineFigures& out) const {
   using namespace split_dialog;
-  if (lines_ >= kMaxLines) return CheckResult::Refuse(kMessageTooManyLines, kAccount);
   AccountRef fixed, other;
   if (CheckResult r = CheckFixedAccount(fixed); !r) return r;
   bool fixedIsDebit = kind_ == SplitKind::kOneDebitManyCredit;
-  if (!ResolveAccountText(in.account, other)) return CheckResult::Refuse(0, kAccount);
+  if (!ResolveAccountText(account, other)) return CheckResult::Refuse(0, kAccount);
   if (!other.found()) return CheckResult::Refuse(fixedIsDebit ? kMessageNoCredit : kMessageNoDebit, kAccount);
   if (std::strcmp(fixed.number, other.number) == 0) return CheckResult::Refuse(kMessageSameAccounts, kAccount);
-  const AccountRef& debit = fixedIsDebit ? fixed : other;
-  const AccountRef& credit = fixedIsDebit ? other : fixed;
+  out.debit = fixedIsDebit ? fixed : other;
+  out.credit = fixedIsDebit ? other : fixed;
+  // The tax the entry dialog proposes for the same two accounts.
+  if (!ProposeTax(out.debit, out.credit, documentDate_.c_str(), out.proposal)) return CheckResult::Refuse(0, kAccount);
+  return CheckResult::Pass();
+}
 
-  // Amount, rate and tax: the missing one of gross and net is computed.
-  AmountText amount, gross, net, tax;
-  RateText rate;
+// Amount, rate and tax: the missing one of gross and net is computed.
+CheckResult SplitBooking::LineAmounts(const SplitLineInput& in, LineFigures& out) const {
+  using namespace split_dialog;
+  AmountText amount;
   if (!ParseAmountText(in.amount, kAmountWidth, true, amount)) return CheckResult::Refuse(kMessageBadAmount, kAmount);
   if (AmountIsZero(amount)) return CheckResult::Refuse(kMessageZeroAmount, kAmount);
-  TaxProposal proposal;
-  if (!ProposeTax(debit, credit, documentDate_.c_str(), proposal)) return CheckResult::Refuse(0, kAccount);
-  if (!ParseAmountText(in.rate.empty() ? std::string(proposal.rate) : in.rate, kRateWidth, false, rate))
+  if (!ParseAmountText(Blank(in.rate) ? std::string(out.proposal.rate) : in.rate, kRateWidth, false, out.rate))
     return CheckResult::Refuse(kMessageBadRate, kRate);
-  bool taxTyped = in.tax.find_first_not_of(' ') != std::string::npos;
-  std::strcpy(tax, kZeroAmount);
-  if (taxTyped && !ParseAmountText(in.tax, kAmountWidth, true, tax)) return CheckResult::Refuse(kMessageBadAmount, kTax);
+  bool taxTyped = !Blank(in.tax);
+  std::strcpy(out.tax, kZeroAmount);
+  if (taxTyped && !ParseAmountText(in.tax, kAmountWidth, true, out.tax))
+    return CheckResult::Refuse(kMessageBadAmount, kTax);
   // The invoice's own tax: none under a § 13b rate.
-  const char* invoiceRate = RateSplitsGross(proposal.taxClass) ? rate : kZeroRate;
-  if (AmountIsZero(invoiceRate) && !AmountIsZero(tax)) return CheckResult::Refuse(kMessageTaxWithoutRate, kTax);
+  const char* invoiceRate = RateSplitsGross(out.proposal.taxClass) ? out.rate : kZeroRate;
+  if (AmountIsZero(invoiceRate) && !AmountIsZero(out.tax)) return CheckResult::Refuse(kMessageTaxWithoutRate, kTax);
   if (in.amountIsNet) {
-    std::strcpy(net, amount);
-    if (!taxTyped && !AmountPercentOf(tax, net, invoiceRate)) return CheckResult::Refuse(kMessageBadAmount, kAmount);
-    if (!AmountAdd(gross, net, tax)) return CheckResult::Refuse(kMessageBadAmount, kAmount);
+    std::strcpy(out.net, amount);
+    if (!taxTyped && !AmountPercentOf(out.tax, out.net, invoiceRate)) return CheckResult::Refuse(kMessageBadAmount, kAmount);
+    if (!AmountAdd(out.gross, out.net, out.tax)) return CheckResult::Refuse(kMessageBadAmount, kAmount);
   } else {
-    std::strcpy(gross, amount);
-    if (!taxTyped && !SplitGross(gross, invoiceRate, net, tax)) return CheckResult::Refuse(kMessageBadAmount, kAmount);
-    AmountSubtract(net, gross, tax);
+    std::strcpy(out.gross, amount);
+    if (!taxTyped && !SplitGross(out.gross, invoiceRate, out.net, out.tax))
+      return CheckResult::Refuse(kMessageBadAmount, kAmount);
+    AmountSubtract(out.net, out.gross, out.tax);
   }
-  if (std::llabs(Cents(tax)) > std::llabs(Cents(gross))) return CheckResult::Refuse(kMessageTaxTooLarge, kTax);
+  if (std::llabs(Cents(out.tax)) > std::llabs(Cents(out.gross))) return CheckResult::Refuse(kMessageTaxTooLarge, kTax);
+  return CheckResult::Pass();
+}
+
+bool SplitBooking::ProposeLine(const SplitLineInput& in, SplitLineProposal& out) const {
+  out = SplitLineProposal{};
+  LineFigures f;
+  // Accounts still missing or unknown propose nothing; message 0 means the
+  // record store failed, which it has reported.
+  if (CheckResult r = LineAccounts(in.account, f); !r) return r.message != 0;
+  out.found = true;
+  out.rate = RateForDisplay(f.proposal.rate);
+  out.rateEnabled = f.proposal.rateEnabled;
+  out.taxEnabled = RateSplitsGross(f.proposal.taxClass);
+  if (LineAmounts(in, f)) {
+    AmountDisplayText shown;
+    CopyLimited(shown, f.tax, sizeof shown);
+    AmountFormatQuiet(shown);
+    out.tax = shown;
+  }
+  return true;
+}
+
+CheckResult SplitBooking::AddLine(const SplitLineInput& in) {
+  using namespace split_dialog;
+  if (lines_ >= kMaxLines) return CheckResult::Refuse(kMessageTooManyLines, kAccount);
+  LineFigures f;
+  if (CheckResult r = LineAccounts(in.account, f); !r) return r;
+  if (CheckResult r = LineAmounts(in, f); !r) return r;
+  const AccountRef& debit = f.debit;
+  const AccountRef& credit = f.credit;
 
   // The line, checked like the single line of the entry dialog.
   std::vector<char> candidate = record_;
   void* b = candidate.data();
   int i = lines_;
-  auto F = [i](const layouts::Field& f) { return bat::kLine.In(i, f); };
+  auto F = [i](const layouts::Field& field) { return bat::kLine.In(i, field); };
   layouts::SetRawText(b, F(line_::kDebitAccount), debit.number);
   layouts::SetRawText(b, F(line_::kCreditAccount), credit.number);
   layouts::SetNumber(b, F(line_::kDebitKind), debit.kind);
   layouts::SetNumber(b, F(line_::kCreditKind), credit.kind);
-  layouts::SetRawText(b, F(line_::kGross), gross);
-  layouts::SetRawText(b, F(line_::kNet), net);
-  layouts::SetRawText(b, F(line_::kRate), rate);
-  CheckResult r = CheckLineTax(b, i, proposal, documentDate_.c_str(), debit, credit, rate);
+  layouts::SetRawText(b, F(line_::kGross), f.gross);
+  layouts::SetRawText(b, F(line_::kNet), f.net);
+  layouts::SetRawText(b, F(line_::kRate), f.rate);
+  CheckResult r = CheckLineTax(b, i, f.proposal, documentDate_.c_str(), debit, credit, f.rate);
   if (r) r = CheckLineCostCentres(b, i, in.costCentre1, in.costCentre2, in.costCentreKind, context_, debit, credit);
   if (!r) {
     // The split dialog's own controls.
@@ -137,8 +183,11 @@ void SplitBooking::Recount() {
 }
 
 void SplitBooking::Remaining(char* out) const {
-  AmountText fixed = "000000000,00";
-  ParseAmountText(fixedGross_, kAmountWidth, true, fixed);
+  AmountText fixed;
+  if (!ParseAmountText(fixedGross_, kAmountWidth, true, fixed)) {
+    std::strcpy(out, kZeroAmount);  // nothing to propose from
+    return;
+  }
   AmountSubtract(out, fixed, sum_);
 }
 
@@ -146,9 +195,10 @@ CheckResult SplitBooking::Finish(void* booking) {
   using namespace split_dialog;
   AccountRef fixed;
   if (CheckResult r = CheckFixedAccount(fixed); !r) return r;
-  if (lines_ == 0) return CheckResult::Refuse(kMessageNoLines, kAccount);
+  if (Blank(fixedGross_)) return CheckResult::Refuse(kMessageRequired, kFixedGross);
   AmountText total;
   if (!ParseAmountText(fixedGross_, kAmountWidth, true, total)) return CheckResult::Refuse(kMessageBadAmount, kFixedGross);
+  if (lines_ == 0) return CheckResult::Refuse(kMessageNoLines, kAccount);
 
   // The sums: a cent of rounding goes to a taxed line, whose tax grows by it.
   std::vector<char> lines = record_;

@@ -32,6 +32,7 @@ enum : int {
   kTakeOver = 515,
   kTakeBack = 516,
   kDiscard = 517,
+  kHint = 518,  // what the fixed side still lacks
 };
 }  // namespace split_dialog
 
@@ -48,6 +49,16 @@ struct SplitLineInput {
   int costCentreKind = 1;     // 1 "fix", 2 "variabel"
 };
 
+// What a line's accounts propose, as the entry dialog proposes it for its
+// one line: the rate (as the rate field shows it) and the tax of the amount.
+struct SplitLineProposal {
+  bool found = false;         // both accounts known: the rest means something
+  std::string rate;           // "19,00"
+  std::string tax;            // "3,80"; empty while the amount cannot be read
+  bool rateEnabled = false;   // a tax side was found
+  bool taxEnabled = false;    // the rate splits the amount into net and tax
+};
+
 class SplitBooking {
  public:
   static constexpr int kMaxLines = 10;
@@ -57,9 +68,19 @@ class SplitBooking {
   SplitBooking(SplitKind kind, std::string fixedAccount, std::string fixedGross,
                std::string documentDate, EntryContext context = {});
 
-  // "&Übernehmen": checks a line (143, 33, 35, 147, 23, 518, 15, 193, 196,
-  // 736, 526, 750, 92) and adds it.
+  // The fixed side as the split dialog shows it: the entry dialog's account
+  // and gross amount, or what the user typed there when they were empty.
+  void SetFixedSide(std::string account, std::string gross);
+  const std::string& fixedAccount() const { return fixedAccount_; }
+  const std::string& fixedGross() const { return fixedGross_; }
+
+  // "&Übernehmen": checks a line (22 for a blank fixed account, 143, 33, 35,
+  // 147, 23, 518, 15, 193, 196, 736, 526, 750, 92) and adds it.
   CheckResult AddLine(const SplitLineInput& input);
+  // The rate and tax the line's accounts propose (ProposeTax), computed as
+  // AddLine will book them. Nothing is shown; false when the record store
+  // failed (reported).
+  bool ProposeLine(const SplitLineInput& input, SplitLineProposal& out) const;
   // "&Rückgängig": removes line i.
   bool RemoveLine(int i);
 
@@ -67,12 +88,13 @@ class SplitBooking {
   // "Summe :", the sum of the lines' gross amounts.
   const char* sum() const { return sum_; }
   // The difference between the fixed side and the sum: the proposal for the
-  // next line's amount.
+  // next line's amount; zero while the fixed side has no amount.
   void Remaining(char* out) const;
   // Line i's fields (layout of a booking line) for the list.
   const void* record() const { return record_.data(); }
 
-  // "&Ok": at least one line (145); the sums must agree, a difference of
+  // "&Ok": the fixed side complete (22, 33/35), at least one line (145);
+  // the sums must agree, a difference of
   // exactly 0,01 going to the first taxed line with the largest gross
   // amount (else 144); Debitoren and Kreditoren not together (776). Fills
   // the lines and the split kind of `booking` (1327 bytes, its header is
@@ -80,7 +102,17 @@ class SplitBooking {
   CheckResult Finish(void* booking);
 
  private:
+  // A line's accounts and amounts, checked as far as they go without the
+  // booking record.
+  struct LineFigures {
+    AccountRef debit, credit;
+    TaxProposal proposal;
+    AmountText gross, net, tax;
+    RateText rate;
+  };
   CheckResult CheckFixedAccount(AccountRef& fixed) const;
+  CheckResult LineAccounts(const std::string& account, LineFigures& out) const;
+  CheckResult LineAmounts(const SplitLineInput& input, LineFigures& out) const;
   void Recount();
 
   SplitKind kind_;

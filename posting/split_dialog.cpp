@@ -34,6 +34,14 @@ std::string Shown(const char* amount) {
   return shown;
 }
 
+bool Blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+// A rate field's text that reads as no rate: empty, or zero.
+bool AmountIsZeroText(const std::string& rate) {
+  RateText parsed;
+  return Blank(rate) || !ParseAmountText(rate, kRateWidth, false, parsed) || AmountIsZero(parsed);
+}
+
 std::string Trim(const char* s) {
   std::string t(s);
   std::size_t b = t.find_first_not_of(' ');
@@ -51,10 +59,14 @@ SplitDialog::SplitDialog(QWidget* parent, SplitKind kind, const std::string& fix
       oneDebit_(kind == SplitKind::kOneDebitManyCredit) {
   bool oneDebit = oneDebit_;
   AddHeading(oneDebit ? "Soll" : "Haben");
-  AddEdit(kFixedAccount, "Konto :", 8)->setText(QString::fromStdString(fixedAccount));
+  // Typed here when the entry dialog had none; the entry dialog takes them back.
+  QLineEdit* fixed = AddEdit(kFixedAccount, "Konto :", 8);
+  fixed->setText(QString::fromStdString(fixedAccount));
+  TrackCopyTarget(fixed);
   AddEdit(kFixedGross, "&Bruttobetrag :", 15)->setText(QString::fromStdString(fixedGross));
-  Edit(kFixedAccount)->setEnabled(false);
-  Edit(kFixedGross)->setEnabled(false);
+  auto* hint = Register(kHint, new QLabel(this));
+  hint->setWordWrap(true);
+  form_->addRow(hint);
   AddHeading(oneDebit ? "Haben" : "Soll");
   TrackCopyTarget(AddEdit(kAccount, "Konto :", 8));
   auto* kindRow = new QHBoxLayout;
@@ -108,30 +120,103 @@ SplitDialog::SplitDialog(QWidget* parent, SplitKind kind, const std::string& fix
   connect(ok, &QPushButton::clicked, this, [this] { accept(); });
   connect(discard, &QPushButton::clicked, this, &QDialog::reject);
   InstallKeypadPlus(this, false);
+  setTabOrder(Edit(kFixedAccount), Edit(kFixedGross));
+  setTabOrder(Edit(kFixedGross), Edit(kAccount));
   setTabOrder(Edit(kAccount), Edit(kAmount));
   setTabOrder(Edit(kAmount), Edit(kRate));
   setTabOrder(Edit(kRate), Edit(kTax));
+
+  for (int id : {kFixedAccount, kFixedGross})
+    connect(Edit(id), &QLineEdit::textChanged, this, [this] { FixedSideEdited(); });
+  connect(Edit(kFixedAccount), &QLineEdit::editingFinished, this, [this] { ProposeLineTax(true); });
+  connect(Edit(kAccount), &QLineEdit::editingFinished, this, [this] {
+    if (Edit(kAccount)->isModified()) ProposeLineTax(true);
+    Edit(kAccount)->setModified(false);
+  });
+  connect(Edit(kAmount), &QLineEdit::textEdited, this, [this] {
+    taxTyped_ = false;
+    ProposeLineTax(false);
+  });
+  connect(Edit(kRate), &QLineEdit::editingFinished, this, [this] {
+    if (!Edit(kRate)->isModified()) return;
+    Edit(kRate)->setModified(false);
+    taxTyped_ = false;
+    ProposeLineTax(false);
+  });
+  connect(Edit(kTax), &QLineEdit::textEdited, this, [this] { taxTyped_ = true; });
+  connect(Radio(kNetChoice), &QRadioButton::toggled, this, [this] {
+    taxTyped_ = false;
+    ProposeLineTax(false);
+  });
+
   ProposeRemaining();
-  Edit(kAccount)->setFocus();
+  ShowHint();
+  // The first thing missing gets the focus.
+  int first = Blank(fixedAccount) ? kFixedAccount : Blank(fixedGross) ? kFixedGross : kAccount;
+  Edit(first)->setFocus();
 }
 
-bool SplitDialog::TakeOver() {
+SplitLineInput SplitDialog::ReadLine() const {
   SplitLineInput in;
   in.account = FieldText(kAccount);
   in.amount = FieldText(kAmount);
   in.amountIsNet = Checked(kNetChoice);
   in.rate = FieldText(kRate);
-  in.tax = FieldText(kTax);
+  in.tax = taxTyped_ ? FieldText(kTax) : std::string();
   in.costCentre1 = FieldText(kCostCentre1);
   in.costCentre2 = FieldText(kCostCentre2);
   in.costCentreKind = Checked(kVariable) ? 2 : 1;
-  CheckResult r = split_.AddLine(in);
+  return in;
+}
+
+void SplitDialog::ProposeLineTax(bool afresh) {
+  SplitLineInput in = ReadLine();
+  if (afresh) {
+    in.rate.clear();
+    taxTyped_ = false;
+    in.tax.clear();
+  }
+  SplitLineProposal p;
+  if (!split_.ProposeLine(in, p) || !p.found) return;
+  if (afresh) {
+    SetFieldText(kRate, p.rate);
+    EnableField(kRate, p.rateEnabled);
+  }
+  if (taxTyped_) return;
+  bool taxed = p.taxEnabled && !AmountIsZeroText(FieldText(kRate));
+  SetFieldText(kTax, taxed ? p.tax : std::string("0,00"));
+  EnableField(kTax, taxed);
+}
+
+void SplitDialog::FixedSideEdited() {
+  split_.SetFixedSide(FieldText(kFixedAccount), FieldText(kFixedGross));
+  // A proposal the user has not changed follows the new amount.
+  if (FieldText(kAmount).empty() || FieldText(kAmount) == proposedAmount_) ProposeRemaining();
+  ShowHint();
+}
+
+// What the fixed side lacks, said where it is to be typed.
+void SplitDialog::ShowHint() {
+  bool account = Blank(FieldText(kFixedAccount)), gross = Blank(FieldText(kFixedGross));
+  std::string missing;
+  if (account) missing = oneDebit_ ? "das Sollkonto" : "das Habenkonto";
+  if (account && gross) missing += " und ";
+  if (gross) missing += "den Bruttobetrag";
+  SetFieldText(kHint, missing.empty() ? std::string()
+                                      : "Tragen Sie bitte oben noch " + missing + " der Buchung ein.");
+  Control(kHint)->setVisible(!missing.empty());
+}
+
+bool SplitDialog::TakeOver() {
+  CheckResult r = split_.AddLine(ReadLine());
   if (!r) {
     ShowRefusal(r);
     if (QWidget* w = Control(r.control)) w->setFocus();
     return false;
   }
   for (int id : {kAccount, kRate, kTax, kCostCentre1, kCostCentre2}) Edit(id)->clear();
+  for (int id : {kRate, kTax}) EnableField(id, true);
+  taxTyped_ = false;
   FillList();
   ProposeRemaining();
   Edit(kAccount)->setFocus();
@@ -168,7 +253,8 @@ void SplitDialog::FillList() {
 void SplitDialog::ProposeRemaining() {
   AmountText rest;
   split_.Remaining(rest);
-  SetFieldText(kAmount, AmountIsZero(rest) ? std::string() : Shown(rest));
+  proposedAmount_ = AmountIsZero(rest) ? std::string() : Shown(rest);
+  SetFieldText(kAmount, proposedAmount_);
 }
 
 bool SplitDialog::Confirm() {

@@ -171,7 +171,8 @@ bool EinstBuchDialog::Confirm() {
   CurrentMandantSettings().buchungssperre = lockDate;
 
   WriteSetting(keys::kBuchungssperre + MandantSuffix(), lockDate);
-  WriteFlagSetting("IncBelnr", s.incBelnr);
+  // Per Mandant, as the lock date: the other Mandanten keep theirs.
+  WriteFlagSetting(keys::kIncBelnr + MandantSuffix(), s.incBelnr);
   WriteFlagSetting("KG", s.kg);
   WriteFlagSetting("Lassen", s.lassen);
   WriteFlagSetting("NTB", s.ntb);

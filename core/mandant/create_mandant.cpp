@@ -202,6 +202,8 @@ bool CreateMandant(const NewMandant& in, int* number) {
     return false;
   }
   WriteChartSettings(in.chart, *number);
+  // A new Mandant counts its document numbers up; the settings dialog turns it off.
+  WriteFlagSetting(MandantKey(keys::kIncBelnr, *number), true);
   ShowMessage(kMessageInstalled);
   return true;
 }

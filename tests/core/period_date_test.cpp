@@ -77,6 +77,33 @@ TEST_F(DateTest, ParseDateTable) {
   }
 }
 
+// The entry dialogs read a day alone in the month the user works in.
+TEST_F(DateTest, ParseDateInTakesMissingMonthAndYearFromTheGivenMonth) {
+  const struct {
+    const char* name;
+    const char* input;
+    int month, year;
+    int result;
+    const char* date;
+  } cases[] = {
+      {"day_only", "06", 3, 2026, kDateOk, "060346"},
+      {"day_and_month", "0604", 3, 2025, kDateOk, "060445"},
+      {"whole_date_wins", "06.05.2024", 3, 2026, kDateOk, "060544"},
+      {"day_beyond_the_month", "31", 4, 2026, kBadDay, nullptr},
+      {"leap_day_of_the_month", "29", 2, 2024, kDateOk, "290244"},
+  };
+  StartMonth(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    char buf[16];
+    std::strcpy(buf, c.input);
+    EXPECT_EQ(ParseDateIn(buf, c.month, c.year), c.result);
+    if (c.result == kDateOk) {
+      EXPECT_STREQ(buf, c.date);
+    }
+  }
+}
+
 TEST_F(DateTest, FormatDateWithFiscalStartAndClamping) {
   char out[11];
   StartMonth(7);

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "core/mandant_values.h"
 #include "core/profile.h"
 #include "core/settings.h"
 #include "support/temp_dir.h"
@@ -74,6 +75,39 @@ TEST_F(SettingsTest, MandantKeysCarryTheSuffix) {
 
   CopyMandantSetting("EUST", 3, 5);
   EXPECT_EQ(ReadSetting("EUST4"), "1588");
+}
+
+// "Belegnummer erhöhen" is the Mandant's own once it has the key; a Mandant
+// from before keeps the global key it was posted with.
+TEST_F(SettingsTest, IncBelnrIsTheMandantsOwnElseTheGlobalKey) {
+  struct Row {
+    const char* name;
+    const char* ini;
+    bool on;
+  } rows[] = {
+      {"own key on, global off", "[TALVI]\nIncBelnr=\nIncBelnr2=J\n", true},
+      {"own key off, global on", "[TALVI]\nIncBelnr=J\nIncBelnr2=\n", false},
+      {"no own key, global on", "[TALVI]\nIncBelnr=J\nIncBelnr1=\n", true},
+      {"neither key", "[TALVI]\n", false},
+  };
+  for (const Row& r : rows) {
+    Ini(r.ini);
+    ReadSettings();
+    ReadMandantSettings(3);
+    EXPECT_EQ(CurrentSettings().incBelnr, r.on) << r.name;
+  }
+}
+
+TEST_F(SettingsTest, PostingMonthIsKeptPerMandant) {
+  Ini("[TALVI]\n");
+  CurrentMandant().number = 3;
+  RememberPostingMonth(3, 2026);
+  EXPECT_EQ(ReadSetting("BuchMonat2"), "03.2026");
+  ReadMandantSettings(3);
+  EXPECT_EQ(CurrentMandantSettings().buchMonat, "03.2026");
+  ReadMandantSettings(1);
+  EXPECT_EQ(CurrentMandantSettings().buchMonat, "");
+  CurrentMandant().number = 1;
 }
 
 TEST_F(SettingsTest, ReportFontsAndNumbers) {

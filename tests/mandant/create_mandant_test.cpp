@@ -166,6 +166,7 @@ TEST_P(ChartTest, MandantFromEachChartOpensWithItsRecordFilesAndSettings) {
   EXPECT_EQ(ReadSetting("EUST1"), c.eust);
   EXPECT_EQ(ReadSetting("Ab01"), c.ab0);
   EXPECT_EQ(ReadSetting("WGewinn1"), c.wGewinn);  // the profile keeps no leading blanks
+  EXPECT_EQ(ReadSetting("IncBelnr1"), "J") << "a new Mandant counts its document numbers up";
 
   messages_.Clear();
   ASSERT_TRUE(OpenMandant(2));
@@ -174,6 +175,7 @@ TEST_P(ChartTest, MandantFromEachChartOpensWithItsRecordFilesAndSettings) {
   EXPECT_EQ(ReadSetting("Mandant"), "2");
   const MandantValues& m = CurrentMandant();
   EXPECT_EQ(m.number, 2);
+  EXPECT_TRUE(CurrentSettings().incBelnr);
   EXPECT_STREQ(m.companyName, "Zweite");
   EXPECT_STREQ(m.receivablesAccount, c.receivables);
   EXPECT_STREQ(m.monthNames[0], "Juli");

@@ -14,12 +14,15 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <cstdlib>
 
 #include "core/layouts/open_item.h"
 #include "posting/booking_list_dialog_view.h"
 #include "posting/invariants.h"
 #include "posting/posting_dialog.h"
+#include "posting/posting_month_dialog.h"
 #include "posting/split_dialog.h"
 #include "shell/frame_commands.h"
 #include "shell/main_frame.h"
@@ -42,11 +45,11 @@ class PostingEntryDialogTest : public PostingTest {
     // The entry lists: booking texts and templates of the current year.
     for (const char* file : {"butext", "buscha"}) ASSERT_TRUE(layouts::CreateFile(YearDirectory("2026"), file));
   }
-  std::unique_ptr<PostingDialog> Open(PostingMode mode) {
+  std::unique_ptr<PostingDialog> Open(PostingMode mode, int month = 12) {
     PostingDialogOptions o;
     o.mode = mode;
     o.user = "anna";
-    if (mode == PostingMode::kOrdinary) o.month = MonthOf(12, 2026);
+    if (mode == PostingMode::kOrdinary) o.month = MonthOf(month, 2026);
     auto dialog = std::make_unique<PostingDialog>(nullptr, std::move(o));
     dialog->show();
     Activate(dialog.get());
@@ -197,6 +200,140 @@ TEST_F(PostingEntryDialogTest, KeysOnlyBookingsLeaveTheHandWorkedBooks) {
   };
   EXPECT_EQ(sum(kSlotOpkred), 23800);
   EXPECT_EQ(sum(kSlotOpdebi), 10000);
+}
+
+// Keys pressed, each one counted.
+struct KeyCount {
+  int keys = 0;
+  void Type(const char* text) {
+    PostingEntryDialogTest::Type(text);
+    keys += static_cast<int>(std::strlen(text));
+  }
+  void Press(Qt::Key key) {
+    PostingEntryDialogTest::Key(key);
+    ++keys;
+  }
+};
+
+// A standard booking used to take 27 keys: the date with its month, the
+// document number retyped, because a day alone fell into today's month and
+// the number did not count up.
+TEST_F(PostingEntryDialogTest, StandardBookingTakesAtMostTwentyKeys) {
+  CurrentSettings().incBelnr = true;  // as a new Mandant has it
+  {
+    auto dialog = Open(PostingMode::kOrdinary, 3);
+    Fields({"05.03.26", "AR1001", "10000", "8400", "119,00"});
+    Key(Qt::Key_Return);
+    ASSERT_EQ(messages_.Numbers(), std::vector<int>{});
+    EXPECT_EQ(dialog->FieldText(kDocumentNumber), "AR1002");
+
+    KeyCount count;
+    count.Type("06");
+    count.Press(Qt::Key_Tab);
+    EXPECT_EQ(dialog->FieldText(kDate), "06.03.26") << "the day alone, in the posting month";
+    count.Press(Qt::Key_Tab);  // the document number stands
+    count.Type("10000");
+    count.Press(Qt::Key_Tab);
+    count.Type("8300");
+    count.Press(Qt::Key_Tab);
+    count.Type("535");
+    count.Press(Qt::Key_Return);
+    ASSERT_EQ(messages_.Numbers(), std::vector<int>{}) << messages_.shown[0].text;
+    EXPECT_LE(count.keys, 20);
+    EXPECT_EQ(dialog->list()->model()->entries().size(), 2u);
+    EXPECT_EQ(dialog->FieldText(kDocumentNumber), "AR1003");
+    ASSERT_TRUE(dialog->End());
+  }
+  std::vector<std::string> booked;
+  for (const auto& r : Journal())
+    if (J(r, bube::kVoucherNo) == "AR1002") booked.push_back(J(r, bube::kVoucherDate));
+  ASSERT_FALSE(booked.empty());
+  for (const std::string& date : booked) EXPECT_EQ(date, "060346");
+  // 535,00 at 7 %: 500,00 revenue and 35,00 tax; the customer owes both bookings.
+  EXPECT_EQ(Total(S, "8300", 3, 1), "000000500,00");
+  EXPECT_EQ(Total(S, "1771", 3, 1), "000000035,00");
+  EXPECT_EQ(Total(D, "10000", 3, 0), "000000654,00");
+  EXPECT_EQ(ReadSetting("Belnr"), "AR1003") << "the next number waits for the next opening";
+}
+
+// The split dialog opened before the booking's account and amount were
+// typed took them empty, so it could never balance, and it showed no tax
+// for its lines.
+TEST_F(PostingEntryDialogTest, SplitTickedFirstAsksForTheMissingSideAndProposesTax) {
+  {
+    auto dialog = Open(PostingMode::kOrdinary);
+    Fields({"12.12.26", "ZE1", ""});
+    Key(Qt::Key_F11);  // "Sollsplit": many debit accounts, one credit account
+    auto* split = dialog->findChild<SplitDialog*>();
+    ASSERT_NE(split, nullptr);
+    Activate(split);
+    namespace sd = split_dialog;
+    EXPECT_EQ(Focus(), split->Control(sd::kFixedAccount));
+    ASSERT_NE(split->Control(sd::kHint), nullptr);
+    EXPECT_TRUE(split->Control(sd::kHint)->isVisible());
+    EXPECT_EQ(split->FieldText(sd::kHint), "Tragen Sie bitte oben noch das Habenkonto und den Bruttobetrag der Buchung ein.");
+    Fields({"10000", "1190,00", "1200"});
+    EXPECT_FALSE(split->Control(sd::kHint)->isVisible());
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(split->FieldText(sd::kRate), "0,00");
+    Type("1166,20");
+    Key(Qt::Key_Return);
+    ASSERT_EQ(messages_.Numbers(), std::vector<int>{}) << messages_.shown[0].text;
+    EXPECT_EQ(split->FieldText(sd::kAmount), "23,80") << "the rest is proposed";
+    Type("8736");
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(split->FieldText(sd::kRate), "19,00");
+    EXPECT_EQ(split->FieldText(sd::kTax), "3,80");
+    Key(Qt::Key_Return);
+    Button(Qt::Key_O);
+    ASSERT_EQ(messages_.Numbers(), std::vector<int>{}) << messages_.shown[0].text;
+    QApplication::processEvents();
+    Activate(dialog.get());
+    EXPECT_EQ(dialog->FieldText(kCredit), "10000");
+    EXPECT_EQ(dialog->FieldText(kGross), "1.190,00");
+    TextAndConfirm("Zahlung mit Skonto");
+    ASSERT_EQ(messages_.Numbers(), std::vector<int>{}) << messages_.shown[0].text;
+    ASSERT_TRUE(dialog->End());
+  }
+  EXPECT_EQ(T(S, "1200", 0), "000001166,20");
+  EXPECT_EQ(T(S, "8736", 0), "000000020,00");
+  EXPECT_EQ(T(S, "1776", 0), "000000003,80");
+  EXPECT_EQ(T(D, "10000", 1), "000001190,00");
+}
+
+// BUCPERIODE proposed today's month, so Return booked into December a
+// minute after the user had worked in March.
+TEST_F(PostingEntryDialogTest, PostingMonthProposesTheMonthChosenLast) {
+  auto checkedMonth = [](PostingMonthDialog& d) {
+    for (int m = 1; m <= 12; ++m)
+      if (d.Checked(bucperiode::kFirstMonth + m - 1)) return m;
+    return 0;
+  };
+  {
+    PostingMonthDialog first(nullptr);
+    EXPECT_EQ(checkedMonth(first), 12) << "nothing chosen yet: today's month";
+    first.SetChecked(bucperiode::kFirstMonth + 2, true);
+    first.accept();
+    EXPECT_EQ(first.result(), QDialog::Accepted);
+    EXPECT_EQ(messages_.Numbers(), std::vector<int>{544}) << "an earlier month is warned of";
+  }
+  struct Row {
+    const char* name;
+    std::function<void()> before;
+    int month;
+    const char* year;
+  } rows[] = {
+      {"opened again", [] {}, 3, "2026"},
+      {"after a restart", [] { ReadMandantSettings(1); }, 3, "2026"},
+      {"a month of a closed year", [] { CurrentMandantSettings().buchMonat = "03.2023"; }, 12, "2026"},
+      {"a kept text that is no month", [] { CurrentMandantSettings().buchMonat = "13.2026"; }, 12, "2026"},
+  };
+  for (const Row& r : rows) {
+    r.before();
+    PostingMonthDialog again(nullptr);
+    EXPECT_EQ(checkedMonth(again), r.month) << r.name;
+    EXPECT_EQ(again.FieldText(bucperiode::kYear), r.year) << r.name;
+  }
 }
 
 // A § 13b account proposes its rate, but the invoice carries no tax: the

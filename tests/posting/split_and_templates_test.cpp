@@ -84,6 +84,9 @@ TEST_F(SplitTest, Refusals) {
        {Line("1000", "50,00"), Line("1800", "49,99")}, true, 144, kAmount},
       {"customer and vendor", SplitKind::kOneDebitManyCredit, "10000", "20,00",
        {Line("8400", "10,00"), Line("70000", "10,00")}, true, 776, kAccount},
+      // Ticked before the entry dialog had them: the fixed side is asked for.
+      {"fixed account still blank", SplitKind::kManyDebitsOneCredit, " ", "10,00", {Line("1200", "10,00")}, false, 22, kFixedAccount},
+      {"fixed gross still blank", SplitKind::kManyDebitsOneCredit, "10000", "", {Line("1200", "10,00")}, true, 22, kFixedGross},
   };
   for (const Row& row : rows) {
     SplitBooking split(row.kind, row.fixed, row.total, "150346");
@@ -101,6 +104,54 @@ TEST_F(SplitTest, Refusals) {
     EXPECT_EQ(r.message, row.message) << row.name;
     EXPECT_EQ(r.control, row.control) << row.name;
   }
+}
+
+// Each line is proposed the tax the entry dialog proposes for the same two
+// accounts (the split dialog used to show no rate for its lines).
+TEST_F(SplitTest, LinesProposeTheTaxOfTheEntryDialog) {
+  struct Row {
+    const char* name;
+    SplitKind kind;
+    const char* fixed;
+    SplitLineInput line;
+    bool found;
+    const char *rate, *tax;
+  } rows[] = {
+      {"discount on 8736", SplitKind::kManyDebitsOneCredit, "10000", Line("8736", "23,80"), true, "19,00", "3,80"},
+      {"bank against the customer", SplitKind::kManyDebitsOneCredit, "10000", Line("1200", "1166,20"), true, "0,00", "0,00"},
+      {"sale on 8400", SplitKind::kOneDebitManyCredit, "10000", Line("8400", "119,00"), true, "19,00", "19,00"},
+      {"sale on 8300", SplitKind::kOneDebitManyCredit, "10000", Line("8300", "107,00"), true, "7,00", "7,00"},
+      {"net amount", SplitKind::kOneDebitManyCredit, "10000",
+       [] { SplitLineInput in = Line("8400", "100,00"); in.amountIsNet = true; return in; }(), true, "19,00", "19,00"},
+      {"typed rate kept", SplitKind::kOneDebitManyCredit, "10000", Line("8400", "107,00", "7"), true, "19,00", "7,00"},
+      {"no amount yet", SplitKind::kOneDebitManyCredit, "10000", Line("8400", ""), true, "19,00", ""},
+      {"unknown account", SplitKind::kOneDebitManyCredit, "10000", Line("4711", "10,00"), false, "", ""},
+      {"fixed account blank", SplitKind::kOneDebitManyCredit, "", Line("8400", "10,00"), false, "", ""},
+  };
+  for (const Row& row : rows) {
+    SplitBooking split(row.kind, row.fixed, "", "150346");
+    SplitLineProposal p;
+    ASSERT_TRUE(split.ProposeLine(row.line, p)) << row.name;
+    EXPECT_EQ(p.found, row.found) << row.name;
+    EXPECT_EQ(p.rate, row.rate) << row.name;
+    EXPECT_EQ(p.tax, row.tax) << row.name;
+  }
+}
+
+TEST_F(SplitTest, FixedSideTypedAfterTheLines) {
+  SplitBooking split(SplitKind::kManyDebitsOneCredit, "", "", "150346");
+  AmountText remaining;
+  split.Remaining(remaining);
+  EXPECT_STREQ(remaining, "000000000,00") << "nothing to propose without the fixed amount";
+  split.SetFixedSide("10000", "1190,00");
+  ASSERT_TRUE(split.AddLine(Line("1200", "1166,20")));
+  split.Remaining(remaining);
+  EXPECT_STREQ(remaining, "000000023,80");
+  ASSERT_TRUE(split.AddLine(Line("8736", "23,80")));
+  std::vector<char> booking(bat::kLayout.recordLength);
+  layouts::InitRecord(bat::kLayout, booking.data());
+  ASSERT_TRUE(split.Finish(booking.data()));
+  EXPECT_EQ(Net(booking.data(), 1), "000000020,00");
 }
 
 TEST_F(SplitTest, TenLinesAtMostAndLinesCanBeRemoved) {

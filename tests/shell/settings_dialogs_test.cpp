@@ -82,10 +82,14 @@ TEST_F(SettingsDialogTest, EinstBuchChecksDaysAndLockDate) {
   dialog.SetChecked(einstbuch::kOpDebitoren, true);
   dialog.SetChecked(einstbuch::kOpKreditoren, true);
   dialog.SetChecked(einstbuch::kLastschriften, true);
+  dialog.SetChecked(einstbuch::kIncBelnr, true);
   dialog.accept();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(ReadSetting("Buchungssperre2"), "010346");
   EXPECT_EQ(ReadSetting("Buchungssperre"), "");
+  // The Mandant's own: the others keep theirs.
+  EXPECT_EQ(ReadSetting("IncBelnr2"), "J");
+  EXPECT_EQ(ReadSetting("IncBelnr", "none"), "none");
   EXPECT_EQ(ReadSetting("OP_Kartei"), "12");
   EXPECT_EQ(ReadSetting("Mahn2"), "21");
   EXPECT_EQ(ReadSetting("Export"), "2");
