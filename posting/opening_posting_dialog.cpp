@@ -79,8 +79,8 @@ OpeningNoticeDialog::OpeningNoticeDialog(QWidget* parent)
   icon->setPixmap(QIcon::fromTheme("dialog-information").pixmap(32, 32));
   icon->setAlignment(Qt::AlignTop);
   row->addWidget(icon);
-  auto* text = new QLabel(QString::fromUtf8("Sie wissen, daß Eröffnungsbuchungen neutral behandelt werden, also "
-                                            "keinen Einfluß auf die GuV haben."),
+  auto* text = new QLabel(QString::fromUtf8("Sie wissen, dass Eröffnungsbuchungen neutral behandelt werden, also "
+                                            "keinen Einfluss auf die GuV haben."),
                           this);
   text->setWordWrap(true);
   text->setMinimumWidth(fontMetrics().averageCharWidth() * 50);

@@ -69,7 +69,7 @@ QString ResourceOf(const PostingDialogOptions& o) {
 QString TitleOf(const PostingDialogOptions& o) {
   if (!o.title.empty()) return Q(o.title);
   if (o.mode == PostingMode::kReclassification) return "Umbuchungen";
-  if (o.mode == PostingMode::kClosing) return QString::fromUtf8("Abschlußbuchungen");
+  if (o.mode == PostingMode::kClosing) return QString::fromUtf8("Abschlussbuchungen");
   QString title = QString::fromUtf8("Laufende Geschäftsvorfälle");
   if (o.month.chosen())
     title += " - " + Q(PeriodName(1u << (o.month.period - 1), o.month.yearIndex));

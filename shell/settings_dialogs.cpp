@@ -118,7 +118,7 @@ EinstBuchDialog::EinstBuchDialog(QWidget* parent)
   AddCheck(kKr, "&Kostenrechnung aktivieren")->setChecked(s.kr);
   AddCheck(kKostPflicht, "Kostenstellen&pflicht bei GuV-Buchungen")->setChecked(s.kostPflicht);
   BeginColumns();
-  BeginGroup("&OP's erzeugen");
+  BeginGroup("&OPs erzeugen");
   AddCheck(kOpDebitoren, "Debitoren")->setChecked(s.opKartei & 8);
   AddCheck(kOpKreditoren, "Kreditoren")->setChecked(s.opKartei & 4);
   AddEdit(kMahn2, "&2. Mahnung nach", 2)->setText(QString::number(s.mahn2));
