@@ -21,8 +21,8 @@ BalancesDialog::BalancesDialog(QWidget* parent, const std::vector<AccountBalance
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel("Konto", this), 0, 0);
   grid->addWidget(new QLabel("Bezeichnung", this), 0, 1);
-  grid->addWidget(new QLabel("Soll :", this), 0, 2, Qt::AlignRight);
-  grid->addWidget(new QLabel("Haben :", this), 0, 3, Qt::AlignRight);
+  grid->addWidget(new QLabel("Soll", this), 0, 2, Qt::AlignRight);
+  grid->addWidget(new QLabel("Haben", this), 0, 3, Qt::AlignRight);
   int row = 1;
   for (const AccountBalanceLine& a : accounts) {
     grid->addWidget(new QLabel(QString::fromStdString(a.number), this), row, 0);

@@ -101,7 +101,7 @@ OpeningPostingDialog::OpeningPostingDialog(QWidget* parent, std::string user)
     : TalviDialog(parent, "BUCERO", QString::fromUtf8("Eröffnungsbuchungen")),
       pending_(std::move(user), PostOpeningBooking, kOpeningRecoveryBatch) {
   setProperty("helpContext", 3014);
-  AddEdit(kDate, "B&eldat :", 10)->setText(Q(DayToday().text));
+  AddEdit(kDate, "B&eldat:", 10)->setText(Q(DayToday().text));
   auto* accountRow = new QHBoxLayout;
   auto* account = Register(kAccount, new QLineEdit(this));
   account->setMaxLength(7);
@@ -123,7 +123,7 @@ OpeningPostingDialog::OpeningPostingDialog(QWidget* parent, std::string user)
   amountRow->addWidget(credit);
   amountRow->addStretch();
   AddRow("Ne&ttobetrag", amountRow);
-  AddEdit(kText, "Buchungste&xt", kTextWidth);
+  AddEdit(kText, "Buchungste&xt:", kTextWidth);
   AddList(kList, "", {{"Datum", 8}, {"Konto", 7, true}, {"Soll", 13, true}, {"Haben", 13, true}, {"Text", 32}})
       ->setFocusPolicy(Qt::ClickFocus);
 

@@ -234,7 +234,7 @@ void PostingDialog::BuildControls() {
   } else {
     templ->hide();
   }
-  auto* totalLabel = new QLabel("Abstimms&umme", this);
+  auto* totalLabel = new QLabel("Abstimms&umme:", this);
   totalLabel->setBuddy(newTotal);
   grid->addWidget(totalLabel, row, 4);
   grid->addWidget(total, row, 5);

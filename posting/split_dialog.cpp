@@ -51,21 +51,21 @@ SplitDialog::SplitDialog(QWidget* parent, SplitKind kind, const std::string& fix
       oneDebit_(kind == SplitKind::kOneDebitManyCredit) {
   bool oneDebit = oneDebit_;
   AddHeading(oneDebit ? "Soll" : "Haben");
-  AddEdit(kFixedAccount, "Konto :", 8)->setText(QString::fromStdString(fixedAccount));
-  AddEdit(kFixedGross, "&Bruttobetrag :", 15)->setText(QString::fromStdString(fixedGross));
+  AddEdit(kFixedAccount, "Konto:", 8)->setText(QString::fromStdString(fixedAccount));
+  AddEdit(kFixedGross, "&Bruttobetrag:", 15)->setText(QString::fromStdString(fixedGross));
   Edit(kFixedAccount)->setEnabled(false);
   Edit(kFixedGross)->setEnabled(false);
   AddHeading(oneDebit ? "Haben" : "Soll");
-  TrackCopyTarget(AddEdit(kAccount, "Konto :", 8));
+  TrackCopyTarget(AddEdit(kAccount, "Konto:", 8));
   auto* kindRow = new QHBoxLayout;
   kindRow->addWidget(Register(kGrossChoice, new QRadioButton("Brutto", this)));
   kindRow->addWidget(Register(kNetChoice, new QRadioButton("&Netto", this)));
   kindRow->addStretch();
   AddRow("", kindRow);
   SetChecked(kGrossChoice, true);
-  AddEdit(kAmount, "Betra&g :", 15);
+  AddEdit(kAmount, "Betra&g:", 15);
   AddEdit(kRate, "S&teuer-%:", 5);
-  AddEdit(kTax, "St&euerbetrag :", 15);
+  AddEdit(kTax, "St&euerbetrag:", 15);
   bool costs = CurrentSettings().kr && context.mode != PostingMode::kReclassification;
   AddEdit(kCostCentre1, "Kost. &1:", 7)->setVisible(costs);
   AddEdit(kCostCentre2, "Kost. &2:", 7)->setVisible(costs);
@@ -94,7 +94,7 @@ SplitDialog::SplitDialog(QWidget* parent, SplitKind kind, const std::string& fix
                                           {"Satz", 6, true}, {"Kost. 1", 8, false}, {"Kost. 2", 8, false}});
   list->setMinimumWidth(560);
   auto* sum = Register(kSum, new QLabel("0,00", this));
-  form_->addRow("Summe :", sum);
+  form_->addRow("Summe:", sum);
   auto* box = new QDialogButtonBox(this);
   auto* take = Register(kTakeOver, box->addButton("&Übernehmen", QDialogButtonBox::ActionRole));
   auto* back = Register(kTakeBack, box->addButton("&Rückgängig", QDialogButtonBox::ActionRole));

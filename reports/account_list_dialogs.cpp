@@ -65,7 +65,7 @@ KtoSalDialog::KtoSalDialog(QWidget* parent)
   setProperty("helpContext", 3008);
   AddKindChecks();
   AddOrderRadios(false);
-  AddEdit(ktosal::kDate, "&per :", 10)->setText(DayToday().text);
+  AddEdit(ktosal::kDate, "&per:", 10)->setText(DayToday().text);
   AddCheck(ktosal::kWithUnposted, "mit &unbebuchten Konten");
   AddOutputChoice();
   AddButtons();

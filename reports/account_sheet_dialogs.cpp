@@ -216,9 +216,9 @@ SheetProgressDialog::SheetProgressDialog(QWidget* parent, int total) : QDialog(p
   setObjectName("KBLINFO");
   setWindowTitle("Kontenblätter");
   auto* layout = new QVBoxLayout(this);
-  auto* count = new QLabel(QString("Anzahl Kontenblätter : %1").arg(total), this);
+  auto* count = new QLabel(QString("Anzahl Kontenblätter: %1").arg(total), this);
   count->setObjectName(ControlName(101));
-  current_ = new QLabel("Kontenblatt : ", this);
+  current_ = new QLabel("Kontenblatt: ", this);
   current_->setObjectName(ControlName(102));
   layout->addWidget(count);
   layout->addWidget(current_);
@@ -228,7 +228,7 @@ SheetProgressDialog::SheetProgressDialog(QWidget* parent, int total) : QDialog(p
 }
 
 bool SheetProgressDialog::Advance(int sheet) {
-  current_->setText(QString("Kontenblatt : %1").arg(sheet));
+  current_->setText(QString("Kontenblatt: %1").arg(sheet));
   QApplication::processEvents();
   return !stopped_;
 }

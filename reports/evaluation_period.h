@@ -19,9 +19,9 @@ enum : int {
   kFirstMonth = 170,    // "Januar"; 181 "Dezember"
   kFirstQuarter = 182,  // "1. Quartal"; 185 "4. Quartal"
   kGesamtjahr = 186,
-  kYear = 161,          // "Jahr :"
-  kFirstDate = 167,     // "&vom :" of "Tagesgenau"
-  kLastDate = 168,      // "bis &zum :"
+  kYear = 161,          // "Jahr:"
+  kFirstDate = 167,     // "&vom:" of "Tagesgenau"
+  kLastDate = 168,      // "bis &zum:"
 };
 }
 

@@ -125,7 +125,7 @@ GuvAktDialog::GuvAktDialog(QWidget* parent)
     : StatementDialog(parent, "GUVAKT", "Aktuelle GuV", kReportGuv, kProfitAndLossFailed) {
   using namespace statementids;
   setProperty("helpContext", 3000);
-  AddEdit(kDate, "&Per :", 10)->setText(DayToday().text);
+  AddEdit(kDate, "&Per:", 10)->setText(DayToday().text);
   BeginColumns();
   AddEvaluationChoice(false);
   BeginGroup("Auswa&hl");
@@ -207,7 +207,7 @@ bool BalanceSheetDialog::PlaceMisplacedAccounts() {
 BilAktDialog::BilAktDialog(QWidget* parent)
     : BalanceSheetDialog(parent, "BILAKT", "Aktuelle Bilanz", kReportBilanz, kBalanceSheetFailed) {
   setProperty("helpContext", 3044);
-  AddEdit(statementids::kDate, "&Per :", 10)->setText(DayToday().text);
+  AddEdit(statementids::kDate, "&Per:", 10)->setText(DayToday().text);
   BeginColumns();
   AddEvaluationChoice(true);
   AddDepthChoice();
@@ -259,7 +259,7 @@ bool BilPerDialog::Confirm() {
 BilEroDialog::BilEroDialog(QWidget* parent)
     : BalanceSheetDialog(parent, "BILERO", "Eröffnungsbilanz", kReportBilanz, kOpeningSheetFailed) {
   setProperty("helpContext", 3050);
-  AddEdit(statementids::kYear, "&Für das Jahr :", 4)
+  AddEdit(statementids::kYear, "&Für das Jahr:", 4)
       ->setText(QString::fromStdString(WorkingYear().empty() ? std::string(CurrentMandant().currentYear) : WorkingYear()));
   BeginColumns();
   AddDepthChoice();

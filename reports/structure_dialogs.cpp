@@ -130,11 +130,11 @@ GroupDialog::GroupDialog(QWidget* parent, const std::vector<int>& levels, const 
                   levels.empty() ? "NAME UND ATTRIBUTE ÄNDERN" : "NEUE GRUPPE ANLEGEN"),
       hiddenBits_(attributes & ~kCheckBoxBits) {
   using namespace gruppe;
-  AddEdit(kName, "&Gruppenbezeichnung :", kGroupNameLength)->setText(FromUtf8(name));
+  AddEdit(kName, "&Gruppenbezeichnung:", kGroupNameLength)->setText(FromUtf8(name));
   for (const AttributeBox& box : kAttributeBoxes)
     AddCheck(kEmptyLineBefore + box.offset, box.text)->setChecked(attributes & box.bit);
   if (!levels.empty()) {
-    QComboBox* level = AddCombo(kLevel, "&Ebene :", false);
+    QComboBox* level = AddCombo(kLevel, "&Ebene:", false);
     for (int l : levels) level->addItem(QString::number(l), l);
     level->setCurrentIndex(level->count() - 1);
   }
@@ -206,9 +206,9 @@ void StructureEditorDialog::Build() {
   auto* unassigned = Register(kUnassigned, new EntryList(this, 'R', [this](const QString& p, int) {
     QTimer::singleShot(0, this, [this, p] { Drop(p, kOntoUnassigned, -1); });
   }));
-  auto* assignedLabel = new QLabel("&Zugeordnete Einträge :", this);
+  auto* assignedLabel = new QLabel("&Zugeordnete Einträge:", this);
   assignedLabel->setBuddy(assigned);
-  auto* unassignedLabel = new QLabel("Konten &ohne Gruppenzuordnung :", this);
+  auto* unassignedLabel = new QLabel("Konten &ohne Gruppenzuordnung:", this);
   unassignedLabel->setBuddy(unassigned);
   grid->addWidget(assignedLabel, 0, 0);
   grid->addWidget(unassignedLabel, 0, 1);

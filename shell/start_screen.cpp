@@ -50,7 +50,7 @@ StartScreen::StartScreen(QWidget* parent, bool about) : QDialog(parent) {
     licence->setAlignment(Qt::AlignCenter);
     layout->addWidget(licence);
   }
-  auto* memory = new QLabel(QString("Freier Speicherplatz : %1K").arg(AvailableKilobytes()), this);
+  auto* memory = new QLabel(QString("Freier Speicherplatz: %1K").arg(AvailableKilobytes()), this);
   memory->setObjectName("id1041");
   memory->setAlignment(Qt::AlignCenter);
   layout->addWidget(memory);

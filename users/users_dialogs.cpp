@@ -283,7 +283,7 @@ CopyRightsDialog::CopyRightsDialog(QWidget* parent, const UserRecord& source,
                                    const std::vector<UserRecord>& users)
     : TalviDialog(parent, "BENUTZERKOPIEREN", "BENUTZERRECHTE KOPIEREN"), source_(source), users_(users) {
   auto* label = Register(benutzerkopieren::kSource, new QLabel(Q(source.name), this));
-  form_->addRow("Verwende Benutzerrechte von", label);
+  form_->addRow("Verwende Benutzerrechte von:", label);
   QListWidget* list = AddList(benutzerkopieren::kTargets, "auch &für:");
   list->setSelectionMode(QAbstractItemView::MultiSelection);
   for (const UserRecord& u : users) {
