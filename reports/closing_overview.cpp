@@ -109,7 +109,7 @@ class ClosingOverviewBuilder {
                                     "lfd Gesch.vorf.",
                                     DisplayAmount(c.closingDebit),
                                     DisplayAmount(c.closingCredit),
-                                    ReportText("Abschlussbuchungen"),
+                                    ReportText("Abschlussbuchung"),
                                     DisplayAmountBlankZero(balanceDebit),
                                     DisplayAmountBlankZero(balanceCredit),
                                     "Saldo " + referenceDate_};
