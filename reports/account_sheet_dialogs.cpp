@@ -55,14 +55,7 @@ class HeadingBand : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    const ReportState& report = CurrentReport();
-    LineGeometry g;
-    g.font = window_->ReportFont();
-    g.charWidth = window_->CharWidth();
-    g.lineHeight = window_->LineHeight();
-    g.width = report.displayWidth;
-    g.leftChars = 1 - window_->horizontalScrollBar()->value();
-    g.tabs = &report.tabs;
+    LineGeometry g = window_->ColumnGeometry(this);
     for (int i = 0; i < kHeadingLines; ++i) RenderLine(painter, g, i * g.lineHeight, lines_[i]);
   }
 
