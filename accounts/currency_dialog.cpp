@@ -147,10 +147,10 @@ CurrencyDialog* BuildCurrencySample(QWidget* parent) {
   auto* dialog = new CurrencyDialog(parent, {}, {}, false);
   RateEntry daily;
   std::strcpy(daily.currency, "USD");
-  std::strcpy(daily.date, "150316");
+  std::strcpy(daily.date, "150346");
   std::strcpy(daily.rate, "000000001,47");
   RateEntry average = daily;
-  std::strcpy(average.date, "010316");
+  std::strcpy(average.date, "010346");
   std::strcpy(average.rate, "000000001,45");
   average.average = true;
   dialog->Combo(kursverw::kCurrency)->setCurrentText("USD");
