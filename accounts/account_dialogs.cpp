@@ -29,6 +29,7 @@
 #include "core/settings.h"
 #include "core/today.h"
 #include "reports/structure_dialogs.h"
+#include "widgets/dialog_look.h"
 
 namespace talvera {
 
@@ -284,11 +285,11 @@ void AccountDialog::BuildPreviousYear() {
 
 void AccountDialog::BuildButtons() {
   auto* box = new QDialogButtonBox(this);
-  auto* ok = Register(kIdOkButton, box->addButton("&Ok", QDialogButtonBox::AcceptRole));
+  auto* ok = Register(kIdOkButton, AddStandardButton(box, QDialogButtonBox::Ok, QDialogButtonBox::AcceptRole, true));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &TalviDialog::accept);
   if (kind_.file == AccountFile::kSako && isNew()) {
-    auto* bank = Register(kOkBank, box->addButton("Ok -> Ba&nk", QDialogButtonBox::ActionRole));
+    auto* bank = Register(kOkBank, box->addButton("OK → Ba&nk", QDialogButtonBox::ActionRole));
     connect(bank, &QPushButton::clicked, this, [this] { OkToBank(); });
   }
   if (!isNew() && kind_.file != AccountFile::kKore) {
@@ -305,7 +306,7 @@ void AccountDialog::BuildButtons() {
       std::memcpy(layouts::FieldBytes(record_.data(), f), layouts::FieldBytes(fresh.data(), f), f.Span());
     });
   }
-  auto* cancel = Register(kIdCancelButton, box->addButton("&Abbrechen", QDialogButtonBox::RejectRole));
+  auto* cancel = Register(kIdCancelButton, AddStandardButton(box, QDialogButtonBox::Cancel, QDialogButtonBox::RejectRole, true));
   connect(cancel, &QPushButton::clicked, this, &TalviDialog::reject);
   if (kind_.file == AccountFile::kSako && isNew()) {
     auto* row = new QHBoxLayout;
@@ -575,7 +576,7 @@ BudgetDialog::BudgetDialog(QWidget* parent, WindowKind kind, const std::vector<c
   for (int half = 0; half < 2; ++half) {
     BeginGroup("");
     for (int k = half * 6; k < half * 6 + 6; ++k) {
-      QLineEdit* e = AddEdit(sollwerte::kPeriod1 + k, QString::fromUtf8(kMonthNames[(start - 1 + k) % 12]) + " :", 15);
+      QLineEdit* e = AddEdit(sollwerte::kPeriod1 + k, QString::fromUtf8(kMonthNames[(start - 1 + k) % 12]) + ":", 15);
       e->setAlignment(Qt::AlignRight);
       connect(e, &QLineEdit::editingFinished, this, [this] { Recompute(); });
     }

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/message.h"
+#include "widgets/dialog_look.h"
 
 namespace talvera {
 
@@ -37,7 +38,7 @@ BalancesDialog::BalancesDialog(QWidget* parent, const std::vector<AccountBalance
   grid->setColumnMinimumWidth(3, fontMetrics().averageCharWidth() * 14);
   outer_->insertLayout(0, grid);
   auto* box = new QDialogButtonBox(this);
-  auto* ok = Register(kIdOkButton, box->addButton("&Ok", QDialogButtonBox::AcceptRole));
+  auto* ok = Register(kIdOkButton, AddStandardButton(box, QDialogButtonBox::Ok, QDialogButtonBox::AcceptRole, true));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   outer_->addWidget(box);

@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "posting/tax_proposal.h"
 #include "widgets/copy_target.h"
+#include "widgets/dialog_look.h"
 
 namespace talvera {
 namespace {
@@ -98,7 +99,7 @@ SplitDialog::SplitDialog(QWidget* parent, SplitKind kind, const std::string& fix
   auto* box = new QDialogButtonBox(this);
   auto* take = Register(kTakeOver, box->addButton("&Übernehmen", QDialogButtonBox::ActionRole));
   auto* back = Register(kTakeBack, box->addButton("&Rückgängig", QDialogButtonBox::ActionRole));
-  auto* ok = Register(kIdOkButton, box->addButton("&Ok", QDialogButtonBox::AcceptRole));
+  auto* ok = Register(kIdOkButton, AddStandardButton(box, QDialogButtonBox::Ok, QDialogButtonBox::AcceptRole, true));
   auto* discard = Register(kDiscard, box->addButton("&Verwerfen", QDialogButtonBox::RejectRole));
   outer_->addWidget(box);
   take->setDefault(true);

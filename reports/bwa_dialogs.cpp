@@ -16,6 +16,7 @@
 #include "core/structure_file.h"
 #include "reports/report_kinds.h"
 #include "reports/statement_values.h"
+#include "widgets/dialog_look.h"
 
 namespace talvera {
 namespace {
@@ -142,6 +143,7 @@ void BwaDialog::FillSide(int side) {
     auto* item = new QListWidgetItem(text, list);
     item->setData(Qt::UserRole, h);
   }
+  FitListToEntries(list);
 }
 
 void BwaDialog::UpdateCaption() {

@@ -27,6 +27,7 @@
 #include "core/message.h"
 #include "core/record_store.h"
 #include "core/structure_reconcile.h"
+#include "widgets/dialog_look.h"
 
 namespace talvera {
 
@@ -310,6 +311,8 @@ void StructureEditorDialog::Refill() {
     item->setData(kHandleRole, FromUtf8(a->number));
     if (a->number == selectAccount_) unassigned->setCurrentItem(item);
   }
+  FitListToEntries(assigned);
+  FitListToEntries(unassigned);
   if (!selectAccount_.empty()) {
     int leaf = tree.FindLeaf(selectAccount_, editing_->alternative());
     if (leaf >= 0) keep = leaf;

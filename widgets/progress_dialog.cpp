@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "widgets/dialog_look.h"
+
 namespace talvera {
 namespace {
 
@@ -101,7 +103,7 @@ ProgressDialog::ProgressDialog(QWidget* parent, ProgressKind kind, const std::st
   }
   if (layout.cancel) {
     auto* box = new QDialogButtonBox(this);
-    cancel_ = Register(kIdCancelButton, box->addButton("&Abbrechen", QDialogButtonBox::RejectRole));
+    cancel_ = Register(kIdCancelButton, AddStandardButton(box, QDialogButtonBox::Cancel, QDialogButtonBox::RejectRole, true));
     connect(cancel_, &QPushButton::clicked, this, [this] { Cancel(); });
     outer_->addWidget(box);
   }
