@@ -29,6 +29,7 @@
 #include "core/settings.h"
 #include "core/today.h"
 #include "reports/structure_dialogs.h"
+#include "widgets/dialog_look.h"
 
 namespace talvera {
 
@@ -167,11 +168,11 @@ QButtonGroup* AccountDialog::Group(std::initializer_list<int> ids) {
 void AccountDialog::BuildSachkonto() {
   BeginColumns(2);
   BeginGroup("");
-  AddEdit(kNumber, "Konto-&Nr. :", 7);
-  AddEdit(kShortCode, "Konto-&Kürzel :", kLongestShortCode);
-  AddEdit(kName, "Konto-&Bezeichnung :", 25);
-  AddEdit(kOpeningDate, "Erö&ffnungsdatum :", 10);
-  AddEdit(kUstvaKey, "&UstVa-Kennziffer :", 3);
+  AddEdit(kNumber, "Konto-&Nr.:", 7);
+  AddEdit(kShortCode, "Konto-&Kürzel:", kLongestShortCode);
+  AddEdit(kName, "Konto-&Bezeichnung:", 25);
+  AddEdit(kOpeningDate, "Erö&ffnungsdatum:", 10);
+  AddEdit(kUstvaKey, "&UstVa-Kennziffer:", 3);
   EndGroup();
   BeginGroup("&Kontoart");
   AddRadio(kClassAsset, "Bilanz - Aktivposten");
@@ -192,7 +193,7 @@ void AccountDialog::BuildSachkonto() {
   int row = std::max(rates->fontMetrics().lineSpacing() + 2, 18);
   rates->setMinimumHeight(row * 5 + 2 * rates->frameWidth());
   rates->setMaximumHeight(row * 5 + 2 * rates->frameWidth() + 4);
-  AddEdit(kRatePercent, "% :", 5);
+  AddEdit(kRatePercent, "%:", 5);
   EndGroup();
   BeginGroup("Kostenrechnung");
   AddCheck(kCostType, "Kostenart");
@@ -215,28 +216,28 @@ void AccountDialog::BuildPerson() {
   bool debitor = kind_.file == AccountFile::kDebi;
   BeginColumns(2);
   BeginGroup("");
-  AddEdit(kNumber, "Konto-&Nr. :", 7);
-  AddEdit(kShortCode, "Konto-&Kürzel :", kLongestShortCode);
-  AddEdit(kOpeningDate, "Erö&ffnungsdat. :", 10);
-  AddEdit(kCounterAccount, "&Gegenkonto :", 7);
-  AddEdit(kName, "Konto-&Name :", 25);
-  AddEdit(kSupplement, "&Zusatz :", 25);
-  AddEdit(kStreet, "&Straße :", 30);
-  AddEdit(kPostalCode, "&PLZ :", 6);
-  AddEdit(kTown, "Or&t :", 30);
-  AddEdit(kCountry, "&Land :", 3);
-  AddEdit(kCurrency, "&Währung :", 4);
-  AddEdit(kVatId, "&ID-Nr. :", 15);
+  AddEdit(kNumber, "Konto-&Nr.:", 7);
+  AddEdit(kShortCode, "Konto-&Kürzel:", kLongestShortCode);
+  AddEdit(kOpeningDate, "Erö&ffnungsdat.:", 10);
+  AddEdit(kCounterAccount, "&Gegenkonto:", 7);
+  AddEdit(kName, "Konto-&Name:", 25);
+  AddEdit(kSupplement, "&Zusatz:", 25);
+  AddEdit(kStreet, "&Straße:", 30);
+  AddEdit(kPostalCode, "&PLZ:", 6);
+  AddEdit(kTown, "Or&t:", 30);
+  AddEdit(kCountry, "&Land:", 3);
+  AddEdit(kCurrency, "&Währung:", 4);
+  AddEdit(kVatId, "&ID-Nr.:", 15);
   AddCheck(kContractProcessing, "Lohnver&edelung");
   EndGroup();
   BeginGroup("Bank und Zahlung");
-  AddEdit(kBankCode, "&BLZ :", 8);
+  AddEdit(kBankCode, "&BLZ:", 8);
   AddEdit(kBankAccount, "KtoN&r.:", 10);
-  AddEdit(kBankName, "Ban&k :", 27);
+  AddEdit(kBankName, "Ban&k:", 27);
   AddEdit(kPaymentReference, "&Verwendungszweck:", 27);
-  AddEdit(kDiscountDays, "Skontotage :", 3);
-  AddEdit(kDiscountPercent, "Skonto :", 5);
-  AddEdit(kPaymentDays, "Zahlungsziel :", 3);
+  AddEdit(kDiscountDays, "Skontotage:", 3);
+  AddEdit(kDiscountPercent, "Skonto:", 5);
+  AddEdit(kPaymentDays, "Zahlungsziel:", 3);
   if (debitor) {
     AddHeading("&Mahnbarkeit");
     AddRadio(kDunning, "mahnen")->setChecked(true);
@@ -249,9 +250,9 @@ void AccountDialog::BuildPerson() {
 }
 
 void AccountDialog::BuildCostCentre() {
-  AddEdit(kNumber, "KoSt.-&Nummer :", 7);
-  AddEdit(kShortCode, "Kür&zel :", kLongestShortCode);
-  AddEdit(kName, "&Bezeichnung :", 30);
+  AddEdit(kNumber, "KoSt.-&Nummer:", 7);
+  AddEdit(kShortCode, "Kür&zel:", kLongestShortCode);
+  AddEdit(kName, "&Bezeichnung:", 30);
 }
 
 void AccountDialog::BuildPreviousYear() {
@@ -268,9 +269,9 @@ void AccountDialog::BuildPreviousYear() {
     line->addWidget(caption);
     line->addWidget(edit);
   };
-  add(kPrevDebit, "Umsatz Soll");
-  add(kPrevCredit, "Umsatz Haben");
-  add(kPrevBalance, "Endbestand");
+  add(kPrevDebit, "Umsatz Soll:");
+  add(kPrevCredit, "Umsatz Haben:");
+  add(kPrevBalance, "Endbestand:");
   auto* debit = Register(kPrevDebitSide, new QRadioButton("Soll", this));
   auto* credit = Register(kPrevCreditSide, new QRadioButton("Haben", this));
   debit->setChecked(true);
@@ -284,11 +285,11 @@ void AccountDialog::BuildPreviousYear() {
 
 void AccountDialog::BuildButtons() {
   auto* box = new QDialogButtonBox(this);
-  auto* ok = Register(kIdOkButton, box->addButton("&Ok", QDialogButtonBox::AcceptRole));
+  auto* ok = Register(kIdOkButton, AddStandardButton(box, QDialogButtonBox::Ok, QDialogButtonBox::AcceptRole, true));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &TalviDialog::accept);
   if (kind_.file == AccountFile::kSako && isNew()) {
-    auto* bank = Register(kOkBank, box->addButton("Ok -> Ba&nk", QDialogButtonBox::ActionRole));
+    auto* bank = Register(kOkBank, box->addButton("OK → Ba&nk", QDialogButtonBox::ActionRole));
     connect(bank, &QPushButton::clicked, this, [this] { OkToBank(); });
   }
   if (!isNew() && kind_.file != AccountFile::kKore) {
@@ -305,7 +306,7 @@ void AccountDialog::BuildButtons() {
       std::memcpy(layouts::FieldBytes(record_.data(), f), layouts::FieldBytes(fresh.data(), f), f.Span());
     });
   }
-  auto* cancel = Register(kIdCancelButton, box->addButton("&Abbrechen", QDialogButtonBox::RejectRole));
+  auto* cancel = Register(kIdCancelButton, AddStandardButton(box, QDialogButtonBox::Cancel, QDialogButtonBox::RejectRole, true));
   connect(cancel, &QPushButton::clicked, this, &TalviDialog::reject);
   if (kind_.file == AccountFile::kSako && isNew()) {
     auto* row = new QHBoxLayout;
@@ -525,8 +526,8 @@ QuickAccountDialog::QuickAccountDialog(QWidget* parent) : TalviDialog(parent, "K
   AddRadio(ktoneu::kKreditor, "K&reditor");
   AddRadio(ktoneu::kCostCentre, "K&ostenstelle");
   EndGroup();
-  AddEdit(kNumber, "Konto-&Nr. :", 7);
-  AddEdit(kShortCode, "Konto-&Kürzel :", 9);
+  AddEdit(kNumber, "Konto-&Nr.:", 7);
+  AddEdit(kShortCode, "Konto-&Kürzel:", 9);
   AddButtons();
 }
 
@@ -575,14 +576,14 @@ BudgetDialog::BudgetDialog(QWidget* parent, WindowKind kind, const std::vector<c
   for (int half = 0; half < 2; ++half) {
     BeginGroup("");
     for (int k = half * 6; k < half * 6 + 6; ++k) {
-      QLineEdit* e = AddEdit(sollwerte::kPeriod1 + k, QString::fromUtf8(kMonthNames[(start - 1 + k) % 12]) + " :", 15);
+      QLineEdit* e = AddEdit(sollwerte::kPeriod1 + k, QString::fromUtf8(kMonthNames[(start - 1 + k) % 12]) + ":", 15);
       e->setAlignment(Qt::AlignRight);
       connect(e, &QLineEdit::editingFinished, this, [this] { Recompute(); });
     }
     EndGroup();
   }
   EndColumns();
-  QLineEdit* total = AddEdit(sollwerte::kTotal, "&Summe :", 15);
+  QLineEdit* total = AddEdit(sollwerte::kTotal, "&Summe:", 15);
   total->setReadOnly(true);
   total->setAlignment(Qt::AlignRight);
   auto* develop = AddButton(sollwerte::kDevelop, "&Entwicklung...");
@@ -653,9 +654,9 @@ BudgetDevelopmentDialog::BudgetDevelopmentDialog(QWidget* parent)
     group->addButton(Radio(id), id);
     connect(Radio(id), &QRadioButton::toggled, this, [this] { UpdateEnabling(); });
   }
-  AddEdit(kStart, "Start&wert :", 15)->setAlignment(Qt::AlignRight);
-  AddEdit(swentwicklung::kEnd, "&Endwert :", 15)->setAlignment(Qt::AlignRight);
-  AddEdit(kPercent, "Pro&zent :", 6)->setAlignment(Qt::AlignRight);
+  AddEdit(kStart, "Start&wert:", 15)->setAlignment(Qt::AlignRight);
+  AddEdit(swentwicklung::kEnd, "&Endwert:", 15)->setAlignment(Qt::AlignRight);
+  AddEdit(kPercent, "Pro&zent:", 6)->setAlignment(Qt::AlignRight);
   AddButtons();
   UpdateEnabling();
 }
@@ -724,12 +725,12 @@ DeleteAccountsDialog::DeleteAccountsDialog(QWidget* parent, bool readStore)
   auto* mode = new QButtonGroup(this);
   mode->addButton(Radio(kSingle));
   mode->addButton(Radio(kAll));
-  QListWidget* list = AddList(kList, "Löschbare &Konten :", {{"Konto-Nr.", 9, true}, {"Kürzel", 10}, {"Bezeichnung", 28}});
-  QLineEdit* chosen = AddEdit(kChosen, "Zu löschendes Konto :", 50);
+  QListWidget* list = AddList(kList, "Löschbare &Konten:", {{"Konto-Nr.", 9, true}, {"Kürzel", 10}, {"Bezeichnung", 28}});
+  QLineEdit* chosen = AddEdit(kChosen, "Zu löschendes Konto:", 50);
   chosen->setReadOnly(true);
-  QLineEdit* deletable = AddEdit(kDeletableCount, "Löschbare Konten :", 6);
+  QLineEdit* deletable = AddEdit(kDeletableCount, "Löschbare Konten:", 6);
   deletable->setReadOnly(true);
-  QLineEdit* deleted = AddEdit(kDeletedCount, "Gelöschte Konten :", 6);
+  QLineEdit* deleted = AddEdit(kDeletedCount, "Gelöschte Konten:", 6);
   deleted->setReadOnly(true);
   auto* box = new QDialogButtonBox(this);
   auto* erase = Register(kDelete, box->addButton("&Löschen", QDialogButtonBox::ActionRole));

@@ -64,12 +64,12 @@ class AccountDialog : public TalviDialog {
   const AccountWindowKind& kind() const { return kind_; }
   bool isNew() const { return record_.empty(); }
   // After OK: the stored account's number, and what comes next for a new
-  // Sachkonto ("Ok -> Ba&nk", "Aufbau festlegen").
+  // Sachkonto ("OK → Ba&nk", "Aufbau festlegen").
   const std::string& number() const { return number_; }
   bool toBank() const { return toBank_; }
   int accountClass() const { return accountClass_; }
 
-  bool OkToBank();  // "Ok -> Ba&nk"
+  bool OkToBank();  // "OK → Ba&nk"
 
  protected:
   bool Confirm() override;

@@ -324,7 +324,7 @@ void AccountWindow::Build() {
   connect(button(kChange), &QPushButton::clicked, this, [this] { ChangeAccount(); });
   connect(button(kBudget), &QPushButton::clicked, this, [this] { EditBudget(); });
   connect(button(kAnalysis), &QPushButton::clicked, this, [this] { Analyse(); });
-  button(kAnalysis)->setStatusTip("Analyse des ausgewählten Kontos (nur nach Eingabe des Auswertungspaßworts)");
+  button(kAnalysis)->setStatusTip("Analyse des ausgewählten Kontos (nur nach Eingabe des Auswertungspassworts)");
   connect(order, &QComboBox::activated, this, [this](int index) { SetSortOrder(index); });
   connect(selection, &QLineEdit::textEdited, this, [this] { FollowTyping(); });
   connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -37,15 +37,15 @@ void OpenForMissingRate(const char* currency, const char* date) {
 CurrencyDialog::CurrencyDialog(QWidget* parent, const std::string& currency, const std::string& date,
                                bool readStore)
     : TalviDialog(parent, "KURSE", "Fremdwährungsverwaltung"), readStore_(readStore) {
-  QComboBox* currencies = AddCombo(kCurrency, "&Währung :", true);
+  QComboBox* currencies = AddCombo(kCurrency, "&Währung:", true);
   currencies->lineEdit()->setMaxLength(4);
   currencies->setInsertPolicy(QComboBox::NoInsert);
   for (const std::string& code : CurrencyChoices()) currencies->addItem(QString::fromStdString(code));
   currencies->setCurrentIndex(-1);
   AddCheck(kAverage, "Durch&schnittskurs");
-  AddEdit(kDate, "&Datum :", 10);
-  AddEdit(kRate, "&Kurs :", 12);
-  QComboBox* units = AddCombo(kUnits, "&Einheitenanzahl :", false);
+  AddEdit(kDate, "&Datum:", 10);
+  AddEdit(kRate, "&Kurs:", 12);
+  QComboBox* units = AddCombo(kUnits, "&Einheitenanzahl:", false);
   for (int n : kUnitChoices) units->addItem(QString::number(n));
   QString home = QString::fromStdString(CurrentSettings().waehrung);
   auto* meaning = new QLabel(
@@ -147,10 +147,10 @@ CurrencyDialog* BuildCurrencySample(QWidget* parent) {
   auto* dialog = new CurrencyDialog(parent, {}, {}, false);
   RateEntry daily;
   std::strcpy(daily.currency, "USD");
-  std::strcpy(daily.date, "150316");
+  std::strcpy(daily.date, "150346");
   std::strcpy(daily.rate, "000000001,47");
   RateEntry average = daily;
-  std::strcpy(average.date, "010316");
+  std::strcpy(average.date, "010346");
   std::strcpy(average.rate, "000000001,45");
   average.average = true;
   dialog->Combo(kursverw::kCurrency)->setCurrentText("USD");

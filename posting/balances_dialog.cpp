@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/message.h"
+#include "widgets/dialog_look.h"
 
 namespace talvera {
 
@@ -21,8 +22,8 @@ BalancesDialog::BalancesDialog(QWidget* parent, const std::vector<AccountBalance
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel("Konto", this), 0, 0);
   grid->addWidget(new QLabel("Bezeichnung", this), 0, 1);
-  grid->addWidget(new QLabel("Soll :", this), 0, 2, Qt::AlignRight);
-  grid->addWidget(new QLabel("Haben :", this), 0, 3, Qt::AlignRight);
+  grid->addWidget(new QLabel("Soll", this), 0, 2, Qt::AlignRight);
+  grid->addWidget(new QLabel("Haben", this), 0, 3, Qt::AlignRight);
   int row = 1;
   for (const AccountBalanceLine& a : accounts) {
     grid->addWidget(new QLabel(QString::fromStdString(a.number), this), row, 0);
@@ -37,7 +38,7 @@ BalancesDialog::BalancesDialog(QWidget* parent, const std::vector<AccountBalance
   grid->setColumnMinimumWidth(3, fontMetrics().averageCharWidth() * 14);
   outer_->insertLayout(0, grid);
   auto* box = new QDialogButtonBox(this);
-  auto* ok = Register(kIdOkButton, box->addButton("&Ok", QDialogButtonBox::AcceptRole));
+  auto* ok = Register(kIdOkButton, AddStandardButton(box, QDialogButtonBox::Ok, QDialogButtonBox::AcceptRole, true));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   outer_->addWidget(box);

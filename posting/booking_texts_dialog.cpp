@@ -14,6 +14,7 @@
 #include "core/layouts/buscha.h"
 #include "core/layouts/butext.h"
 #include "core/message.h"
+#include "widgets/dialog_look.h"
 
 namespace talvera {
 namespace {
@@ -23,10 +24,16 @@ constexpr int kMessageListFull = 718;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// A row of buttons under the form; each registered under its id.
-QDialogButtonBox* AddButtonRow(TalviDialog* dialog, QVBoxLayout* outer,
+// A row of buttons under the form, after the standard OK when `okId` is one;
+// each registered under its id.
+QDialogButtonBox* AddButtonRow(TalviDialog* dialog, QVBoxLayout* outer, int okId,
                                std::initializer_list<std::pair<int, const char*>> buttons) {
   auto* box = new QDialogButtonBox(dialog);
+  if (okId != 0) {
+    QPushButton* ok = AddStandardButton(box, QDialogButtonBox::Ok, QDialogButtonBox::ActionRole, true);
+    ok->setObjectName(ControlName(okId));
+    ok->setAutoDefault(false);
+  }
   for (const auto& [id, text] : buttons) {
     auto* button = new QPushButton(QString::fromUtf8(text), dialog);
     button->setObjectName(ControlName(id));
@@ -51,7 +58,7 @@ BookingTextsDialog::BookingTextsDialog(QWidget* parent, const std::vector<std::s
   AddEdit(kText, "&Buchungstext:", 35);
   QListWidget* list = AddList(kList, "Buchungste&xte:");
   list->setSortingEnabled(false);
-  AddButtonRow(this, outer_, {{kOk, "&Ok"}, {kTakeBack, "&Rückgängig"}, {kFinish, "Be&enden"}});
+  AddButtonRow(this, outer_, kOk, {{kTakeBack, "&Rückgängig"}, {kFinish, "Be&enden"}});
   Button(this, kOk)->setDefault(true);
   connect(Button(this, kOk), &QPushButton::clicked, this, [this] { Add(); });
   connect(Button(this, kTakeBack), &QPushButton::clicked, this, [this] { TakeBack(); });
@@ -142,7 +149,7 @@ BookingTemplatesDialog::BookingTemplatesDialog(QWidget* parent, const std::vecto
   AddEdit(kCostCentre2, "KoSt.&2:", 7);
   QComboBox* text = AddCombo(kText, "Bu&text:", true);
   text->lineEdit()->setMaxLength(35);
-  AddButtonRow(this, outer_, {{kNew, "&Neu"}, {kChange, "&Ändern"}, {kDelete, "&Löschen"}, {kFinish, "&Beenden"}});
+  AddButtonRow(this, outer_, 0, {{kNew, "&Neu"}, {kChange, "&Ändern"}, {kDelete, "&Löschen"}, {kFinish, "&Beenden"}});
   connect(name, &QLineEdit::textEdited, this, [this] { NameTyped(); });
   connect(list, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row >= 0 && row < static_cast<int>(templates_.size())) Show(templates_[static_cast<std::size_t>(row)]);

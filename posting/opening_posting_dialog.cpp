@@ -24,6 +24,7 @@
 #include "core/today.h"
 #include "posting/booking_list.h"
 #include "widgets/copy_target.h"
+#include "widgets/dialog_look.h"
 
 namespace talvera {
 namespace {
@@ -79,8 +80,8 @@ OpeningNoticeDialog::OpeningNoticeDialog(QWidget* parent)
   icon->setPixmap(QIcon::fromTheme("dialog-information").pixmap(32, 32));
   icon->setAlignment(Qt::AlignTop);
   row->addWidget(icon);
-  auto* text = new QLabel(QString::fromUtf8("Sie wissen, daß Eröffnungsbuchungen neutral behandelt werden, also "
-                                            "keinen Einfluß auf die GuV haben."),
+  auto* text = new QLabel(QString::fromUtf8("Sie wissen, dass Eröffnungsbuchungen neutral behandelt werden, also "
+                                            "keinen Einfluss auf die GuV haben."),
                           this);
   text->setWordWrap(true);
   text->setMinimumWidth(fontMetrics().averageCharWidth() * 50);
@@ -88,7 +89,7 @@ OpeningNoticeDialog::OpeningNoticeDialog(QWidget* parent)
   form_->addRow(row);
   auto* box = new QDialogButtonBox(this);
   auto* next = Register(buceromsg::kContinue, box->addButton("&Weiter...", QDialogButtonBox::AcceptRole));
-  auto* cancel = Register(buceromsg::kCancel, box->addButton("&Abbrechen", QDialogButtonBox::RejectRole));
+  auto* cancel = Register(buceromsg::kCancel, AddStandardButton(box, QDialogButtonBox::Cancel, QDialogButtonBox::RejectRole, true));
   next->setDefault(true);
   connect(next, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -101,7 +102,7 @@ OpeningPostingDialog::OpeningPostingDialog(QWidget* parent, std::string user)
     : TalviDialog(parent, "BUCERO", QString::fromUtf8("Eröffnungsbuchungen")),
       pending_(std::move(user), PostOpeningBooking, kOpeningRecoveryBatch) {
   setProperty("helpContext", 3014);
-  AddEdit(kDate, "B&eldat :", 10)->setText(Q(DayToday().text));
+  AddEdit(kDate, "B&eldat:", 10)->setText(Q(DayToday().text));
   auto* accountRow = new QHBoxLayout;
   auto* account = Register(kAccount, new QLineEdit(this));
   account->setMaxLength(7);
@@ -122,13 +123,13 @@ OpeningPostingDialog::OpeningPostingDialog(QWidget* parent, std::string user)
   amountRow->addWidget(debit);
   amountRow->addWidget(credit);
   amountRow->addStretch();
-  AddRow("Ne&ttobetrag", amountRow);
-  AddEdit(kText, "Buchungste&xt", kTextWidth);
+  AddRow("Ne&ttobetrag:", amountRow);
+  AddEdit(kText, "Buchungste&xt:", kTextWidth);
   AddList(kList, "", {{"Datum", 8}, {"Konto", 7, true}, {"Soll", 13, true}, {"Haben", 13, true}, {"Text", 32}})
       ->setFocusPolicy(Qt::ClickFocus);
 
   auto* box = new QDialogButtonBox(this);
-  auto* ok = Register(kOk, box->addButton("&Ok", QDialogButtonBox::ActionRole));
+  auto* ok = Register(kOk, AddStandardButton(box, QDialogButtonBox::Ok, QDialogButtonBox::ActionRole, true));
   auto* back = Register(kTakeBack, box->addButton("&Rückgängig", QDialogButtonBox::ActionRole));
   auto* end = Register(kEnd, box->addButton("&Beenden", QDialogButtonBox::ActionRole));
   ok->setDefault(true);

@@ -30,7 +30,7 @@ namespace bucero {
 enum : int {
   kOk = 1,
   kEnd = 2,            // "&Beenden"
-  kDate = 101,         // "B&eldat :"
+  kDate = 101,         // "B&eldat:"
   kAccount = 102,      // "K&nr.:"
   kAccountName = 103,  // the account's name (display)
   kDebit = 104,        // "Soll": the account's side

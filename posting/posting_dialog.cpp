@@ -30,6 +30,7 @@
 #include "posting/split_dialog.h"
 #include "posting/tax_proposal.h"
 #include "widgets/copy_target.h"
+#include "widgets/dialog_look.h"
 
 namespace talvera {
 namespace {
@@ -69,7 +70,7 @@ QString ResourceOf(const PostingDialogOptions& o) {
 QString TitleOf(const PostingDialogOptions& o) {
   if (!o.title.empty()) return Q(o.title);
   if (o.mode == PostingMode::kReclassification) return "Umbuchungen";
-  if (o.mode == PostingMode::kClosing) return QString::fromUtf8("Abschlußbuchungen");
+  if (o.mode == PostingMode::kClosing) return QString::fromUtf8("Abschlussbuchungen");
   QString title = QString::fromUtf8("Laufende Geschäftsvorfälle");
   if (o.month.chosen())
     title += " - " + Q(PeriodName(1u << (o.month.period - 1), o.month.yearIndex));
@@ -142,7 +143,7 @@ void PostingDialog::ArrangeInOneRow() {
   sign->setMaxLength(1);
   sign->setMaximumWidth(fontMetrics().averageCharWidth() * 3 + 16);
   const std::pair<int, const char*> fields[] = {
-      {kGross, "&Umsatz"}, {kDebit, "&G-Kto"}, {kDocumentNumber, "&Beleg"}, {kDate, "&Datum"}, {kCredit, "&Konto"}};
+      {kGross, "&Umsatz:"}, {kDebit, "&G-Kto:"}, {kDocumentNumber, "&Beleg:"}, {kDate, "&Datum:"}, {kCredit, "&Konto:"}};
   QWidget* previous = nullptr;
   for (const auto& [id, text] : fields) {
     QWidget* w = Control(id);
@@ -234,7 +235,7 @@ void PostingDialog::BuildControls() {
   } else {
     templ->hide();
   }
-  auto* totalLabel = new QLabel("Abstimms&umme", this);
+  auto* totalLabel = new QLabel("Abstimms&umme:", this);
   totalLabel->setBuddy(newTotal);
   grid->addWidget(totalLabel, row, 4);
   grid->addWidget(total, row, 5);
@@ -244,9 +245,9 @@ void PostingDialog::BuildControls() {
   // Date, number, splits.
   QLineEdit* date = edit(kDate, 10);
   QLineEdit* number = edit(kDocumentNumber, kDocumentNumberWidth);
-  grid->addWidget(label(reclass ? "B&eldat" : "Belegda&tum:", date), row, 0);
+  grid->addWidget(label(reclass ? "B&eldat:" : "Belegda&tum:", date), row, 0);
   grid->addWidget(date, row, 1);
-  grid->addWidget(label(reclass ? "Bele&gnr" : "Bele&gnr.:", number), row, 2);
+  grid->addWidget(label(reclass ? "Bele&gnr:" : "Bele&gnr.:", number), row, 2);
   grid->addWidget(number, row, 3);
   grid->addWidget(check(kKeepDocumentNumber, "fest"), row, 4);
   auto* splits = new QHBoxLayout;
@@ -261,7 +262,7 @@ void PostingDialog::BuildControls() {
                               {kCredit, kKeepCredit, kCreditName, kCreditBalance, 1}};
   for (const auto& a : accounts) {
     QLineEdit* e = edit(a[0], 8);
-    const char* text = a[4] == 0 ? (reclass ? "So&ll" : "&Sollkonto:") : (reclass ? "&Haben" : "&Habenkonto:");
+    const char* text = a[4] == 0 ? (reclass ? "So&ll:" : "&Sollkonto:") : (reclass ? "&Haben:" : "&Habenkonto:");
     grid->addWidget(label(text, e), row, 0);
     grid->addWidget(e, row, 1);
     grid->addWidget(check(a[1], "fest"), row, 2);
@@ -281,7 +282,7 @@ void PostingDialog::BuildControls() {
 
   // Amounts and tax.
   QLineEdit* gross = edit(kGross, 15);
-  grid->addWidget(label(reclass ? "&Betrag" : "&Bruttobetrag:", gross), row, 0);
+  grid->addWidget(label(reclass ? "&Betrag:" : "&Bruttobetrag:", gross), row, 0);
   grid->addWidget(gross, row, 1);
   auto* currency = Register(kCurrency, new QComboBox(this));
   QLineEdit* foreign = edit(kForeignAmount, 15);
@@ -329,7 +330,7 @@ void PostingDialog::BuildControls() {
   text->setInsertPolicy(QComboBox::NoInsert);
   text->lineEdit()->setMaxLength(35);
   text->setMinimumWidth(fontMetrics().averageCharWidth() * 36);
-  grid->addWidget(label(reclass ? "Buchungste&xt" : "Buchungste&xt:", text), row, 0);
+  grid->addWidget(label("Buchungste&xt:", text), row, 0);
   grid->addWidget(text, row, 1, 1, 5);
   ++row;
   bool costs = CurrentSettings().kr && !reclass;
@@ -357,7 +358,7 @@ void PostingDialog::BuildControls() {
   outer_->addWidget(list_, 1);
 
   auto* box = new QDialogButtonBox(this);
-  auto* ok = Register(kOk, box->addButton("&Ok", QDialogButtonBox::ActionRole));
+  auto* ok = Register(kOk, AddStandardButton(box, QDialogButtonBox::Ok, QDialogButtonBox::ActionRole, true));
   auto* back = Register(kTakeBack, box->addButton("&Rückgängig", QDialogButtonBox::ActionRole));
   auto* balances = Register(kBalances, box->addButton("Kontens&alden...", QDialogButtonBox::ActionRole));
   auto* end = Register(buclau::kEnd, box->addButton(reclass ? "Bu&chen-Ende" : "Buchen-&Ende", QDialogButtonBox::ActionRole));

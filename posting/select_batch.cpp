@@ -17,8 +17,8 @@ constexpr int kMessageFieldEmpty = 2;
 SelectBatchDialog::SelectBatchDialog(QWidget* parent)
     : TalviDialog(parent, "STAPELWAHL", "Stapel auswählen") {
   using namespace stapelwahl;
-  QListWidget* list = AddList(kList, "&Stapel :");
-  AddEdit(kNewName, "&Neuer Stapel :", 32);
+  QListWidget* list = AddList(kList, "&Stapel:");
+  AddEdit(kNewName, "&Neuer Stapel:", 32);
   AddCheck(kRecurring, "&wiederkehrende Buchungen");
   auto* add = Register(kAdd, new QPushButton("&Anlegen", this));
   form_->addRow(add);

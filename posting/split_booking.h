@@ -85,7 +85,7 @@ class SplitBooking {
   bool RemoveLine(int i);
 
   int lineCount() const { return lines_; }
-  // "Summe :", the sum of the lines' gross amounts.
+  // "Summe:", the sum of the lines' gross amounts.
   const char* sum() const { return sum_; }
   // The difference between the fixed side and the sum: the proposal for the
   // next line's amount; zero while the fixed side has no amount.

@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "posting/tax_proposal.h"
 #include "widgets/copy_target.h"
+#include "widgets/dialog_look.h"
 
 namespace talvera {
 namespace {
@@ -60,24 +61,24 @@ SplitDialog::SplitDialog(QWidget* parent, SplitKind kind, const std::string& fix
   bool oneDebit = oneDebit_;
   AddHeading(oneDebit ? "Soll" : "Haben");
   // Typed here when the entry dialog had none; the entry dialog takes them back.
-  QLineEdit* fixed = AddEdit(kFixedAccount, "Konto :", 8);
+  QLineEdit* fixed = AddEdit(kFixedAccount, "Konto:", 8);
   fixed->setText(QString::fromStdString(fixedAccount));
   TrackCopyTarget(fixed);
-  AddEdit(kFixedGross, "&Bruttobetrag :", 15)->setText(QString::fromStdString(fixedGross));
+  AddEdit(kFixedGross, "&Bruttobetrag:", 15)->setText(QString::fromStdString(fixedGross));
   auto* hint = Register(kHint, new QLabel(this));
   hint->setWordWrap(true);
   form_->addRow(hint);
   AddHeading(oneDebit ? "Haben" : "Soll");
-  TrackCopyTarget(AddEdit(kAccount, "Konto :", 8));
+  TrackCopyTarget(AddEdit(kAccount, "Konto:", 8));
   auto* kindRow = new QHBoxLayout;
   kindRow->addWidget(Register(kGrossChoice, new QRadioButton("Brutto", this)));
   kindRow->addWidget(Register(kNetChoice, new QRadioButton("&Netto", this)));
   kindRow->addStretch();
   AddRow("", kindRow);
   SetChecked(kGrossChoice, true);
-  AddEdit(kAmount, "Betra&g :", 15);
+  AddEdit(kAmount, "Betra&g:", 15);
   AddEdit(kRate, "S&teuer-%:", 5);
-  AddEdit(kTax, "St&euerbetrag :", 15);
+  AddEdit(kTax, "St&euerbetrag:", 15);
   bool costs = CurrentSettings().kr && context.mode != PostingMode::kReclassification;
   AddEdit(kCostCentre1, "Kost. &1:", 7)->setVisible(costs);
   AddEdit(kCostCentre2, "Kost. &2:", 7)->setVisible(costs);
@@ -106,11 +107,11 @@ SplitDialog::SplitDialog(QWidget* parent, SplitKind kind, const std::string& fix
                                           {"Satz", 6, true}, {"Kost. 1", 8, false}, {"Kost. 2", 8, false}});
   list->setMinimumWidth(560);
   auto* sum = Register(kSum, new QLabel("0,00", this));
-  form_->addRow("Summe :", sum);
+  form_->addRow("Summe:", sum);
   auto* box = new QDialogButtonBox(this);
   auto* take = Register(kTakeOver, box->addButton("&Übernehmen", QDialogButtonBox::ActionRole));
   auto* back = Register(kTakeBack, box->addButton("&Rückgängig", QDialogButtonBox::ActionRole));
-  auto* ok = Register(kIdOkButton, box->addButton("&Ok", QDialogButtonBox::AcceptRole));
+  auto* ok = Register(kIdOkButton, AddStandardButton(box, QDialogButtonBox::Ok, QDialogButtonBox::AcceptRole, true));
   auto* discard = Register(kDiscard, box->addButton("&Verwerfen", QDialogButtonBox::RejectRole));
   outer_->addWidget(box);
   take->setDefault(true);

@@ -63,7 +63,7 @@ KtoSalDialog::KtoSalDialog(QWidget* parent)
   setProperty("helpContext", 3008);
   AddKindChecks();
   AddOrderRadios(false);
-  AddReferenceDate(ktosal::kDate, "&per :");
+  AddReferenceDate(ktosal::kDate, "&per:");
   AddCheck(ktosal::kWithUnposted, "mit &unbebuchten Konten");
   AddOutputChoice();
   AddButtons();
@@ -291,14 +291,14 @@ namespace gallery {
 
 QDialog* SampleKtoSalDialog(QWidget* parent) {
   auto* d = new KtoSalDialog(parent);
-  d->SetFieldText(ktosal::kDate, "15.03.1996");
+  d->SetFieldText(ktosal::kDate, "15.03.2026");
   d->SetChecked(evalids::kKreditoren, true);
   return d;
 }
 
 QDialog* SampleAbschlussDialog(QWidget* parent) {
   auto* d = new AbschlussDialog(parent);
-  d->SetFieldText(abschluss::kYear, "1996");
+  d->SetFieldText(abschluss::kYear, "2026");
   d->SetChecked(abschluss::kProfitAndLoss, true);
   return d;
 }
@@ -312,18 +312,18 @@ QDialog* SampleKtoPlanDialog(QWidget* parent) {
 QDialog* SampleBucJouDialog(QWidget* parent) {
   auto* d = new BucJouDialog(parent);
   d->SetChecked(periodids::kFirstMonth + 2, true);
-  d->SetFieldText(periodids::kYear, "1996");
+  d->SetFieldText(periodids::kYear, "2026");
   return d;
 }
 
 QDialog* SampleBucListeDialog(QWidget* parent) {
   auto* d = new BucListeDialog(parent);
-  d->SetFieldText(bucliste::kFrom, "01.03.96");
-  d->SetFieldText(bucliste::kTo, "31.03.96");
+  d->SetFieldText(bucliste::kFrom, "01.03.26");
+  d->SetFieldText(bucliste::kTo, "31.03.26");
   auto* list = d->List(bucliste::kList);
-  list->addItem("10.03.96\tK-1\t4210\t70000\t230,00\tMiete Lieferant");
-  list->addItem("15.03.96\tB-1\t4210\t1200\t40,00\tKontogebühren");
-  list->addItem("20.03.96\tZ-1\t1200\t10000\t115,00\tZahlung Meier");
+  list->addItem("10.03.26\tK-1\t4210\t70000\t230,00\tMiete Lieferant");
+  list->addItem("15.03.26\tB-1\t4210\t1200\t40,00\tKontogebühren");
+  list->addItem("20.03.26\tZ-1\t1200\t10000\t115,00\tZahlung Meier");
   return d;
 }
 

@@ -55,14 +55,7 @@ class HeadingBand : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    const ReportState& report = CurrentReport();
-    LineGeometry g;
-    g.font = window_->ReportFont();
-    g.charWidth = window_->CharWidth();
-    g.lineHeight = window_->LineHeight();
-    g.width = report.displayWidth;
-    g.leftChars = 1 - window_->horizontalScrollBar()->value();
-    g.tabs = &report.tabs;
+    LineGeometry g = window_->ColumnGeometry(this);
     for (int i = 0; i < kHeadingLines; ++i) RenderLine(painter, g, i * g.lineHeight, lines_[i]);
   }
 
@@ -216,9 +209,9 @@ SheetProgressDialog::SheetProgressDialog(QWidget* parent, int total) : QDialog(p
   setObjectName("KBLINFO");
   setWindowTitle("Kontenblätter");
   auto* layout = new QVBoxLayout(this);
-  auto* count = new QLabel(QString("Anzahl Kontenblätter : %1").arg(total), this);
+  auto* count = new QLabel(QString("Anzahl Kontenblätter: %1").arg(total), this);
   count->setObjectName(ControlName(101));
-  current_ = new QLabel("Kontenblatt : ", this);
+  current_ = new QLabel("Kontenblatt: ", this);
   current_->setObjectName(ControlName(102));
   layout->addWidget(count);
   layout->addWidget(current_);
@@ -228,7 +221,7 @@ SheetProgressDialog::SheetProgressDialog(QWidget* parent, int total) : QDialog(p
 }
 
 bool SheetProgressDialog::Advance(int sheet) {
-  current_->setText(QString("Kontenblatt : %1").arg(sheet));
+  current_->setText(QString("Kontenblatt: %1").arg(sheet));
   QApplication::processEvents();
   return !stopped_;
 }

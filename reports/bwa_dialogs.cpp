@@ -14,6 +14,7 @@
 #include "core/structure_file.h"
 #include "reports/report_kinds.h"
 #include "reports/statement_values.h"
+#include "widgets/dialog_look.h"
 
 namespace talvera {
 namespace {
@@ -84,14 +85,14 @@ void BwaDialog::AddSide(int side, StructureKind kind) {
   using namespace bwa;
   int o = side * kSecondSide;
   BeginGroup(side == 0 ? "Erste Seite" : "Zweite Seite");
-  QComboBox* cls = AddCombo(kClass + o, "&Klasse", false);
+  QComboBox* cls = AddCombo(kClass + o, "&Klasse:", false);
   for (StructureKind k : kKinds) cls->addItem(StructureClassName(k), static_cast<int>(k));
   cls->setCurrentIndex(static_cast<int>(kind));
-  QComboBox* depth = AddCombo(kDepth + o, "&Darstellungstiefe", false);
+  QComboBox* depth = AddCombo(kDepth + o, "&Darstellungstiefe:", false);
   depth->addItems({"1", "2", "3"});
   depth->setCurrentIndex(2);
   AddCheck(kWithAccounts + o, "mit Konten");
-  AddList(kEntries + o, "&Zugeordnete Einträge :");
+  AddList(kEntries + o, "&Zugeordnete Einträge:");
   AddCheck(kCumulative + o, "ku&muliert");
   QCheckBox* whole = AddCheck(kWhole + o, "&gesamt");
   EndGroup();
@@ -140,6 +141,7 @@ void BwaDialog::FillSide(int side) {
     auto* item = new QListWidgetItem(text, list);
     item->setData(Qt::UserRole, h);
   }
+  FitListToEntries(list);
 }
 
 void BwaDialog::UpdateCaption() {
@@ -220,7 +222,7 @@ AnalyseDialog::AnalyseDialog(QWidget* parent, int command)
     : ChartingDialog(parent, "ANALYSE", "Analyse", kReportAnalyse), kind_(AnalysedKind(command)) {
   setProperty("helpContext", command);
   setWindowTitle(QString("Analyse %1").arg(StructureClassName(kind_)));
-  QComboBox* depth = AddCombo(bwa::kDepth, "&Darstellungstiefe", false);
+  QComboBox* depth = AddCombo(bwa::kDepth, "&Darstellungstiefe:", false);
   depth->addItems({"1", "2", "3"});
   AddPresentationChoice();
   AddOutputChoice();

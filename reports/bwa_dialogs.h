@@ -18,7 +18,7 @@ enum : int {
   kClass = 201,       // "&Klasse"
   kDepth = 202,       // "&Darstellungstiefe"
   kWithAccounts = 203,  // "mit Konten"
-  kEntries = 204,     // "&Zugeordnete Einträge :"
+  kEntries = 204,     // "&Zugeordnete Einträge:"
   kCumulative = 205,  // "ku&muliert"
   kWhole = 206,       // "&gesamt"
   kSecondSide = 100,

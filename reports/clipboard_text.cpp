@@ -74,6 +74,11 @@ std::string JournalPeriodText(std::string_view first, std::string_view last) {
   return std::string(from) + " bis " + to;
 }
 
+std::string JournalColumnHeadLine() {
+  return "\3Beleg-Nr.\2Belegdat.\2Buch.dat.\2Buchungstext\3Soll\3Betrag\3Haben\3Betrag"
+         "\3Steuer\3Betrag";
+}
+
 std::optional<std::string> JournalTitleText(std::string_view period) {
   std::optional<std::string> text = MessageText(kTextJournalTitle);
   if (!text) return std::nullopt;

@@ -17,6 +17,11 @@ std::string JournalPeriodText(std::string_view first, std::string_view last);
 // Message text 1407 with the period filled in; nullopt when the text is missing.
 std::optional<std::string> JournalTitleText(std::string_view period);
 
+// The journal's column heads as a report line: the printed heading and the
+// band above the report window both draw it with the journal's tabs, so each
+// head stands over its column.
+std::string JournalColumnHeadLine();
+
 // The buffer's lines as UTF-8 text; nullopt when memory runs out.
 std::optional<std::string> ReportPlainText(const ReportBuffer& buffer, int kind,
                                            std::string_view journalPeriod);

@@ -83,7 +83,7 @@ class ClosingOverviewBuilder {
     page_.StartPage();
     AddEmptyLine();
     AddEmptyLine();
-    AddTextLine("\1" + ReportText("Hauptabschluß - Übersicht per ") + referenceDate_);
+    AddTextLine("\1" + ReportText("Hauptabschluss - Übersicht per ") + referenceDate_);
     AddTextLine(std::string("\1") + SideTitle(side_));
     AddEmptyLine();
     std::string firm = "\2" + ReportText(CurrentMandant().companyName);
@@ -109,7 +109,7 @@ class ClosingOverviewBuilder {
                                     "lfd Gesch.vorf.",
                                     DisplayAmount(c.closingDebit),
                                     DisplayAmount(c.closingCredit),
-                                    ReportText("Abschlußbuchungen"),
+                                    ReportText("Abschlussbuchung"),
                                     DisplayAmountBlankZero(balanceDebit),
                                     DisplayAmountBlankZero(balanceCredit),
                                     "Saldo " + referenceDate_};

@@ -1,4 +1,4 @@
-// The main closing overview (Hauptabschlußübersicht): the Sachkonten of one
+// The main closing overview (Hauptabschlussübersicht): the Sachkonten of one
 // fiscal year by account class, each with its opening balance, current
 // transactions, closing postings and balance.
 #pragma once

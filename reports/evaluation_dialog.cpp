@@ -118,14 +118,14 @@ void EvaluationDialog::AddPeriodChoice(bool withTagesgenau) {
   auto* form = new QFormLayout;
   if (withTagesgenau) {
     add(kTagesgenau, "Tagesgenau", 5, 2);
-    form->addRow("&vom :", Register(kFirstDate, new QLineEdit(box)));
-    form->addRow("bis &zum :", Register(kLastDate, new QLineEdit(box)));
+    form->addRow("&vom:", Register(kFirstDate, new QLineEdit(box)));
+    form->addRow("bis &zum:", Register(kLastDate, new QLineEdit(box)));
     Edit(kFirstDate)->setMaxLength(10);
     Edit(kLastDate)->setMaxLength(10);
   }
   auto* year = Register(kYear, new QLineEdit(box));
   year->setMaxLength(4);
-  form->addRow("&Jahr :", year);
+  form->addRow("&Jahr:", year);
   grid->addLayout(form, 6, 0, 1, 3);
   form_->addRow(box);
 

@@ -3,8 +3,9 @@
 // stays in place while the journal scrolls.
 #pragma once
 
-#include <QFont>
 #include <QRect>
+
+#include "reports/line_renderer.h"
 
 class QPainter;
 
@@ -14,8 +15,11 @@ namespace talvera {
 bool JournalBandVisible();
 // Height of the band: three and a half lines.
 int JournalBandHeight(double lineHeight);
-// Draws message texts 1407 (with the journal's period) and 1409 into `band`;
-// false when a text is missing (the frame then shows message 52).
-bool PaintJournalBand(QPainter& painter, const QRect& band, const QFont& font);
+// Draws the title (message text 1407 with the journal's period) and the
+// column heads into `band`, the heads by `columns`, the report window's
+// geometry for the band (ReportWindow::ColumnGeometry), so that they move
+// with the columns when the journal scrolls sideways. False when the title
+// text is missing (the frame then shows message 52).
+bool PaintJournalBand(QPainter& painter, const QRect& band, const LineGeometry& columns);
 
 }  // namespace talvera

@@ -103,8 +103,7 @@ class JournalBuilder {
     AddTextLine("\2\2\2\2" + ReportText(CurrentMandant().companyName) + std::string(6, '\3') +
                 "Seite : " + PageNumberText(page_.Page()));
     AddEmptyLine();
-    AddTextLine("\3Beleg-Nr.\2Belegdat.\2Buch.dat.\2Buchungstext\3Soll\3Betrag\3Haben\3Betrag"
-                "\3Steuer\3Betrag");
+    AddTextLine(JournalColumnHeadLine());
     AddCodeLine(kLineRule);
     AddEmptyLine();
     page_.Count(kHeadingLines + static_cast<int>(o_.subtitles.size()));

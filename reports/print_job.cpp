@@ -77,8 +77,8 @@ QDialog* NewAbortPrintDialog(QWidget* owner, const QString& caption, const QStri
   total->setObjectName(ControlName(abortprint::kPageTotal));
   auto* page = new QLabel("0", dialog);
   page->setObjectName(ControlName(abortprint::kPageNumber));
-  form->addRow("drucke Seite :", page);
-  form->addRow("von :", total);
+  form->addRow("drucke Seite:", page);
+  form->addRow("von:", total);
   layout->addLayout(form);
   auto* abort = new QPushButton("Abbrechen", dialog);
   abort->setObjectName(ControlName(abortprint::kAbort));

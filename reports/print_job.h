@@ -41,7 +41,7 @@ void SetPrintedFileListener(std::function<void(const std::string&)> listener);
 
 class PrintJob {
  public:
-  // `caption` titles the abort dialog, `pageTotal` is shown as "von :".
+  // `caption` titles the abort dialog, `pageTotal` is shown as "von:".
   PrintJob(QPrinter* printer, QWidget* owner, const QString& jobName, const QString& caption,
            const QString& pageTotal);
   ~PrintJob();

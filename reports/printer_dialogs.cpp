@@ -50,7 +50,7 @@ std::string PdfSetting(const PrinterChoice& current) {
 QLabel* AddSample(TalviDialog* dialog, QFormLayout* form, int id) {
   auto* sample = new QLabel(kSampleText, dialog);
   sample->setObjectName(ControlName(id));
-  form->addRow("Muster :", sample);
+  form->addRow("Muster:", sample);
   return sample;
 }
 
@@ -69,12 +69,12 @@ DrueinDialog::DrueinDialog(QWidget* parent, std::function<void(QPrinter*)> setUp
     : TalviDialog(parent, "DRUEIN", "Drucker einrichten"), setUp_(std::move(setUp)) {
   using namespace druein;
   PrinterChoice current = ParsePrinterSetting(CurrentSettings().drucker);
-  QListWidget* list = AddList(kPrinters, "&Drucker :");
+  QListWidget* list = AddList(kPrinters, "&Drucker:");
   for (const QString& name : QPrinterInfo::availablePrinterNames()) list->addItem(name);
   ShowPdfEntry(PdfSetting(current));
   list->addItem(pdfShown_);
   list->item(list->count() - 1)->setToolTip(Q(ParsePrinterSetting(pdfSetting_).pdfPath));
-  QLineEdit* chosen = AddEdit(kChosen, "Aktueller Drucker :", 259);
+  QLineEdit* chosen = AddEdit(kChosen, "Aktueller Drucker:", 259);
   chosen->setText(current.pdf ? pdfShown_ : Q(current.queue));
   connect(list, &QListWidget::itemClicked, this,
           [chosen](QListWidgetItem* item) { chosen->setText(item->text()); });
@@ -151,11 +151,11 @@ SchriftDialog::SchriftDialog(QWidget* parent, int kind)
   using namespace schrift;
   setProperty("helpContext", kind == kReportListBox ? 3300 : 1114);
   auto* printer = Register(kPrinter, new QLabel(Q(CurrentPrinterName()), this));
-  form_->addRow("Drucker :", printer);
-  QComboBox* face = AddCombo(kFace, "&Schriftart :", true);
+  form_->addRow("Drucker:", printer);
+  QComboBox* face = AddCombo(kFace, "&Schriftart:", true);
   face->addItems(PrintFaces());
   // Qt prints every face at any size, as a scaling printer does.
-  QComboBox* size = AddCombo(kSize, "&Größe :", true);
+  QComboBox* size = AddCombo(kSize, "&Größe:", true);
   for (int points : kScalableSizes) size->addItem(QString::number(points));
   QLabel* sample = AddSample(this, form_, kSample);
   AddButtons();
@@ -205,12 +205,12 @@ FormularEinstDialog::FormularEinstDialog(QWidget* parent)
   using namespace formulareinst;
   setProperty("helpContext", 10018);
   const Settings& s = CurrentSettings();
-  QComboBox* face = AddCombo(kFace, "&Schriftart :", true);
+  QComboBox* face = AddCombo(kFace, "&Schriftart:", true);
   face->addItems(PrintFaces());
   face->setCurrentText(Q(ReadReportFont(ReportTitle(kReportForm)).face));
   QLabel* sample = AddSample(this, form_, kSample);
-  AddEdit(kShiftRight, "Verschiebung nach &rechts (mm) :", 4)->setText(Q(FormatFormOffset(s.formOffX)));
-  AddEdit(kShiftDown, "Verschiebung nach &unten (mm) :", 4)->setText(Q(FormatFormOffset(s.formOffY)));
+  AddEdit(kShiftRight, "Verschiebung nach &rechts (mm):", 4)->setText(Q(FormatFormOffset(s.formOffX)));
+  AddEdit(kShiftDown, "Verschiebung nach &unten (mm):", 4)->setText(Q(FormatFormOffset(s.formOffY)));
   AddButtons();
   auto show = [sample, face] {
     QFont font(face->currentText());

@@ -17,7 +17,7 @@ constexpr KindRow kKinds[kReportKindCount] = {
     {"Kontenblatt", 108, 104},
     {"Buchungsjournal", 137, 137},
     {"Gewinn- und Verlustrechnung", 108, 108},
-    {"Hauptabschlußübersicht", 80, 80},
+    {"Hauptabschlussübersicht", 80, 80},
     {"Bilanz", 108, 108},
     {"Begleitzettel", 88, 88},
     {"OP-Liste", 119, 119},

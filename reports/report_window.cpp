@@ -130,13 +130,7 @@ void ReportWindow::paintEvent(QPaintEvent* event) {
   const ReportBuffer& buffer = TheReportBuffer();
   if (shownLines_ == 0 || report.kind == kReportNone) return;
 
-  LineGeometry geometry;
-  geometry.font = font_;
-  geometry.charWidth = charWidth_;
-  geometry.lineHeight = lineHeight_;
-  geometry.width = report.displayWidth;
-  geometry.leftChars = 1 - horizontalScrollBar()->value();
-  geometry.tabs = &report.tabs;
+  LineGeometry geometry = ColumnGeometry();
 
   int top = verticalScrollBar()->value();
   QRect area = event->rect();
@@ -147,6 +141,23 @@ void ReportWindow::paintEvent(QPaintEvent* event) {
   LineRenderer renderer(painter, geometry);
   for (int i = first; i <= last; ++i)
     renderer.Draw((i - top + 1) * lineHeight_, buffer.Line(i + offset));
+}
+
+LineGeometry ReportWindow::ColumnGeometry(const QWidget* band) const {
+  const ReportState& report = CurrentReport();
+  LineGeometry geometry;
+  geometry.font = font_;
+  geometry.charWidth = charWidth_;
+  geometry.lineHeight = lineHeight_;
+  geometry.width = report.displayWidth;
+  geometry.leftChars = 1 - horizontalScrollBar()->value();
+  geometry.tabs = &report.tabs;
+  if (band) {
+    QPoint text = viewport()->mapToGlobal(QPoint(0, 0));
+    QPoint heading = band->mapToGlobal(QPoint(0, 0));
+    geometry.leftChars += (text.x() - heading.x()) / charWidth_;
+  }
+  return geometry;
 }
 
 void ReportWindow::keyPressEvent(QKeyEvent* event) {

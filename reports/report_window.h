@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include "reports/line_renderer.h"
+
 class QMenu;
 
 namespace talvera {
@@ -34,6 +36,11 @@ class ReportWindow : public QAbstractScrollArea {
   int VisibleRows() const;
   int VisibleColumns() const;
   const QFont& ReportFont() const { return font_; }
+  // Where the window draws the columns of its lines, scrolled as they are.
+  // For `band`, a widget that draws headings above the window, the left
+  // edge moves by the distance between the two, so that the headings stand
+  // over their columns.
+  LineGeometry ColumnGeometry(const QWidget* band = nullptr) const;
 
  signals:
   // A report is shown (kind > 0) or cleared (kind 0); the frame enables

@@ -122,7 +122,7 @@ GuvAktDialog::GuvAktDialog(QWidget* parent)
     : StatementDialog(parent, "GUVAKT", "Aktuelle GuV", kReportGuv, kProfitAndLossFailed) {
   using namespace statementids;
   setProperty("helpContext", 3000);
-  AddReferenceDate(kDate, "&Per :");
+  AddReferenceDate(kDate, "&Per:");
   BeginColumns();
   AddEvaluationChoice(false);
   BeginGroup("Auswa&hl");
@@ -204,7 +204,7 @@ bool BalanceSheetDialog::PlaceMisplacedAccounts() {
 BilAktDialog::BilAktDialog(QWidget* parent)
     : BalanceSheetDialog(parent, "BILAKT", "Aktuelle Bilanz", kReportBilanz, kBalanceSheetFailed) {
   setProperty("helpContext", 3044);
-  AddReferenceDate(statementids::kDate, "&Per :");
+  AddReferenceDate(statementids::kDate, "&Per:");
   BeginColumns();
   AddEvaluationChoice(true);
   AddDepthChoice();
@@ -256,7 +256,7 @@ bool BilPerDialog::Confirm() {
 BilEroDialog::BilEroDialog(QWidget* parent)
     : BalanceSheetDialog(parent, "BILERO", "Eröffnungsbilanz", kReportBilanz, kOpeningSheetFailed) {
   setProperty("helpContext", 3050);
-  AddFiscalYear(statementids::kYear, "&Für das Jahr :",
+  AddFiscalYear(statementids::kYear, "&Für das Jahr:",
                 WorkingYear().empty() ? std::string(CurrentMandant().currentYear) : WorkingYear());
   BeginColumns();
   AddDepthChoice();

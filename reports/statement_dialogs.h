@@ -15,8 +15,8 @@ namespace talvera {
 
 namespace statementids {
 enum : int {
-  kDate = 160,             // "&Per :"
-  kYear = 161,             // "&Für das Jahr :"
+  kDate = 160,             // "&Per:"
+  kYear = 161,             // "&Für das Jahr:"
   kNoEvaluation = 301,     // "Ohne"
   kDevelopment = 302,      // "Kontenentwicklung"
   kStructure = 303,        // "Kontenstruktur"

@@ -27,6 +27,7 @@
 #include "core/message.h"
 #include "core/record_store.h"
 #include "core/structure_reconcile.h"
+#include "widgets/dialog_look.h"
 
 namespace talvera {
 
@@ -130,11 +131,11 @@ GroupDialog::GroupDialog(QWidget* parent, const std::vector<int>& levels, const 
                   levels.empty() ? "NAME UND ATTRIBUTE ÄNDERN" : "NEUE GRUPPE ANLEGEN"),
       hiddenBits_(attributes & ~kCheckBoxBits) {
   using namespace gruppe;
-  AddEdit(kName, "&Gruppenbezeichnung :", kGroupNameLength)->setText(FromUtf8(name));
+  AddEdit(kName, "&Gruppenbezeichnung:", kGroupNameLength)->setText(FromUtf8(name));
   for (const AttributeBox& box : kAttributeBoxes)
     AddCheck(kEmptyLineBefore + box.offset, box.text)->setChecked(attributes & box.bit);
   if (!levels.empty()) {
-    QComboBox* level = AddCombo(kLevel, "&Ebene :", false);
+    QComboBox* level = AddCombo(kLevel, "&Ebene:", false);
     for (int l : levels) level->addItem(QString::number(l), l);
     level->setCurrentIndex(level->count() - 1);
   }
@@ -206,9 +207,9 @@ void StructureEditorDialog::Build() {
   auto* unassigned = Register(kUnassigned, new EntryList(this, 'R', [this](const QString& p, int) {
     QTimer::singleShot(0, this, [this, p] { Drop(p, kOntoUnassigned, -1); });
   }));
-  auto* assignedLabel = new QLabel("&Zugeordnete Einträge :", this);
+  auto* assignedLabel = new QLabel("&Zugeordnete Einträge:", this);
   assignedLabel->setBuddy(assigned);
-  auto* unassignedLabel = new QLabel("Konten &ohne Gruppenzuordnung :", this);
+  auto* unassignedLabel = new QLabel("Konten &ohne Gruppenzuordnung:", this);
   unassignedLabel->setBuddy(unassigned);
   grid->addWidget(assignedLabel, 0, 0);
   grid->addWidget(unassignedLabel, 0, 1);
@@ -310,6 +311,8 @@ void StructureEditorDialog::Refill() {
     item->setData(kHandleRole, FromUtf8(a->number));
     if (a->number == selectAccount_) unassigned->setCurrentItem(item);
   }
+  FitListToEntries(assigned);
+  FitListToEntries(unassigned);
   if (!selectAccount_.empty()) {
     int leaf = tree.FindLeaf(selectAccount_, editing_->alternative());
     if (leaf >= 0) keep = leaf;

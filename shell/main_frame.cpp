@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -50,7 +51,7 @@ class JournalBand : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    PaintJournalBand(painter, rect(), report_->ReportFont());
+    PaintJournalBand(painter, rect(), report_->ColumnGeometry(this));
   }
 
  private:
@@ -99,6 +100,8 @@ MainFrame::MainFrame() {
   report_ = new ReportWindow(central);
   report_->setObjectName(ControlNameOfReport());
   band_ = new JournalBand(central, report_);
+  // The column heads move with the columns.
+  connect(report_->horizontalScrollBar(), &QScrollBar::valueChanged, band_, qOverload<>(&QWidget::update));
   setCentralWidget(central);
   BuildMenus();
   BuildToolbar();

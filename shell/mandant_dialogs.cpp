@@ -220,9 +220,9 @@ SpecialAccountsDialog::SpecialAccountsDialog(QWidget* parent)
     : TalviDialog(parent, "TQKR", "KONTENRAHMEN ÄNDERN") {
   using namespace tqkr;
   static const char* const kLabels[12] = {
-      "&Forderungen :", "Ver&bindlichkeiten :", "&Vorsteuer :",  "&EUSt :",
-      "Ust. 1&5% :",    "Ust. 1&4% :",          "Ust. er&mäßigt :", "Ust. &Sonstige :",
-      "Ust. nicht f&ällig :", "Vorste&uer EG :", "Us&t. EG :",   "&G/V-Vortrag :"};
+      "&Forderungen:", "Ver&bindlichkeiten:", "&Vorsteuer:",  "&EUSt:",
+      "Ust. 1&5%:",    "Ust. 1&4%:",          "Ust. er&mäßigt:", "Ust. &Sonstige:",
+      "Ust. nicht f&ällig:", "Vorste&uer EG:", "Us&t. EG:",   "&G/V-Vortrag:"};
   for (int row = 0; row < 12; ++row) {
     auto* number = Register(kFirstNumber + row, new QLineEdit(this));
     number->setMaxLength(kAccountNoWidth);
@@ -276,33 +276,33 @@ CompanyMasterDialog::CompanyMasterDialog(QWidget* parent)
     int width;
     const std::string* value;
   };
-  for (Row r : {Row{kName, "Firmen&name :", 40, &c.name},
-                Row{kNameExtra, "&Zusatz :", 40, &c.nameExtra},
-                Row{kStreet, "&Straße :", 30, &c.street}, Row{kTown, "&PLZ / Ort :", 30, &c.town},
-                Row{kPhone, "&Telefon :", 20, &c.phone},
-                Row{kVatId, "USt. &ID-Nummer :", 15, &c.vatId}})
+  for (Row r : {Row{kName, "Firmen&name:", 40, &c.name},
+                Row{kNameExtra, "&Zusatz:", 40, &c.nameExtra},
+                Row{kStreet, "&Straße:", 30, &c.street}, Row{kTown, "&PLZ / Ort:", 30, &c.town},
+                Row{kPhone, "&Telefon:", 20, &c.phone},
+                Row{kVatId, "USt. &ID-Nummer:", 15, &c.vatId}})
     AddEdit(r.id, r.label, r.width)->setText(Q(*r.value));
   // The tax office has a street and a town of its own: they stand in its group.
   BeginGroup("Finanzamt");
-  for (Row r : {Row{kTaxOffice, "&Finanzamt :", 25, &c.taxOffice},
-                Row{kTaxOfficeStreet, "St&raße :", 30, &c.taxOfficeStreet},
-                Row{kTaxOfficeTown, "P&LZ / Ort :", 30, &c.taxOfficeTown}})
+  for (Row r : {Row{kTaxOffice, "&Finanzamt:", 25, &c.taxOffice},
+                Row{kTaxOfficeStreet, "St&raße:", 30, &c.taxOfficeStreet},
+                Row{kTaxOfficeTown, "P&LZ / Ort:", 30, &c.taxOfficeTown}})
     AddEdit(r.id, r.label, r.width)->setText(Q(*r.value));
   EndGroup();
   // The stored code is the index of this list: 0 none, 1..16 the Laender,
   // as the VAT form and the federal tax number read it.
-  QComboBox* states = AddCombo(kFederalState, "&Bundesland :", false);
+  QComboBox* states = AddCombo(kFederalState, "&Bundesland:", false);
   states->addItem("(nicht angegeben)");
   for (const char* state : kFederalStates) states->addItem(state);
   states->setCurrentIndex(c.federalState);
-  AddEdit(kTaxNumber, "Ste&uernummer :", 15)->setText(Q(c.taxNumber));
+  AddEdit(kTaxNumber, "Ste&uernummer:", 15)->setText(Q(c.taxNumber));
   const MandantValues& m = CurrentMandant();
   auto shown = [this](int id, const QString& label, const QString& text) {
     form_->addRow(label, Register(id, new QLabel(text, this)));
   };
-  shown(kStartMonth, "Geschäftsjahr ab :", m.monthNames[0]);
-  shown(kTaxation, "Versteuerung :", m.cashBasis ? "Ist" : "Soll");
-  shown(kDirectory, "Datenverzeichnis :", Q(YearDirectory(m.currentYear)));
+  shown(kStartMonth, "Geschäftsjahr ab:", m.monthNames[0]);
+  shown(kTaxation, "Versteuerung:", m.cashBasis ? "Ist" : "Soll");
+  shown(kDirectory, "Datenverzeichnis:", Q(YearDirectory(m.currentYear)));
   AddButtons();
 }
 

@@ -35,8 +35,8 @@ EinstDialog::EinstDialog(QWidget* parent, std::function<void(int)> runCommand)
     : TalviDialog(parent, "EINST", "Bedienung"), runCommand_(std::move(runCommand)) {
   using namespace einst;
   const Settings& s = CurrentSettings();
-  AddEdit(kLand, "&Land  :", 3)->setText(Q(s.land));
-  AddEdit(kWaehrung, "&Währung :", 3)->setText(Q(s.waehrung));
+  AddEdit(kLand, "&Land:", 3)->setText(Q(s.land));
+  AddEdit(kWaehrung, "&Währung:", 3)->setText(Q(s.waehrung));
   AddCheck(kSicherungsabfrage, "Sicherungsab&frage")->setChecked(s.sFrage);
   AddCheck(kAustria, "&Österreichische Version")->setChecked(s.austria);
   AddCheck(kDatevObe, "&DATEV-Export mit OBE")->setChecked(s.datevObe);
@@ -46,14 +46,14 @@ EinstDialog::EinstDialog(QWidget* parent, std::function<void(int)> runCommand)
   EndGroup();
   AddCheck(kOhneKomma, "Betragseingabe mit 2 fixen &Nachkommastellen ohne Komma")
       ->setChecked(s.ohneKomma);
-  AddEdit(kTextverarbeitung, "&Textverarbeitung :", 63)->setText(Q(s.textverarbeitung));
+  AddEdit(kTextverarbeitung, "&Textverarbeitung:", 63)->setText(Q(s.textverarbeitung));
   AddCheck(kSetzeJahr, "&Jahr an Zeitraum-Auswahl anpassen")->setChecked(s.setzeJahr);
   AddCheck(kToggle, "<+> und <ENTER> &vertauschen (+ wie OK, ENTER wie TAB)")
       ->setChecked(s.toggle);
   AddCheck(kLeerListe, "L&isten beim Aufruf nicht gleich füllen")->setChecked(s.leerListe);
   BeginGroup("&Reisekostensteuersätze");
   for (int i = 0; i < 4; ++i)
-    AddEdit(kReise1 + i, QString("%1. Satz :").arg(i + 1), 5)->setText(Q(s.reise[i]));
+    AddEdit(kReise1 + i, QString("%1. Satz:").arg(i + 1), 5)->setText(Q(s.reise[i]));
   EndGroup();
   AddButtons();
 }
@@ -118,11 +118,11 @@ EinstBuchDialog::EinstBuchDialog(QWidget* parent)
   AddCheck(kKr, "&Kostenrechnung aktivieren")->setChecked(s.kr);
   AddCheck(kKostPflicht, "Kostenstellen&pflicht bei GuV-Buchungen")->setChecked(s.kostPflicht);
   BeginColumns();
-  BeginGroup("&OP's erzeugen");
+  BeginGroup("&OPs erzeugen");
   AddCheck(kOpDebitoren, "Debitoren")->setChecked(s.opKartei & 8);
   AddCheck(kOpKreditoren, "Kreditoren")->setChecked(s.opKartei & 4);
-  AddEdit(kMahn2, "&2. Mahnung nach", 2)->setText(QString::number(s.mahn2));
-  AddEdit(kMahn3, "&3. Mahnung nach", 2)->setText(QString::number(s.mahn3));
+  AddEdit(kMahn2, "&2. Mahnung nach Tagen:", 2)->setText(QString::number(s.mahn2));
+  AddEdit(kMahn3, "&3. Mahnung nach Tagen:", 2)->setText(QString::number(s.mahn3));
   AddCheck(kOpAufloesen, "OP-Ausgleichsbuchungen auflösen")->setChecked(s.opAufloesen);
   EndGroup();
   BeginGroup("Über&weisungen");
@@ -134,7 +134,7 @@ EinstBuchDialog::EinstBuchDialog(QWidget* parent)
   EndColumns();
   char shown[11] = "";
   FormatDate(CurrentMandantSettings().buchungssperre.c_str(), shown, true);
-  AddEdit(kBuchungssperre, "B&uchungssperre vor dem :", 10)->setText(shown);
+  AddEdit(kBuchungssperre, "B&uchungssperre vor dem:", 10)->setText(shown);
   AddButtons();
 }
 
@@ -196,11 +196,11 @@ BsSchriftDialog::BsSchriftDialog(QWidget* parent, std::function<void()> fontChan
       fontChanged_(std::move(fontChanged)) {
   using namespace bsschrift;
   const Settings& s = CurrentSettings();
-  QComboBox* face = AddCombo(kFace, "&Schriftart :", true);
+  QComboBox* face = AddCombo(kFace, "&Schriftart:", true);
   face->addItems(FontFamilies());
-  QComboBox* size = AddCombo(kSize, "&Größe :", true);
+  QComboBox* size = AddCombo(kSize, "&Größe:", true);
   auto* sample = Register(kSample, new QLabel("AaBbYyZz 1.234,56", this));
-  form_->addRow("Muster :", sample);
+  form_->addRow("Muster:", sample);
   AddButtons();
 
   QString current = s.font.empty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family()

@@ -10,6 +10,9 @@
 #include <fstream>
 #include <string>
 
+#include "core/readable_size.h"
+#include "widgets/dialog_look.h"
+
 namespace talvera {
 namespace {
 
@@ -50,12 +53,16 @@ StartScreen::StartScreen(QWidget* parent, bool about) : QDialog(parent) {
     licence->setAlignment(Qt::AlignCenter);
     layout->addWidget(licence);
   }
-  auto* memory = new QLabel(QString("Freier Speicherplatz : %1K").arg(AvailableKilobytes()), this);
+  // Without a figure the line says nothing and is left out.
+  std::string available = ReadableKilobytes(AvailableKilobytes());
+  auto* memory = new QLabel(QString("Freier Speicherplatz: %1").arg(QString::fromStdString(available)), this);
   memory->setObjectName("id1041");
   memory->setAlignment(Qt::AlignCenter);
+  memory->setVisible(!available.empty());
   layout->addWidget(memory);
   if (about) {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    auto* buttons = new QDialogButtonBox(this);
+    AddStandardButton(buttons, QDialogButtonBox::Ok);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
   }

@@ -48,7 +48,7 @@ EvaluationPeriodPanel::EvaluationPeriodPanel(QWidget* parent, int reportKind, bo
   year_ = Named(kYear, new QLineEdit(this));
   year_->setMaxLength(4);
   year_->setMaximumWidth(year_->fontMetrics().horizontalAdvance("00000000"));
-  auto* yearLabel = new QLabel("&Jahr :", this);
+  auto* yearLabel = new QLabel("&Jahr:", this);
   yearLabel->setBuddy(year_);
   yearRow->addWidget(yearLabel);
   yearRow->addWidget(year_);

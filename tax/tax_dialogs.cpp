@@ -54,12 +54,12 @@ RateMaintenanceDialog::RateMaintenanceDialog(QWidget* parent)
     : TalviDialog(parent, "STEANL", "STEUERSATZVERWALTUNG") {
   using namespace steanl;
   const std::vector<ListColumn> withRate = {
-      {"% :", 6, true}, {"Gilt ab :", 10}, {"USt - Konto :", 9, true}, {"VSt - Konto :", 9, true}};
+      {"%:", 6, true}, {"Gilt ab:", 10}, {"USt - Konto:", 9, true}, {"VSt - Konto:", 9, true}};
   const std::vector<ListColumn> withoutRate(withRate.begin() + 1, withRate.end());
   BeginColumns(3);
-  for (auto [id, label] : {std::pair{kStandardList, "&Regelsatz :"}, {kReducedList, "Er&mäßigter Satz :"},
-                           {kOtherList, "&Sonstige Steuersätze :"}, {kEcList, "&EG-Steuersätze :"},
-                           {kReverseChargeList, "§ 13b-S&teuersätze :"}}) {
+  for (auto [id, label] : {std::pair{kStandardList, "&Regelsatz:"}, {kReducedList, "Er&mäßigter Satz:"},
+                           {kOtherList, "&Sonstige Steuersätze:"}, {kEcList, "&EG-Steuersätze:"},
+                           {kReverseChargeList, "§ 13b-S&teuersätze:"}}) {
     BeginGroup("");
     AddList(id, label, id == kStandardList || id == kReducedList ? withRate : withoutRate);
     EndGroup();
@@ -67,31 +67,31 @@ RateMaintenanceDialog::RateMaintenanceDialog(QWidget* parent)
   EndColumns();
   BeginColumns();
   BeginGroup("Regelsatz");
-  AddEdit(kStandardPercent, "% :", 5);
-  AddEdit(kStandardFrom, "Gilt ab :", 10);
-  AddEdit(kStandardOutput, "USt - Konto :", 7);
-  AddEdit(kStandardInput, "VSt - Konto :", 7);
+  AddEdit(kStandardPercent, "%:", 5);
+  AddEdit(kStandardFrom, "Gilt ab:", 10);
+  AddEdit(kStandardOutput, "USt - Konto:", 7);
+  AddEdit(kStandardInput, "VSt - Konto:", 7);
   EndGroup();
   BeginGroup("Ermäßigter Satz");
-  AddEdit(kReducedPercent, "% :", 5);
-  AddEdit(kReducedFrom, "Gilt ab :", 10);
-  AddEdit(kReducedOutput, "USt - Konto :", 7);
-  AddEdit(kReducedInput, "VSt - Konto :", 7);
+  AddEdit(kReducedPercent, "%:", 5);
+  AddEdit(kReducedFrom, "Gilt ab:", 10);
+  AddEdit(kReducedOutput, "USt - Konto:", 7);
+  AddEdit(kReducedInput, "VSt - Konto:", 7);
   EndGroup();
   BeginGroup("Sonstige Steuersätze");
-  AddEdit(kOtherFrom, "Gilt ab :", 10);
-  AddEdit(kOtherOutput, "USt - Konto :", 7);
-  AddEdit(kOtherInput, "VSt - Konto :", 7);
+  AddEdit(kOtherFrom, "Gilt ab:", 10);
+  AddEdit(kOtherOutput, "USt - Konto:", 7);
+  AddEdit(kOtherInput, "VSt - Konto:", 7);
   EndGroup();
   BeginGroup("EG-Steuersätze");
-  AddEdit(kEcFrom, "Gilt ab :", 10);
-  AddEdit(kEcOutput, "USt - Konto :", 7);
-  AddEdit(kEcInput, "VSt - Konto :", 7);
+  AddEdit(kEcFrom, "Gilt ab:", 10);
+  AddEdit(kEcOutput, "USt - Konto:", 7);
+  AddEdit(kEcInput, "VSt - Konto:", 7);
   EndGroup();
   BeginGroup("§ 13b-Steuersätze");
-  AddEdit(kReverseChargeFrom, "Gilt ab :", 10);
-  AddEdit(kReverseChargeOutput, "USt - Konto :", 7);
-  AddEdit(kReverseChargeInput, "VSt - Konto :", 7);
+  AddEdit(kReverseChargeFrom, "Gilt ab:", 10);
+  AddEdit(kReverseChargeOutput, "USt - Konto:", 7);
+  AddEdit(kReverseChargeInput, "VSt - Konto:", 7);
   EndGroup();
   EndColumns();
   for (int id : kFromFields)
@@ -265,12 +265,12 @@ void RateMaintenanceDialog::reject() {
 ImportVatAccountDialog::ImportVatAccountDialog(QWidget* parent)
     : TalviDialog(parent, "EUST", "EUST-KONTO FESTLEGEN") {
   using namespace eust;
-  AddList(kList, "Sachkonten :", {{"Konto-Nr.", 8, true}, {"Kürzel", 9}, {"Name", 30}});
+  AddList(kList, "Sachkonten:", {{"Konto-Nr.", 8, true}, {"Kürzel", 9}, {"Name", 30}});
   BeginGroup("");
   AddRadio(kByNumber, "Konto-Nr.")->setChecked(CurrentSettings().sortKnr);
   AddRadio(kByShortCode, "Kürzel")->setChecked(!CurrentSettings().sortKnr);
   EndGroup();
-  QLineEdit* shown = AddEdit(kAccount, "EUSt-Konto :", 7);
+  QLineEdit* shown = AddEdit(kAccount, "EUSt-Konto:", 7);
   shown->setReadOnly(true);
   shown->setText(QString::fromStdString(CurrentMandantSettings().eust).trimmed());
   AddButtons();

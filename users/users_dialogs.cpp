@@ -49,7 +49,7 @@ PasswordChange ReadChange(TalviDialog& d, int first) {
 LoginDialog::LoginDialog(QWidget* parent, int flags)
     : TalviDialog(parent, "BENUTZERLOGIN", "BENUTZER-LOGIN"), flags_(flags) {
   AddEdit(benutzerlogin::kName, "&Benutzername:", 30);
-  PasswordEdit(AddEdit(benutzerlogin::kPassword, "&Paßwort:", 16));
+  PasswordEdit(AddEdit(benutzerlogin::kPassword, "&Passwort:", 16));
   AddButtons();
 }
 
@@ -94,7 +94,7 @@ UserAdminDialog::UserAdminDialog(QWidget* parent)
                    Button{kWithdrawAll, &UserAdminDialog::WithdrawAll}})
     connect(qobject_cast<QPushButton*>(Control(b.id)), &QPushButton::clicked, this, b.action);
   connect(AddButton(kCopy, "&Kopieren..."), &QPushButton::clicked, this, &UserAdminDialog::Copy);
-  connect(AddButton(kPassword, "&Paßwort..."), &QPushButton::clicked, this,
+  connect(AddButton(kPassword, "&Passwort..."), &QPushButton::clicked, this,
           &UserAdminDialog::SetPassword);
   connect(AddButton(kNew, "&Neu"), &QPushButton::clicked, this, [this] { New(); });
   connect(AddButton(kChange, "Än&dern"), &QPushButton::clicked, this, [this] { Change(); });
@@ -283,7 +283,7 @@ CopyRightsDialog::CopyRightsDialog(QWidget* parent, const UserRecord& source,
                                    const std::vector<UserRecord>& users)
     : TalviDialog(parent, "BENUTZERKOPIEREN", "BENUTZERRECHTE KOPIEREN"), source_(source), users_(users) {
   auto* label = Register(benutzerkopieren::kSource, new QLabel(Q(source.name), this));
-  form_->addRow("Verwende Benutzerrechte von", label);
+  form_->addRow("Verwende Benutzerrechte von:", label);
   QListWidget* list = AddList(benutzerkopieren::kTargets, "auch &für:");
   list->setSelectionMode(QAbstractItemView::MultiSelection);
   for (const UserRecord& u : users) {
@@ -312,8 +312,8 @@ UserPasswordDialog::UserPasswordDialog(QWidget* parent, const std::string& userN
     : TalviDialog(parent, "BENUTZERPASSAEN", "BENUTZERPASSWORT ÄNDERN"), userName_(userName),
       askOld_(askOld) {
   using namespace benutzerpassaen;
-  PasswordEdit(AddEdit(kOld, "altes Paßwort:", 15));
-  PasswordEdit(AddEdit(kNew, "neues Paßwort:", 15));
+  PasswordEdit(AddEdit(kOld, "altes Passwort:", 15));
+  PasswordEdit(AddEdit(kNew, "neues Passwort:", 15));
   PasswordEdit(AddEdit(kRepeat, "Wiederholung:", 15));
   AddButtons();
   EnableField(kOld, askOld);
@@ -326,15 +326,15 @@ bool UserPasswordDialog::Confirm() {
 // ---- PASSAEN ------------------------------------------------------------------
 
 ProgramPasswordDialog::ProgramPasswordDialog(QWidget* parent)
-    : TalviDialog(parent, "PASSAEN", "PAßWORT ÄNDERN") {
+    : TalviDialog(parent, "PASSAEN", "PASSWORT ÄNDERN") {
   using namespace passaen;
   AddHeading("&Fibu - Zugang");
-  PasswordEdit(AddEdit(kFibuOld, "altes Paßwort:", 15));
-  PasswordEdit(AddEdit(kFibuNew, "neues Paßwort:", 15));
+  PasswordEdit(AddEdit(kFibuOld, "altes Passwort:", 15));
+  PasswordEdit(AddEdit(kFibuNew, "neues Passwort:", 15));
   PasswordEdit(AddEdit(kFibuRepeat, "Wiederholung:", 15));
   AddHeading("Aus&wertungen");
-  PasswordEdit(AddEdit(kEvaluationOld, "altes Paßwort:", 15));
-  PasswordEdit(AddEdit(kEvaluationNew, "neues Paßwort:", 15));
+  PasswordEdit(AddEdit(kEvaluationOld, "altes Passwort:", 15));
+  PasswordEdit(AddEdit(kEvaluationNew, "neues Passwort:", 15));
   PasswordEdit(AddEdit(kEvaluationRepeat, "Wiederholung:", 15));
   AddButtons();
   bool unlocked = CurrentLogin().evaluationsUnlocked;
@@ -350,7 +350,7 @@ bool ProgramPasswordDialog::Confirm() {
 // ---- PASSTEST -------------------------------------------------------------------
 
 PasswordQueryDialog::PasswordQueryDialog(QWidget* parent, const std::string* fibuOnly)
-    : TalviDialog(parent, "PASSTEST", "PAßWORT ANGEBEN"), fibuOnly_(fibuOnly) {
+    : TalviDialog(parent, "PASSTEST", "PASSWORT ANGEBEN"), fibuOnly_(fibuOnly) {
   PasswordEdit(AddEdit(passtest::kFibu, "Fibu-Zugang:", 15));
   PasswordEdit(AddEdit(passtest::kEvaluation, "Auswertungen:", 15));
   AddButtons();

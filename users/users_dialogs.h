@@ -136,7 +136,7 @@ class PasswordQueryDialog : public TalviDialog {
 // current user still exists (a new login, flags 2 and 4, when not). False
 // when nobody is logged in afterwards: the Mandant administration follows.
 bool RunUserAdministration(QWidget* window);
-// The command "Benutzerpaßwort ändern" for the current user.
+// The command "Benutzerpasswort ändern" for the current user.
 void RunOwnPassword(QWidget* window);
 
 // Installs the login, the password query and the password confirmation as

@@ -23,6 +23,7 @@
 
 #include "core/message.h"
 #include "core/settings.h"
+#include "widgets/dialog_look.h"
 
 namespace talvera {
 
@@ -357,12 +358,9 @@ void TalviDialog::EndColumns() {
 
 void TalviDialog::AddButtons() {
   auto* box = new QDialogButtonBox(this);
-  QPushButton* ok = Register(kIdOkButton, box->addButton(QDialogButtonBox::Ok));
-  QPushButton* cancel = Register(kIdCancelButton, box->addButton(QDialogButtonBox::Cancel));
-  QPushButton* help = Register(kIdHelpButton, box->addButton(QDialogButtonBox::Help));
-  ok->setText("OK");
-  cancel->setText("Abbrechen");
-  help->setText("Hilfe");
+  QPushButton* ok = Register(kIdOkButton, AddStandardButton(box, QDialogButtonBox::Ok));
+  QPushButton* cancel = Register(kIdCancelButton, AddStandardButton(box, QDialogButtonBox::Cancel));
+  QPushButton* help = Register(kIdHelpButton, AddStandardButton(box, QDialogButtonBox::Help));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &TalviDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &TalviDialog::reject);

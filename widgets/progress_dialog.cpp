@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "widgets/dialog_look.h"
+
 namespace talvera {
 namespace {
 
@@ -33,7 +35,7 @@ struct Layout {
 
 const Layout& LayoutOf(ProgressKind kind) {
   static const Layout kImport{"IMPINFO", "Datenimport", {"Die Daten werden nun importiert..."}, nullptr,
-                              0, {"Satz Nr. :", "Fehlerhaft :"}, 0, true};
+                              0, {"Satz Nr.:", "Fehlerhaft:"}, 0, true};
   static const Layout kTransfers{"EXPINFO", "Überweisungen exportieren", {"Ihre Überweisungen", "werden nun exportiert."},
                                  nullptr, 0, {}, kBar, true};
   static const Layout kDatev{"DATEVINFO", "DATEV-Export", {"Die Daten werden", "nun exportiert."}, nullptr,
@@ -42,11 +44,11 @@ const Layout& LayoutOf(ProgressKind kind) {
   static const Layout kYear{"MAKINGJW", "Jahreswechsel", {"Jahreswechsel auf das Geschäftsjahr %s"},
                             "Der Jahreswechsel wird durchgeführt...", kStep, {}, kBar, false};
   static const Layout kReorg{"REORGINFO", "Salden reorganisieren", {"Es werden reorganisiert:"}, nullptr,
-                             kStep, {"Beleg-Nr. :"}, kBar, true};
+                             kStep, {"Beleg-Nr.:"}, kBar, true};
   static const Layout kVersion2{"SKIMPINFO", "Import aus Version 2.0", {"Die Daten werden nun importiert..."},
                                 nullptr, kStep, {"Kontonummer:"}, 0, true};
   static const Layout kCopy{"TQCOPY", "Daten kopieren", {"%s"}, "Die Daten werden nun kopiert...", kStep,
-                            {"Diskette Nr. :"}, kBar, true};
+                            {"Diskette Nr.:"}, kBar, true};
   static const Layout kBatch{"ABORTUEBER", "Stapelbuchungen übernehmen", {}, nullptr, 101, {}, 102, true};
   switch (kind) {
     case ProgressKind::kImport: return kImport;
@@ -101,7 +103,7 @@ ProgressDialog::ProgressDialog(QWidget* parent, ProgressKind kind, const std::st
   }
   if (layout.cancel) {
     auto* box = new QDialogButtonBox(this);
-    cancel_ = Register(kIdCancelButton, box->addButton("&Abbrechen", QDialogButtonBox::RejectRole));
+    cancel_ = Register(kIdCancelButton, AddStandardButton(box, QDialogButtonBox::Cancel, QDialogButtonBox::RejectRole, true));
     connect(cancel_, &QPushButton::clicked, this, [this] { Cancel(); });
     outer_->addWidget(box);
   }

@@ -20,7 +20,7 @@ class QPushButton;
 namespace talvera {
 
 enum class ProgressKind {
-  kImport,             // IMPINFO: text-file import, "Satz Nr. :" and "Fehlerhaft :"
+  kImport,             // IMPINFO: text-file import, "Satz Nr.:" and "Fehlerhaft:"
   kTransferExport,     // EXPINFO: transfers written to the bank's file
   kDatevExport,        // DATEVINFO
   kYearChange,         // MAKINGJW: the new year in the heading, the step below it

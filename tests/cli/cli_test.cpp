@@ -107,7 +107,7 @@ TEST_F(CliCommandTest, RefusalsNameLineFieldAndMessage) {
   const Case cases[] = {
       {"bad day", h + "31.02.2026;AR1;10000;8400;10,00;;;;\n", "Zeile 2, Feld Datum: Unzulässige Tagesangabe!"},
       {"closed year", h + "01.03.2024;AR1;10000;8400;10,00;;;;\n",
-       "Zeile 2, Feld Datum: Das Datum muß innerhalb der bebuchbaren Geschäftsjahre liegen."},
+       "Zeile 2, Feld Datum: Das Datum muss innerhalb der bebuchbaren Geschäftsjahre liegen."},
       {"no document number", h + "02.03.2026;;10000;8400;10,00;;;;\n",
        "Zeile 2, Feld Beleg: Zur weiteren Bearbeitung müssen Sie"},
       {"same accounts", h + "02.03.2026;X1;1200;1200;10,00;;;;\n",

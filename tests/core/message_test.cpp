@@ -44,7 +44,7 @@ TEST(Message, AnswersAndRawResult) {
   EXPECT_TRUE(ShowMessage(85));
   ASSERT_EQ(recorder.shown.size(), 3u);
   EXPECT_EQ(recorder.shown[2].title, "TALVERA");
-  EXPECT_EQ(recorder.shown[2].text, "Das Datum muß innerhalb der bebuchbaren Geschäftsjahre liegen.");
+  EXPECT_EQ(recorder.shown[2].text, "Das Datum muss innerhalb der bebuchbaren Geschäftsjahre liegen.");
 }
 
 TEST(Message, FocusArgumentAndSuffix) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/readable_size.h"
 #include "core/text_helpers.h"
 #include "support/temp_dir.h"
 
@@ -58,6 +59,24 @@ TEST(TextHelpers, Paths) {
   EXPECT_TRUE(MakeDirectories(dir / "a/b/c"));  // already there
   EXPECT_GT(FreeDiskKilobytes(dir.path()), 0);
   EXPECT_EQ(FreeDiskKilobytes(dir / "missing/dir"), 10000);
+}
+
+// The start screen showed the raw count ("20603712K").
+TEST(TextHelpers, ReadableKilobytes) {
+  struct Row {
+    const char* name;
+    long long kilobytes;
+    const char* shown;
+  } rows[] = {
+      {"the start screen's figure", 20603712, "19,6 GB"},
+      {"below a megabyte in KB", 1023, "1023 KB"},
+      {"one decimal from MB on", 1536, "1,5 MB"},
+      {"rounded, not cut", 1024 * 1024 - 1, "1,0 GB"},
+      {"terabytes", 3LL * 1024 * 1024 * 1024, "3,0 TB"},
+      {"nothing to tell", 0, ""},
+      {"an unreadable count", -1, ""},
+  };
+  for (const Row& row : rows) EXPECT_EQ(ReadableKilobytes(row.kilobytes), row.shown) << row.name;
 }
 
 }  // namespace

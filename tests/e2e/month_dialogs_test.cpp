@@ -521,7 +521,7 @@ class MonthDialogsTest : public ::testing::Test {
   // posted with "&Übernehmen".
   static void PostTheRent(const MonthBooking& rent) {
     WhenModal("STAPELWAHL", [](TalviDialog& choice) {
-      Key(Qt::Key_N, Qt::AltModifier);  // "&Neuer Stapel :"
+      Key(Qt::Key_N, Qt::AltModifier);  // "&Neuer Stapel:"
       Type("Miete");
       Button(Qt::Key_W);  // "&wiederkehrende Buchungen"
       EXPECT_TRUE(choice.Checked(stapelwahl::kRecurring));

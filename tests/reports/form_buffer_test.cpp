@@ -80,7 +80,7 @@ TEST(PrinterSetting, ReportTitlesMadeFileNames) {
   };
   const Case cases[] = {
       {"plain", "Summen- und Saldenliste", "Summen- und Saldenliste"},
-      {"umlauts stay", "Hauptabschlußübersicht", "Hauptabschlußübersicht"},
+      {"umlauts stay", "Hauptabschlussübersicht", "Hauptabschlussübersicht"},
       {"separators and reserved", "GuV/Bilanz: 1?*", "GuV_Bilanz_ 1__"},
       {"no way up or hidden", "../../etc/passwd", "etc_passwd"},
       {"control characters", "Konto\tblatt\n", "Konto_blatt_"},

@@ -7,9 +7,11 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "print_fixture.h"
+#include "reports/journal_band.h"
 #include "reports/line_renderer.h"
 #include "reports/report_buffer.h"
 #include "reports/report_kinds.h"
@@ -89,6 +91,44 @@ TEST_F(ReportWindowTest, CopiesTheShownReport) {
   window_.ShowReport(kReportAnalyse, BuildAnalysis(2));
   ASSERT_TRUE(CopyReportToClipboard());
   EXPECT_EQ(QApplication::clipboard()->text(), "Zeile 0\t\t\t\r\nZeile 1\t\t\t\r\n");
+  window_.ClearReport();
+}
+
+// The right end of the ink in rows `top` to `bottom` of a picture; -1 when
+// they are blank.
+int RightmostInk(const QImage& image, int top, int bottom) {
+  for (int x = image.width() - 1; x >= 0; --x)
+    for (int y = std::max(0, top); y < std::min(bottom, image.height()); ++y)
+      if (qGray(image.pixel(x, y)) < 128) return x;
+  return -1;
+}
+
+// The band above the journal drew its column heads as one space-padded text
+// in the screen font, so they stood about 150 px off their columns; they are
+// laid out by the journal's tabs now, as the window lays out its lines.
+TEST_F(ReportWindowTest, JournalHeadsStandOverTheirColumns) {
+  ASSERT_TRUE(BeginReport("TQBJOUOBJ0", "TQBJOUTAB0"));
+  const char* row[10] = {"RE0001", "02.03.26", "02.03.26", "Warenverkauf", "1200",
+                         "1.190,00", "8400", "1.000,00", "1776", "190,00"};
+  for (int i = 0; i < 10; ++i) SetFieldSlot(i, row[i]);
+  AddTemplateLine();
+  EndReport();
+  window_.resize(1600, 200);
+  window_.ShowReport(kReportJournal, 1);
+  CurrentReport().journalFirst = "010346";
+  CurrentReport().journalLast = "310346";
+  QImage rows = window_.viewport()->grab().toImage();  // lays the window out first
+  double line = window_.LineHeight();
+  QImage band(rows.width(), JournalBandHeight(line), QImage::Format_RGB32);
+  {
+    QPainter painter(&band);
+    ASSERT_TRUE(PaintJournalBand(painter, band.rect(), window_.ColumnGeometry()));
+  }
+  int heads = RightmostInk(band, static_cast<int>(2 * line), static_cast<int>(3 * line));
+  int columns = RightmostInk(rows, 0, rows.height());
+  ASSERT_GT(columns, 0);
+  // "Betrag" and "190,00" both end at the tax column's tab.
+  EXPECT_NEAR(heads, columns, 3);
   window_.ClearReport();
 }
 

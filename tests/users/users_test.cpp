@@ -463,7 +463,7 @@ TEST_F(UsersTest, DeletedCurrentUserLosesTheRights) {
   EXPECT_FALSE(MainFilesOpen());
 }
 
-// Cause: the administration's "Paßwort..." asked for the old password,
+// Cause: the administration's "Passwort..." asked for the old password,
 // which the administrator does not know.
 TEST_F(UsersTest, AdministratorSetsAPasswordWithoutTheOldOne) {
   AddUser("Chef", kEveryRight);

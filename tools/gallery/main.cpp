@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
 
   QDir out(QString::fromLocal8Bit(argv[1]));
   if (!out.mkpath(".")) {
-    std::fprintf(stderr, "talvi-gallery: %s läßt sich nicht anlegen\n", argv[1]);
+    std::fprintf(stderr, "talvi-gallery: %s lässt sich nicht anlegen\n", argv[1]);
     return 2;
   }
   QTemporaryDir root, settings;

@@ -154,7 +154,7 @@ bool PrepareSampleData(const QString& chartsDir, const QString& rootDir, const Q
   InstallRateLoading();
   if (Create("Muster GmbH", "Finanzamt Mitte") != 1 || Create("Beispiel KG", "Finanzamt Nord") != 2)
     return Fail("die Mandanten wurden nicht angelegt");
-  if (!OpenMandant(1)) return Fail("der Mandant läßt sich nicht öffnen");
+  if (!OpenMandant(1)) return Fail("der Mandant lässt sich nicht öffnen");
   SyncShellWithMandant();
   // A few bookings of March: a sale, a purchase, a payment received, rent.
   bool posted = Post("020346", "Ausgangsrechnung", "AR-1", "1200", kSachkonto, "8400", kSachkonto,
