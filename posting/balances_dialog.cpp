@@ -7,11 +7,11 @@
 #include <QVBoxLayout>
 
 #include "core/message.h"
+#include "core/message_numbers.h"
 
 namespace talvera {
 
 namespace {
-constexpr int kMessageNoBalances = 93;
 }
 
 BalancesDialog::BalancesDialog(QWidget* parent, const std::vector<AccountBalanceLine>& accounts,
@@ -51,13 +51,13 @@ bool ReadBookingBalances(const BookingListEntry& entry, std::vector<AccountBalan
     if (number->empty()) continue;
     AccountBalanceLine line;
     if (!ReadAccountBalance(*number, line)) {
-      ShowMessage(kMessageNoBalances);
+      ShowMessage(msg::kBalancesUnavailable);
       return false;
     }
     if (line.found) out.push_back(line);
   }
   if (out.empty()) {
-    ShowMessage(kMessageNoBalances);
+    ShowMessage(msg::kBalancesUnavailable);
     return false;
   }
   return true;

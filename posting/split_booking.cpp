@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/layouts/bat.h"
+#include "core/message_numbers.h"
 
 namespace talvera {
 namespace {
@@ -11,18 +12,6 @@ namespace {
 namespace bat = layouts::bat;
 namespace line_ = layouts::bat_line;
 
-constexpr int kMessageTooManyLines = 143;
-constexpr int kMessageSumsDiffer = 144;
-constexpr int kMessageNoLines = 145;
-constexpr int kMessageSameAccounts = 147;
-constexpr int kMessageTaxWithoutRate = 193;
-constexpr int kMessageTaxTooLarge = 196;
-constexpr int kMessageNoDebit = 33;
-constexpr int kMessageNoCredit = 35;
-constexpr int kMessageBadRate = 15;
-constexpr int kMessageBadAmount = 23;
-constexpr int kMessageZeroAmount = 518;
-constexpr int kMessagePersonalMix = 776;
 constexpr int kLineBytes = 94;
 
 bool IsPersonal(int kind) { return kind == kDebitor || kind == kKreditor; }
@@ -50,47 +39,50 @@ CheckResult SplitBooking::CheckFixedAccount(AccountRef& fixed) const {
   bool fixedIsDebit = kind_ == SplitKind::kOneDebitManyCredit;
   int control = split_dialog::kFixedAccount;
   if (!ResolveAccountText(fixedAccount_, fixed)) return CheckResult::Refuse(0, control);
-  if (!fixed.found()) return CheckResult::Refuse(fixedIsDebit ? kMessageNoDebit : kMessageNoCredit, control);
+  if (!fixed.found())
+    return CheckResult::Refuse(fixedIsDebit ? msg::kNoSuchDebitAccount : msg::kNoSuchCreditAccount, control);
   return CheckResult::Pass();
 }
 
 CheckResult SplitBooking::AddLine(const SplitLineInput& in) {
   using namespace split_dialog;
-  if (lines_ >= kMaxLines) return CheckResult::Refuse(kMessageTooManyLines, kAccount);
+  if (lines_ >= kMaxLines) return CheckResult::Refuse(msg::kSplitTooManyAccounts, kAccount);
   AccountRef fixed, other;
   if (CheckResult r = CheckFixedAccount(fixed); !r) return r;
   bool fixedIsDebit = kind_ == SplitKind::kOneDebitManyCredit;
   if (!ResolveAccountText(in.account, other)) return CheckResult::Refuse(0, kAccount);
-  if (!other.found()) return CheckResult::Refuse(fixedIsDebit ? kMessageNoCredit : kMessageNoDebit, kAccount);
-  if (std::strcmp(fixed.number, other.number) == 0) return CheckResult::Refuse(kMessageSameAccounts, kAccount);
+  if (!other.found())
+    return CheckResult::Refuse(fixedIsDebit ? msg::kNoSuchCreditAccount : msg::kNoSuchDebitAccount, kAccount);
+  if (std::strcmp(fixed.number, other.number) == 0) return CheckResult::Refuse(msg::kSplitAccountsEqual, kAccount);
   const AccountRef& debit = fixedIsDebit ? fixed : other;
   const AccountRef& credit = fixedIsDebit ? other : fixed;
 
   // Amount, rate and tax: the missing one of gross and net is computed.
   AmountText amount, gross, net, tax;
   RateText rate;
-  if (!ParseAmountText(in.amount, kAmountWidth, true, amount)) return CheckResult::Refuse(kMessageBadAmount, kAmount);
-  if (AmountIsZero(amount)) return CheckResult::Refuse(kMessageZeroAmount, kAmount);
+  if (!ParseAmountText(in.amount, kAmountWidth, true, amount)) return CheckResult::Refuse(msg::kAmountFormat, kAmount);
+  if (AmountIsZero(amount)) return CheckResult::Refuse(msg::kAmountZero, kAmount);
   TaxProposal proposal;
   if (!ProposeTax(debit, credit, documentDate_.c_str(), proposal)) return CheckResult::Refuse(0, kAccount);
   if (!ParseAmountText(in.rate.empty() ? std::string(proposal.rate) : in.rate, kRateWidth, false, rate))
-    return CheckResult::Refuse(kMessageBadRate, kRate);
+    return CheckResult::Refuse(msg::kBadPercentage, kRate);
   bool taxTyped = in.tax.find_first_not_of(' ') != std::string::npos;
   std::strcpy(tax, kZeroAmount);
-  if (taxTyped && !ParseAmountText(in.tax, kAmountWidth, true, tax)) return CheckResult::Refuse(kMessageBadAmount, kTax);
+  if (taxTyped && !ParseAmountText(in.tax, kAmountWidth, true, tax))
+    return CheckResult::Refuse(msg::kAmountFormat, kTax);
   // The invoice's own tax: none under a § 13b rate.
   const char* invoiceRate = RateSplitsGross(proposal.taxClass) ? rate : kZeroRate;
-  if (AmountIsZero(invoiceRate) && !AmountIsZero(tax)) return CheckResult::Refuse(kMessageTaxWithoutRate, kTax);
+  if (AmountIsZero(invoiceRate) && !AmountIsZero(tax)) return CheckResult::Refuse(msg::kTaxWithoutRate, kTax);
   if (in.amountIsNet) {
     std::strcpy(net, amount);
-    if (!taxTyped && !AmountPercentOf(tax, net, invoiceRate)) return CheckResult::Refuse(kMessageBadAmount, kAmount);
-    if (!AmountAdd(gross, net, tax)) return CheckResult::Refuse(kMessageBadAmount, kAmount);
+    if (!taxTyped && !AmountPercentOf(tax, net, invoiceRate)) return CheckResult::Refuse(msg::kAmountFormat, kAmount);
+    if (!AmountAdd(gross, net, tax)) return CheckResult::Refuse(msg::kAmountFormat, kAmount);
   } else {
     std::strcpy(gross, amount);
-    if (!taxTyped && !SplitGross(gross, invoiceRate, net, tax)) return CheckResult::Refuse(kMessageBadAmount, kAmount);
+    if (!taxTyped && !SplitGross(gross, invoiceRate, net, tax)) return CheckResult::Refuse(msg::kAmountFormat, kAmount);
     AmountSubtract(net, gross, tax);
   }
-  if (std::llabs(Cents(tax)) > std::llabs(Cents(gross))) return CheckResult::Refuse(kMessageTaxTooLarge, kTax);
+  if (std::llabs(Cents(tax)) > std::llabs(Cents(gross))) return CheckResult::Refuse(msg::kTaxExceedsGross, kTax);
 
   // The line, checked like the single line of the entry dialog.
   std::vector<char> candidate = record_;
@@ -146,9 +138,10 @@ CheckResult SplitBooking::Finish(void* booking) {
   using namespace split_dialog;
   AccountRef fixed;
   if (CheckResult r = CheckFixedAccount(fixed); !r) return r;
-  if (lines_ == 0) return CheckResult::Refuse(kMessageNoLines, kAccount);
+  if (lines_ == 0) return CheckResult::Refuse(msg::kSplitNeedsDebitAndCredit, kAccount);
   AmountText total;
-  if (!ParseAmountText(fixedGross_, kAmountWidth, true, total)) return CheckResult::Refuse(kMessageBadAmount, kFixedGross);
+  if (!ParseAmountText(fixedGross_, kAmountWidth, true, total))
+    return CheckResult::Refuse(msg::kAmountFormat, kFixedGross);
 
   // The sums: a cent of rounding goes to a taxed line, whose tax grows by it.
   std::vector<char> lines = record_;
@@ -167,7 +160,7 @@ CheckResult SplitBooking::Finish(void* booking) {
         largest = std::llabs(g);
       }
     }
-    if (std::llabs(difference) != 1 || chosen < 0) return CheckResult::Refuse(kMessageSumsDiffer, kAmount);
+    if (std::llabs(difference) != 1 || chosen < 0) return CheckResult::Refuse(msg::kSplitSumsDiffer, kAmount);
     char* gross = layouts::FieldBytes(lines.data(), bat::kLine.In(chosen, line_::kGross));
     AmountFromCents(gross, Cents(gross) + difference);
   }
@@ -179,9 +172,9 @@ CheckResult SplitBooking::Finish(void* booking) {
     int c = static_cast<int>(layouts::GetNumber(lines.data(), bat::kLine.In(i, line_::kCreditKind)));
     debitor = debitor || d == kDebitor || c == kDebitor;
     kreditor = kreditor || d == kKreditor || c == kKreditor;
-    if (IsPersonal(d) && d == c) return CheckResult::Refuse(kMessagePersonalMix, kAccount);
+    if (IsPersonal(d) && d == c) return CheckResult::Refuse(msg::kSplitPersonalMix, kAccount);
   }
-  if (debitor && kreditor) return CheckResult::Refuse(kMessagePersonalMix, kAccount);
+  if (debitor && kreditor) return CheckResult::Refuse(msg::kSplitPersonalMix, kAccount);
 
   std::memcpy(layouts::FieldBytes(booking, bat::kLine), layouts::FieldBytes(lines.data(), bat::kLine),
               static_cast<std::size_t>(bat::kLine.Span()));
