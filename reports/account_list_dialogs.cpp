@@ -19,6 +19,7 @@
 #include "core/field_readers.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/postable_year.h"
 #include "core/record_store.h"
 #include "core/today.h"
@@ -37,19 +38,6 @@
 
 namespace talvera {
 namespace {
-
-enum Message : int {
-  kChooseFirst = 5,
-  kNoPostings = 27,
-  kChartFailed = 50,
-  kStillPrinting = 54,
-  kTrialBalanceFailed = 55,
-  kJournalFailed = 58,
-  kOverviewFailed = 76,
-  kOutsideArchiveYear = 88,
-  kListFailed = 714,
-  kNothingListed = 715,
-};
 
 std::string Trim(const std::string& s) {
   std::size_t b = s.find_first_not_of(' ');
@@ -85,7 +73,7 @@ bool KtoSalDialog::Confirm() {
   o.linesPerPage = LinesPerPage();
   int lines = BuildTrialBalance(o);
   if (lines <= 0) {
-    ShowMessage(kTrialBalanceFailed);
+    ShowMessage(msg::kTrialBalanceFailed);
     return false;
   }
   Finish(lines);
@@ -113,12 +101,12 @@ bool AbschlussDialog::Confirm() {
   o.sides = (Checked(kAssets) ? 2u : 0u) | (Checked(kLiabilities) ? 4u : 0u) |
             (Checked(kProfitAndLoss) ? 8u : 0u);
   if (o.sides == 0) {
-    ShowMessage(kChooseFirst, kAssets);
+    ShowMessage(msg::kChooseFirst, kAssets);
     Control(kAssets)->setFocus();
     return false;
   }
   if (CurrentReport().printing) {
-    ShowMessage(kStillPrinting);
+    ShowMessage(msg::kStillPrinting);
     return false;
   }
   char yearStart[11];
@@ -129,7 +117,7 @@ bool AbschlussDialog::Confirm() {
   o.linesPerPage = LinesPerPage();
   int lines = BuildClosingOverview(o);
   if (lines <= 0) {
-    ShowMessage(kOverviewFailed);
+    ShowMessage(msg::kClosingOverviewFailed);
     return false;
   }
   Finish(lines);
@@ -160,7 +148,7 @@ bool KtoPlanDialog::Confirm() {
   o.linesPerPage = LinesPerPage();
   int lines = BuildChartOfAccounts(o);
   if (lines <= 0) {
-    ShowMessage(kChartFailed);
+    ShowMessage(msg::kChartFailed);
     return false;
   }
   Finish(lines);
@@ -194,11 +182,11 @@ bool BucJouDialog::Confirm() {
   o.linesPerPage = LinesPerPage();
   int lines = BuildJournalReport(o);
   if (lines == 0) {
-    ShowMessage(kNoPostings);
+    ShowMessage(msg::kNoPostingsInPeriod);
     return false;
   }
   if (lines < 0) {
-    ShowMessage(kJournalFailed);
+    ShowMessage(msg::kJournalFailed);
     return false;
   }
   // The frame's heading band shows the period of the journal.
@@ -260,11 +248,11 @@ void BucListeDialog::SelectionRead(const JournalFilter& f) {
 
 bool BucListeDialog::PrintBookings() {
   if (Bookings().empty()) {
-    ShowMessage(kNothingListed);
+    ShowMessage(msg::kNoBookingsSelected);
     return false;
   }
   if (CurrentReport().printing) {
-    ShowMessage(kStillPrinting);
+    ShowMessage(msg::kStillPrinting);
     return false;
   }
   if (!PreparePrintFont(kReportBuchungsliste)) return false;
@@ -279,7 +267,7 @@ bool BucListeDialog::PrintBookings() {
     return true;
   });
   if (lines <= 0) {
-    ShowMessage(kListFailed);
+    ShowMessage(msg::kBookingListFailed);
     return false;
   }
   SetReportKind(kReportBuchungsliste);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/postable_year.h"
 #include "core/record_store.h"
 #include "core/settings.h"
@@ -21,9 +22,6 @@
 
 namespace talvera {
 namespace {
-
-constexpr int kMessageChooseFirst = 5;
-constexpr int kMessageStillPrinting = 54;
 
 const char* const kMonths[] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
                                "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
@@ -55,7 +53,7 @@ unsigned EvaluationDialog::ChosenKinds() const {
 
 bool EvaluationDialog::CheckKinds() const {
   if (ChosenKinds() != 0) return true;
-  ShowMessage(kMessageChooseFirst, evalids::kSachkonten);
+  ShowMessage(msg::kChooseFirst, evalids::kSachkonten);
   Control(evalids::kSachkonten)->setFocus();
   return false;
 }
@@ -147,7 +145,7 @@ bool EvaluationDialog::ToPrinter() const {
 
 bool EvaluationDialog::CheckOutput(int ownWidth) const {
   if (CurrentReport().printing) {
-    ShowMessage(kMessageStillPrinting);
+    ShowMessage(msg::kStillPrinting);
     return false;
   }
   return !ToPrinter() || PreparePrintFont(kind_, ownWidth);

@@ -12,6 +12,7 @@
 #include "core/field_readers.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/postable_year.h"
 #include "core/record_store.h"
 #include "core/today.h"
@@ -20,16 +21,6 @@
 
 namespace talvera {
 namespace {
-
-enum Message : int {
-  kChooseFirst = 5,
-  kBalanceSheetFailed = 25,
-  kOpeningSheetFailed = 26,
-  kPeriodProfitAndLossFailed = 51,
-  kProfitAndLossFailed = 61,
-  kPeriodBalanceSheetFailed = 149,
-  kMisplacedAccount = 204,
-};
 
 BalanceSheetDialog::AlternativePlacer& Placer() {
   static BalanceSheetDialog::AlternativePlacer placer = [](QWidget* parent, int accountClass,
@@ -122,7 +113,7 @@ bool StatementDialog::BuildAndFinish(bool balanceSheet) {
 // ---- GUVAKT, GUVPER -------------------------------------------------------
 
 GuvAktDialog::GuvAktDialog(QWidget* parent)
-    : StatementDialog(parent, "GUVAKT", "Aktuelle GuV", kReportGuv, kProfitAndLossFailed) {
+    : StatementDialog(parent, "GUVAKT", "Aktuelle GuV", kReportGuv, msg::kProfitAndLossFailed) {
   using namespace statementids;
   setProperty("helpContext", 3000);
   AddEdit(kDate, "&Per :", 10)->setText(DayToday().text);
@@ -147,7 +138,7 @@ bool GuvAktDialog::Confirm() {
   options_.monthValues = Checked(kMonthValues);
   options_.yearValues = Checked(kYearValues);
   if (!options_.monthValues && !options_.yearValues) {
-    ShowMessage(kChooseFirst, kMonthValues);
+    ShowMessage(msg::kChooseFirst, kMonthValues);
     Control(kMonthValues)->setFocus();
     return false;
   }
@@ -156,7 +147,7 @@ bool GuvAktDialog::Confirm() {
 }
 
 GuvPerDialog::GuvPerDialog(QWidget* parent)
-    : StatementDialog(parent, "GUVPER", "Perioden-GuV", kReportGuv, kPeriodProfitAndLossFailed) {
+    : StatementDialog(parent, "GUVPER", "Perioden-GuV", kReportGuv, msg::kPeriodProfitAndLossFailed) {
   setProperty("helpContext", 3016);
   AddPeriodChoice(false);
   BeginColumns();
@@ -194,7 +185,7 @@ bool BalanceSheetDialog::PlaceMisplacedAccounts() {
         break;
       }
     if (!next) return true;
-    if (!ShowArgumentMessage(kMisplacedAccount, 0, Trim(next->number))) {
+    if (!ShowArgumentMessage(msg::kMisplacedAccount, 0, Trim(next->number))) {
       kept.insert(next->number);
       continue;
     }
@@ -205,7 +196,7 @@ bool BalanceSheetDialog::PlaceMisplacedAccounts() {
 }
 
 BilAktDialog::BilAktDialog(QWidget* parent)
-    : BalanceSheetDialog(parent, "BILAKT", "Aktuelle Bilanz", kReportBilanz, kBalanceSheetFailed) {
+    : BalanceSheetDialog(parent, "BILAKT", "Aktuelle Bilanz", kReportBilanz, msg::kBalanceSheetFailed) {
   setProperty("helpContext", 3044);
   AddEdit(statementids::kDate, "&Per :", 10)->setText(DayToday().text);
   BeginColumns();
@@ -224,14 +215,14 @@ bool BilAktDialog::Confirm() {
   std::memcpy(options_.date, date, sizeof options_.date);
   ReadCommonChoices();
   if (!PlaceMisplacedAccounts()) {
-    ShowMessage(kBalanceSheetFailed);
+    ShowMessage(msg::kBalanceSheetFailed);
     return false;
   }
   return BuildAndFinish(true);
 }
 
 BilPerDialog::BilPerDialog(QWidget* parent)
-    : BalanceSheetDialog(parent, "BILPER", "Perioden-Bilanz", kReportBilanz, kPeriodBalanceSheetFailed) {
+    : BalanceSheetDialog(parent, "BILPER", "Perioden-Bilanz", kReportBilanz, msg::kPeriodBalanceSheetFailed) {
   setProperty("helpContext", 3045);
   AddPeriodChoice(false);
   BeginColumns();
@@ -250,14 +241,14 @@ bool BilPerDialog::Confirm() {
   std::memcpy(options_.date, last, sizeof options_.date);
   ReadCommonChoices();
   if (!PlaceMisplacedAccounts()) {
-    ShowMessage(kPeriodBalanceSheetFailed);
+    ShowMessage(msg::kPeriodBalanceSheetFailed);
     return false;
   }
   return BuildAndFinish(true);
 }
 
 BilEroDialog::BilEroDialog(QWidget* parent)
-    : BalanceSheetDialog(parent, "BILERO", "Eröffnungsbilanz", kReportBilanz, kOpeningSheetFailed) {
+    : BalanceSheetDialog(parent, "BILERO", "Eröffnungsbilanz", kReportBilanz, msg::kOpeningBalanceSheetFailed) {
   setProperty("helpContext", 3050);
   AddEdit(statementids::kYear, "&Für das Jahr :", 4)
       ->setText(QString::fromStdString(WorkingYear().empty() ? std::string(CurrentMandant().currentYear) : WorkingYear()));
@@ -277,7 +268,7 @@ bool BilEroDialog::Confirm() {
   options_.opening = true;
   ReadCommonChoices();
   if (!PlaceMisplacedAccounts()) {
-    ShowMessage(kOpeningSheetFailed);
+    ShowMessage(msg::kOpeningBalanceSheetFailed);
     return false;
   }
   return BuildAndFinish(true);
