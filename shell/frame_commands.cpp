@@ -44,6 +44,7 @@
 #include "posting/opening_posting_dialog.h"
 #include "posting/storno_dialog.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/profile.h"
 #include "core/today.h"
 #include "reports/print_job.h"
@@ -67,7 +68,6 @@ namespace talvera {
 namespace {
 
 constexpr int kListFontKind = 17;
-constexpr int kMessageNoPrinter = 53;
 
 template <typename Dialog, typename... Args>
 int RunDialog(MainFrame& frame, Args&&... args) {
@@ -93,7 +93,7 @@ bool RateTextOfRecord(int rateClass, int index, char* rateOut) {
 }
 
 void OpenPrinterAtStart() {
-  if (!OpenPrinter()) ShowMessage(kMessageNoPrinter);
+  if (!OpenPrinter()) ShowMessage(msg::kNoPrinter);
 }
 
 void ShowPrintedFiles(MainFrame& frame) {
