@@ -10,8 +10,6 @@
 #include "posting/batch_headers.h"
 
 namespace talvera {
-namespace {
-}  // namespace
 
 SelectBatchDialog::SelectBatchDialog(QWidget* parent)
     : TalviDialog(parent, "STAPELWAHL", "Stapel auswählen") {

@@ -9,9 +9,6 @@
 #include "core/message_numbers.h"
 
 namespace talvera {
-namespace {
-
-}  // namespace
 
 bool CheckFontChoice(const QComboBox* face, int faceId, const QComboBox* size, int sizeId,
                      SizeRule rule) {
