@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "core/message_numbers.h"
+
 namespace talvera {
 
 namespace {
@@ -21,10 +23,10 @@ long long DivideRounded(long long numerator, long long denominator) {
 
 int DevelopBudget(BudgetRule rule, long long start, long long end, long long percent,
                   BudgetValues& out) {
-  if (!Fits(start) || !Fits(end)) return kMessageSumOverflow;
+  if (!Fits(start) || !Fits(end)) return msg::kSumOverflow;
   // Products stay far inside 64 bits: |start| < 1e11, |percent| < 1e6 for
   // any rate a percentage field takes, k < 12.
-  if (std::llabs(percent) > 999999) return kMessageSumOverflow;
+  if (std::llabs(percent) > 999999) return msg::kSumOverflow;
   for (int k = 0; k < 12; ++k) {
     long long value = 0;
     switch (rule) {
@@ -38,7 +40,7 @@ int DevelopBudget(BudgetRule rule, long long start, long long end, long long per
         value = k == 0 ? start : out[k - 1] + DivideRounded(out[k - 1] * percent, 10000);
         break;
     }
-    if (!Fits(value)) return kMessageSumOverflow;
+    if (!Fits(value)) return msg::kSumOverflow;
     out[k] = value;
   }
   long long total = 0;
@@ -49,7 +51,7 @@ int BudgetTotal(const BudgetValues& values, long long& total) {
   total = 0;
   for (long long v : values) {
     total += v;
-    if (!Fits(total)) return kMessageSumOverflow;
+    if (!Fits(total)) return msg::kSumOverflow;
   }
   return 0;
 }

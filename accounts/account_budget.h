@@ -34,6 +34,4 @@ bool ReadBudget(const void* record, const layouts::Field& budget, BudgetValues& 
 // Writes the values and their total; 745 when the total overflows, else 0.
 int WriteBudget(void* record, const layouts::Field& budget, const BudgetValues& values);
 
-inline constexpr int kMessageSumOverflow = 745;
-
 }  // namespace talvera

@@ -11,6 +11,7 @@
 #include "core/layouts/sako.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/period_date.h"
 #include "core/record_store.h"
 #include "core/settings.h"
@@ -25,23 +26,7 @@ namespace P = layouts::personal;
 namespace K = layouts::kore;
 using namespace kontoneu;
 
-constexpr int kMessageSelect = 1;
-constexpr int kMessageRequiredCode = 2;
-constexpr int kMessageDigitsOnly = 3;
-constexpr int kMessageNumberTaken = 4;
-constexpr int kMessageCodeTaken = 13;
-constexpr int kMessageRequired = 22;
-constexpr int kMessageOpeningYear = 85;
-constexpr int kMessageBankCode = 102;
-constexpr int kMessageAustrianBankCode = 529;
-constexpr int kMessageUstvaKey = 430;
-constexpr int kMessageRevenueNeedsKey = 432;
-constexpr int kMessageDomesticCurrency = 434;
-constexpr int kMessageCounterAccount = 726;
 constexpr int kLargestUstvaKey = 100;
-constexpr int kMessageSameCostCentres = 526;
-constexpr int kMessageNoSuchCostCentre = 736;
-constexpr int kMessageAlphanumeric = 155;
 
 bool Refuse(int message, int control) {
   ShowMessage(message, control);
@@ -80,8 +65,8 @@ std::string RightAligned(const std::string& digits) {
 // all kinds (or, for cost centres, in `kore`).
 bool ReadNewNumber(DialogFields& d, std::string& number, bool costCentre) {
   std::string text = Trim(d.FieldText(kNumber));
-  if (text.empty()) return Refuse(kMessageRequired, kNumber);
-  if (!AllDigits(text) || text.size() > 7) return Refuse(kMessageDigitsOnly, kNumber);
+  if (text.empty()) return Refuse(msg::kFieldEmpty, kNumber);
+  if (!AllDigits(text) || text.size() > 7) return Refuse(msg::kDigitsOnly, kNumber);
   number = RightAligned(text);
   bool taken = false;
   if (costCentre) {
@@ -92,14 +77,14 @@ bool ReadNewNumber(DialogFields& d, std::string& number, bool costCentre) {
     if (!LookUpAccount(number.c_str(), kind)) return false;
     taken = kind != kNoAccount;
   }
-  return taken ? Refuse(kMessageNumberTaken, kNumber) : true;
+  return taken ? Refuse(msg::kAccountNumberTaken, kNumber) : true;
 }
 
 // Short code: required, at most 8 characters, free among all kinds (cost
 // centres: in `kore`). An unchanged code of the changed account is its own.
 bool ReadShortCode(DialogFields& d, const std::string& own, std::string& code, bool costCentre) {
   code = FirstCharacters(Trim(d.FieldText(kShortCode)), kLongestShortCode);
-  if (code.empty()) return Refuse(kMessageRequiredCode, kShortCode);
+  if (code.empty()) return Refuse(msg::kMarkedFieldEmpty, kShortCode);
   if (code == own) return true;
   bool taken = false;
   char raw[16] = {};
@@ -113,13 +98,13 @@ bool ReadShortCode(DialogFields& d, const std::string& own, std::string& code, b
     if (!LookUpShortCode(raw, kind)) return false;
     taken = kind != kNoAccount;
   }
-  return taken ? Refuse(kMessageCodeTaken, kShortCode) : true;
+  return taken ? Refuse(msg::kShortCodeTaken, kShortCode) : true;
 }
 
 bool ReadOpeningDate(DialogFields& d, char* date, bool& inPreviousYear) {
   if (!ReadDateField(d, kOpeningDate, date)) return false;
   int year = YearOfDate(date);
-  if (year == 0) return Refuse(kMessageOpeningYear, kOpeningDate);
+  if (year == 0) return Refuse(msg::kYearNotPostable, kOpeningDate);
   inPreviousYear = year == std::atoi(CurrentMandant().previousYear) && year != 0 &&
                    CurrentMandant().previousYear[0] != 0;
   return true;
@@ -127,13 +112,13 @@ bool ReadOpeningDate(DialogFields& d, char* date, bool& inPreviousYear) {
 
 bool ReadName(DialogFields& d, std::string& name, std::size_t longest) {
   name = FirstCharacters(Trim(d.FieldText(kName)), longest);
-  return name.empty() ? Refuse(kMessageRequired, kName) : true;
+  return name.empty() ? Refuse(msg::kFieldEmpty, kName) : true;
 }
 
 // An optional field of digits.
 bool ReadDigits(DialogFields& d, int control, std::string& out) {
   out = Trim(d.FieldText(control));
-  return out.empty() || AllDigits(out) ? true : Refuse(kMessageDigitsOnly, control);
+  return out.empty() || AllDigits(out) ? true : Refuse(msg::kDigitsOnly, control);
 }
 
 // The three previous-year fields, empty counting as zero. The typed side
@@ -155,7 +140,7 @@ bool ReadTaxKey(DialogFields& d, const AccountChoices& c, int& taxKey, char* rat
   taxKey = 0;
   std::strcpy(rate, "");
   if (c.taxFree) return true;
-  if (c.rateLine < 0 || c.rateLine >= kRateLineCount) return Refuse(kMessageSelect, kRateList);
+  if (c.rateLine < 0 || c.rateLine >= kRateLineCount) return Refuse(msg::kChooseFromList, kRateList);
   taxKey = kRateLineClasses[c.rateLine] | (c.inputTax ? 32 : 0);
   if (RateLineHasOwnRate(c.rateLine)) return ReadAmountField(d, kRatePercent, rate, kRateWidth);
   return true;
@@ -167,7 +152,7 @@ bool ReadUstvaKey(DialogFields& d, int& key) {
   std::string text;
   if (!ReadDigits(d, kUstvaKey, text)) return false;
   key = text.empty() || text.size() > 4 ? (text.empty() ? 0 : kLargestUstvaKey + 1) : std::atoi(text.c_str());
-  if (key != 0 && (key <= 20 || key > kLargestUstvaKey)) return Refuse(kMessageUstvaKey, kUstvaKey);
+  if (key != 0 && (key <= 20 || key > kLargestUstvaKey)) return Refuse(msg::kUstvaKeyAbove20, kUstvaKey);
   return true;
 }
 
@@ -176,13 +161,13 @@ bool ReadCostCentre(DialogFields& d, int control, std::string& out) {
   std::string text = Trim(d.FieldText(control));
   out.clear();
   if (text.empty()) return true;
-  if (!AllDigits(text) || text.size() > 7) return Refuse(kMessageDigitsOnly, control);
+  if (!AllDigits(text) || text.size() > 7) return Refuse(msg::kDigitsOnly, control);
   out = RightAligned(text);
   char record[K::kLayout.recordLength];
   bool found = false;
   if (!GetEqual(record, KeyValue(out.c_str(), 8), found, MakeFileId(kSlotKore, 0))) return false;
   if (found) return true;
-  ShowMessage(kMessageNoSuchCostCentre, control, text);
+  ShowMessage(msg::kCostCentreMissing, control, text);
   return false;
 }
 
@@ -205,26 +190,26 @@ bool ReadCounterAccount(DialogFields& d, std::string& out) {
   std::string text = Trim(d.FieldText(kCounterAccount));
   out.clear();
   if (text.empty()) return true;
-  if (!AllDigits(text) || text.size() > 7) return Refuse(kMessageCounterAccount, kCounterAccount);
+  if (!AllDigits(text) || text.size() > 7) return Refuse(msg::kEnterGeneralAccount, kCounterAccount);
   out = RightAligned(text);
   AccountKind kind = kNoAccount;
   if (!LookUpAccount(out.c_str(), kind)) return false;
-  return kind == kSachkonto ? true : Refuse(kMessageCounterAccount, kCounterAccount);
+  return kind == kSachkonto ? true : Refuse(msg::kEnterGeneralAccount, kCounterAccount);
 }
 
 bool ReadBankCode(DialogFields& d, std::string& out) {
   out = Trim(d.FieldText(kBankCode));
   if (out.empty()) return true;
   if (CurrentSettings().austria)
-    return AllDigits(out) && out.size() <= 8 ? true : Refuse(kMessageAustrianBankCode, kBankCode);
-  return AllDigits(out) && out.size() == 8 ? true : Refuse(kMessageBankCode, kBankCode);
+    return AllDigits(out) && out.size() <= 8 ? true : Refuse(msg::kEnterBankCode, kBankCode);
+  return AllDigits(out) && out.size() == 8 ? true : Refuse(msg::kBankCodeDigits, kBankCode);
 }
 
 // A currency only for a foreign account: an empty country is domestic too.
 bool CheckCurrency(const std::string& country, const std::string& currency) {
   if (currency.empty()) return true;
   bool domestic = country.empty() || country == Trim(CurrentSettings().land);
-  return domestic ? Refuse(kMessageDomesticCurrency, kCurrency) : true;
+  return domestic ? Refuse(msg::kDomesticPersonalNoCurrency, kCurrency) : true;
 }
 
 // No control characters, no '?' or '*' (they would be patterns elsewhere).
@@ -242,8 +227,8 @@ bool CheckQuickAccount(DialogFields& d, int file) {
   // No cap on the number of accounts of a kind: today's charts alone hold
   // more than a thousand Sachkonten. The count only proves the file readable.
   if (RecordCount(slots[file]) < 0) return false;
-  if (!PlainCharacters(d.FieldText(kNumber))) return Refuse(kMessageAlphanumeric, kNumber);
-  if (!PlainCharacters(d.FieldText(kShortCode))) return Refuse(kMessageAlphanumeric, kShortCode);
+  if (!PlainCharacters(d.FieldText(kNumber))) return Refuse(msg::kAlphanumericOnly, kNumber);
+  if (!PlainCharacters(d.FieldText(kShortCode))) return Refuse(msg::kAlphanumericOnly, kShortCode);
   std::string number, code;
   return ReadNewNumber(d, number, costCentre) && ReadShortCode(d, "", code, costCentre);
 }
@@ -267,12 +252,12 @@ bool CheckSachkonto(DialogFields& d, const AccountChoices& c, AccountBase base, 
       !ReadName(d, name, 25) || !ReadTaxKey(d, c, taxKey, rate) || !ReadUstvaKey(d, ustva))
     return false;
   bool revenue = c.accountClass == 8 && c.revenue;
-  if (revenue && ustva == 0) return Refuse(kMessageRevenueNeedsKey, kUstvaKey);
+  if (revenue && ustva == 0) return Refuse(msg::kRevenueNeedsUstvaKey, kUstvaKey);
   std::string centre1, centre2;
   bool costType = c.costType || revenue;
   if (costType && (!ReadCostCentre(d, kCostCentre1, centre1) || !ReadCostCentre(d, kCostCentre2, centre2)))
     return false;
-  if (!centre1.empty() && centre1 == centre2) return Refuse(kMessageSameCostCentres, kCostCentre2);
+  if (!centre1.empty() && centre1 == centre2) return Refuse(msg::kCostCentresEqual, kCostCentre2);
   bool prevEditable = PreviousYearEditable(base, S::kUnposted);
   if (prevEditable && !ReadPreviousYear(d, prev)) return false;
 

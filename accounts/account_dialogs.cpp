@@ -24,6 +24,7 @@
 #include "core/layouts/sako.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/period_date.h"
 #include "core/record_store.h"
 #include "core/settings.h"
@@ -40,13 +41,6 @@ namespace P = layouts::personal;
 namespace K = layouts::kore;
 using namespace kontoneu;
 using namespace kontowahl;
-
-constexpr int kMessageInUse = 719;
-constexpr int kMessageSelect = 1;
-constexpr int kMessageNoneDeletable = 29;
-constexpr int kMessageAllWarning = 14;
-constexpr int kMessageReallyAll = 16;
-constexpr int kMessageNoLongerThere = 36;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -119,7 +113,7 @@ SingleUse::SingleUse(const char* name) : name_(name), ok_(!InUse().count(name)) 
   if (ok_)
     InUse().insert(name_);
   else
-    ShowMessage(kMessageInUse, 0, name_);
+    ShowMessage(msg::kDialogInUse, 0, name_);
 }
 
 SingleUse::~SingleUse() {
@@ -504,7 +498,7 @@ bool RunOnStoredAccount(QWidget* parent, WindowKind kind, const std::string& num
   bool found = false;
   if (!ReadAccountRecord(kind, number, record, found)) return false;
   if (!found) {
-    ShowMessage(kMessageNoLongerThere);
+    ShowMessage(msg::kNoSuchAccount);
     return false;
   }
   Dialog dialog(parent, kind, record);
@@ -805,7 +799,7 @@ void DeleteAccountsDialog::ShowCounts() {
 bool DeleteAccountsDialog::ChooseAll(bool all) {
   using namespace ktoloe;
   SetChecked(all ? kAll : kSingle, true);
-  if (all) ShowMessage(kMessageAllWarning);
+  if (all) ShowMessage(msg::kDeleteAllWarning);
   return true;
 }
 
@@ -824,10 +818,10 @@ bool DeleteAccountsDialog::Delete() {
   QListWidget* list = List(kList);
   if (Checked(kAll)) {
     if (entries_.empty()) {
-      ShowMessage(kMessageNoneDeletable);
+      ShowMessage(msg::kNoDeletableAccount);
       return false;
     }
-    if (!ShowMessage(kMessageReallyAll)) return false;
+    if (!ShowMessage(msg::kAskDeleteAllAccounts)) return false;
     if (!CarryOut()) return false;
     for (AccountFile file : {AccountFile::kSako, AccountFile::kKred, AccountFile::kDebi, AccountFile::kKore}) {
       std::vector<std::string> numbers;
@@ -844,7 +838,7 @@ bool DeleteAccountsDialog::Delete() {
   }
   int row = list->currentRow();
   if (row < 0 || row >= static_cast<int>(entries_.size()) || !list->item(row)->isSelected()) {
-    ShowMessage(kMessageSelect, kList);
+    ShowMessage(msg::kChooseFromList, kList);
     return false;
   }
   // The previous choice is carried out now; this one waits for the next.

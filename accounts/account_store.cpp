@@ -14,6 +14,7 @@
 #include "core/layouts/steke.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "core/settings.h"
 #include "core/structure_file.h"
@@ -32,7 +33,6 @@ namespace K = layouts::kore;
 constexpr FileId kScratch = MakeFileId(kSlotScratch, 0);
 constexpr int kLargestRecord = 1024;
 constexpr long long kMinimumFreeKilobytes = 100;
-constexpr int kMessageDiskFull = 28;
 
 AccountNoticeListener g_listener = nullptr;
 
@@ -97,7 +97,7 @@ void Notify(int operation, AccountFile file, const void* record) {
 // Every save first makes sure the data drive has room (message 28).
 bool RoomToSave() {
   if (FreeDiskKilobytes(DataRoot()) >= kMinimumFreeKilobytes) return true;
-  ShowMessage(kMessageDiskFull);
+  ShowMessage(msg::kDiskBelow100KB);
   return false;
 }
 
@@ -279,11 +279,11 @@ bool SaveNewAccount(AccountFile file, const void* record, bool copyToPreviousYea
     return InsertInto(CurrentDirectory(), file, record) && (!copy || InsertInto(previous, file, copied));
   });
   if (!ok) {
-    ShowMessage(kMessageNotStored);
+    ShowMessage(msg::kDetailsNotStored);
     return false;
   }
   Notify(1, file, record);
-  if (!previous.empty() && existsThere) ShowMessage(kMessageExistsInPreviousYear);
+  if (!previous.empty() && existsThere) ShowMessage(msg::kAccountExistsInPreviousYear);
   return true;
 }
 
@@ -313,7 +313,7 @@ bool SaveChangedAccount(AccountFile file, const void* record) {
     return true;
   });
   if (!ok) {
-    ShowMessage(kMessageNotStored);
+    ShowMessage(msg::kDetailsNotStored);
     return false;
   }
   Notify(2, file, record);
@@ -360,11 +360,11 @@ bool CheckDeletable(AccountFile file, const std::string& number) {
   bool ok = ReadByNumber(PathOf(CurrentDirectory(), file), number, record, found);
   CloseSlot(kSlotScratch);
   if (!ok || !found) {
-    ShowMessage(kMessageNotDeleted);
+    ShowMessage(msg::kAccountNotDeleted);
     return false;
   }
   if (layouts::GetNumber(record, *InfoOf(file).unposted) == 0) {
-    ShowMessage(kMessagePostedMeanwhile, 0, Trimmed(number));
+    ShowMessage(msg::kAccountPostedMeanwhile, 0, Trimmed(number));
     return false;
   }
   std::vector<std::string> references;
@@ -372,7 +372,7 @@ bool CheckDeletable(AccountFile file, const std::string& number) {
   if (!references.empty()) {
     std::string list;
     for (const std::string& r : references) list += (list.empty() ? "" : ", ") + r;
-    ShowMessage(kMessageStillReferenced, 0, Trimmed(number) + " (" + list + ")");
+    ShowMessage(msg::kAccountStillUsed, 0, Trimmed(number) + " (" + list + ")");
     return false;
   }
   return true;
@@ -404,9 +404,9 @@ bool DeleteAccount(AccountFile file, const std::string& number) {
   });
   if (!ok) {
     if (postedMeanwhile)
-      ShowMessage(kMessagePostedMeanwhile, 0, Trimmed(number));
+      ShowMessage(msg::kAccountPostedMeanwhile, 0, Trimmed(number));
     else
-      ShowMessage(kMessageNotDeleted);
+      ShowMessage(msg::kAccountNotDeleted);
     return false;
   }
   Notify(3, file, record);

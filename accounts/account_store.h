@@ -59,10 +59,4 @@ bool ListDeletable(AccountFile file, std::vector<std::string>& numbers);
 // first that cannot be deleted; `deleted` counts those that went.
 bool DeleteAll(AccountFile file, const std::vector<std::string>& numbers, int& deleted);
 
-inline constexpr int kMessageNotStored = 103;
-inline constexpr int kMessageNotDeleted = 413;
-inline constexpr int kMessagePostedMeanwhile = 724;
-inline constexpr int kMessageExistsInPreviousYear = 762;
-inline constexpr int kMessageStillReferenced = 480;
-
 }  // namespace talvera

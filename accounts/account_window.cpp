@@ -19,6 +19,7 @@
 #include "accounts/account_dialogs.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/settings.h"
 #include "posting/posting_engine.h"
 #include "reports/account_analysis_dialog.h"
@@ -30,7 +31,6 @@ namespace {
 
 using namespace kontoverwaltung;
 
-constexpr int kMessageSelect = 1;
 // Each account window opens this far right of and below the one before, so
 // that all four show their titles.
 constexpr int kCascade = 24;
@@ -505,7 +505,7 @@ bool AccountWindow::ChangeAccount() {
   if (!Control(kChange)->isEnabled()) return false;
   std::string number = SelectedNumber();
   if (number.empty()) {
-    ShowMessage(kMessageSelect, kList);
+    ShowMessage(msg::kChooseFromList, kList);
     return false;
   }
   if (!RunChangeAccount(this, WindowKindOf(kind_.file), number)) return false;
@@ -517,7 +517,7 @@ bool AccountWindow::EditBudget() {
   if (!Control(kBudget)->isEnabled()) return false;
   std::string number = SelectedNumber();
   if (number.empty()) {
-    ShowMessage(kMessageSelect, kList);
+    ShowMessage(msg::kChooseFromList, kList);
     return false;
   }
   return RunBudget(this, WindowKindOf(kind_.file), number);
@@ -527,7 +527,7 @@ bool AccountWindow::Analyse() {
   if (!Control(kAnalysis)->isEnabled()) return false;
   std::string number = SelectedNumber();
   if (number.empty()) {
-    ShowMessage(kMessageSelect, kList);
+    ShowMessage(msg::kChooseFromList, kList);
     return false;
   }
   return OpenAccountAnalysis(this, static_cast<AccountKind>(AccountKindCode()), number);

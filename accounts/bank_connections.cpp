@@ -9,6 +9,7 @@
 #include "core/layouts/create_file.h"
 #include "core/layouts/ueberw.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "core/settings.h"
 #include "recman/recman.h"
@@ -19,26 +20,6 @@ namespace {
 namespace B = layouts::bank;
 namespace I = layouts::bankiban;
 using namespace bankenverw;
-
-constexpr int kMessageChooseEntry = 1;
-constexpr int kMessageDigitsOnly = 3;
-constexpr int kMessageAccountIsPersonal = 19;
-constexpr int kMessageInputNeeded = 22;
-constexpr int kMessageNoSpace = 28;
-constexpr int kMessageNoAccount = 36;
-constexpr int kMessageBankCode = 102;
-constexpr int kMessageCannotSave = 103;
-constexpr int kMessageCannotDelete = 104;
-constexpr int kMessageTransfersWaiting = 106;
-constexpr int kMessageHasBank = 192;
-constexpr int kMessageAustrianBankCode = 529;
-constexpr int kMessageNothingToChange = 756;
-constexpr int kMessageAskWithoutName = 911;
-constexpr int kMessageIbanCharacters = 4201;
-constexpr int kMessageIbanCountry = 4202;
-constexpr int kMessageIbanLength = 4203;
-constexpr int kMessageIbanCheckDigits = 4204;
-constexpr int kMessageBic = 4205;
 
 constexpr FileId kBankByAccount = MakeFileId(kSlotBank, 0);
 constexpr FileId kSideByAccount = MakeFileId(kSlotBankIban, 0);
@@ -87,9 +68,9 @@ BankConnection ConnectionOf(const char* record) {
 
 bool ReadAccountNumber(DialogFields& d, AccountNo out) {
   std::string text = Trimmed(d.FieldText(kAccount));
-  if (text.empty()) return Refuse(kMessageInputNeeded, kAccount);
+  if (text.empty()) return Refuse(msg::kFieldEmpty, kAccount);
   if (text.size() > kAccountNoWidth || !IsDigitsOnly(text.c_str()))
-    return Refuse(kMessageDigitsOnly, kAccount);
+    return Refuse(msg::kDigitsOnly, kAccount);
   CopyLimited(out, text.c_str(), sizeof(AccountNo));
   PadLeft(out, kAccountNoWidth);
   return true;
@@ -102,21 +83,21 @@ bool CheckAccount(const char* account, bool newToList) {
   bool found = false;
   if (newToList) {
     if (!GetEqual(record, KeyValue(account, 8), found, kBankByAccount)) return false;
-    if (found) return Refuse(kMessageHasBank, kAccount);
+    if (found) return Refuse(msg::kAccountHasBank, kAccount);
   }
   AccountKind kind = kNoAccount;
   if (!LookUpAccount(account, kind)) return false;
-  if (kind == kNoAccount) return Refuse(kMessageNoAccount, kAccount);
-  if (kind != kSachkonto) return Refuse(kMessageAccountIsPersonal, kAccount);
+  if (kind == kNoAccount) return Refuse(msg::kNoSuchAccount, kAccount);
+  if (kind != kSachkonto) return Refuse(msg::kPersonalAccountNumber, kAccount);
   return true;
 }
 
 bool CheckBankCode(const std::string& code) {
   if (CurrentSettings().austria) {
-    if (!IsDigitsOnly(code.c_str())) return Refuse(kMessageAustrianBankCode, kBankCode);
+    if (!IsDigitsOnly(code.c_str())) return Refuse(msg::kEnterBankCode, kBankCode);
     return true;
   }
-  if (code.size() != 8 || !IsDigitsOnly(code.c_str())) return Refuse(kMessageBankCode, kBankCode);
+  if (code.size() != 8 || !IsDigitsOnly(code.c_str())) return Refuse(msg::kBankCodeDigits, kBankCode);
   return true;
 }
 
@@ -124,33 +105,33 @@ bool CheckIbanField(const std::string& iban) {
   if (iban.empty()) return true;
   switch (CheckIban(iban)) {
     case IbanFault::kNone: return true;
-    case IbanFault::kCharacters: ShowMessage(kMessageIbanCharacters, kIban); return false;
-    case IbanFault::kCountry: ShowMessage(kMessageIbanCountry, kIban, iban.substr(0, 2)); return false;
+    case IbanFault::kCharacters: ShowMessage(msg::kIbanCharacters, kIban); return false;
+    case IbanFault::kCountry: ShowMessage(msg::kIbanCountry, kIban, iban.substr(0, 2)); return false;
     case IbanFault::kLength: {
       std::string country = iban.substr(0, 2);
-      ShowMessage(kMessageIbanLength, kIban, country + ": " + std::to_string(IbanLengthOf(country)));
+      ShowMessage(msg::kIbanLength, kIban, country + ": " + std::to_string(IbanLengthOf(country)));
       return false;
     }
-    case IbanFault::kCheckDigits: ShowMessage(kMessageIbanCheckDigits, kIban); return false;
+    case IbanFault::kCheckDigits: ShowMessage(msg::kIbanCheckDigits, kIban); return false;
   }
   return false;
 }
 
 bool ReadInput(DialogFields& d, bool change, const std::string& selected, BankConnection& b) {
   if (!EnoughSpaceToStore() || !ReadAccountNumber(d, b.account)) return false;
-  if (change && selected.empty()) return Refuse(kMessageNothingToChange);
+  if (change && selected.empty()) return Refuse(msg::kNothingMarkedToChange);
   bool newToList = !change || selected != b.account;
   if (!CheckAccount(b.account, newToList)) return false;
   b.bankCode = Trimmed(d.FieldText(kBankCode));
   if (!CheckBankCode(b.bankCode)) return false;
   b.bankAccount = Trimmed(d.FieldText(kBankAccount));
-  if (!IsDigitsOnly(b.bankAccount.c_str())) return Refuse(kMessageDigitsOnly, kBankAccount);
+  if (!IsDigitsOnly(b.bankAccount.c_str())) return Refuse(msg::kDigitsOnly, kBankAccount);
   b.iban = IbanElectronic(d.FieldText(kIban));
   if (!CheckIbanField(b.iban)) return false;
   b.bic = BicElectronic(d.FieldText(kBic));
-  if (!b.bic.empty() && !IsValidBic(b.bic)) return Refuse(kMessageBic, kBic);
+  if (!b.bic.empty() && !IsValidBic(b.bic)) return Refuse(msg::kBicFormat, kBic);
   b.bankName = Trimmed(d.FieldText(kBankName));
-  if (b.bankName.empty() && !ShowMessage(kMessageAskWithoutName, kBankName)) return false;
+  if (b.bankName.empty() && !ShowMessage(msg::kAskBankWithoutName, kBankName)) return false;
   return true;
 }
 
@@ -244,7 +225,7 @@ std::string BankLine(const BankConnection& b, const std::string& batchName) {
 bool EnoughSpaceToStore() {
   std::string path = SlotPath(kSlotBank);
   if (FreeDiskKilobytes(path.substr(0, path.rfind('/'))) >= 100) return true;
-  ShowMessage(kMessageNoSpace);
+  ShowMessage(msg::kDiskBelow100KB);
   return false;
 }
 
@@ -256,7 +237,7 @@ bool SaveBank(DialogFields& d, bool change, const std::string& selected, int imp
   if (!ReadInput(d, change, selected, b)) return false;
   b.importBatch = importBatch;
   if (!WriteConnection(b, change, oldAccount)) {
-    ShowMessage(kMessageCannotSave);
+    ShowMessage(msg::kDetailsNotStored);
     return false;
   }
   saved = b;
@@ -264,12 +245,12 @@ bool SaveBank(DialogFields& d, bool change, const std::string& selected, int imp
 }
 
 bool DeleteBank(const std::string& selected) {
-  if (selected.empty()) return Refuse(kMessageChooseEntry);
+  if (selected.empty()) return Refuse(msg::kChooseFromList);
   AccountNo account = "";
   CopyLimited(account, selected.c_str(), sizeof account);
   bool waiting = false;
   if (!Exists(KeyValue(account, 8), waiting, MakeFileId(kSlotUeberw, 0))) return false;
-  if (waiting) return Refuse(kMessageTransfersWaiting);
+  if (waiting) return Refuse(msg::kTransfersWaiting);
   bool sideExists = SideFileExists();
   if (!OpenSlot(kSlotBank) || (sideExists && !OpenSlot(kSlotBankIban))) return false;
   bool ok = false;
@@ -282,7 +263,7 @@ bool DeleteBank(const std::string& selected) {
   }
   CloseSlot(kSlotBank);
   CloseSlot(kSlotBankIban);
-  if (!ok) ShowMessage(kMessageCannotDelete);
+  if (!ok) ShowMessage(msg::kRecordNotDeleted);
   return ok;
 }
 

@@ -12,6 +12,7 @@
 #include "accounts/bank_iban.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "posting/select_batch.h"
 #include "widgets/copy_target.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 using namespace bankenverw;
 
-constexpr int kMessageInUse = 719;
 constexpr char kDirect[] = "<direkt verbuchen>";
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
@@ -180,7 +180,7 @@ bool BankAdministrationDialog::Confirm() { return true; }
 void RunBankAdministration(QWidget* parent, const std::string& presetAccount) {
   QPointer<BankAdministrationDialog>& open = OpenDialog();
   if (open) {
-    ShowMessage(kMessageInUse, 0, "Bankenverwaltungs");
+    ShowMessage(msg::kDialogInUse, 0, "Bankenverwaltungs");
     open->raise();
     open->activateWindow();
     return;

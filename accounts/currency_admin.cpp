@@ -10,6 +10,7 @@
 #include "core/field_readers.h"
 #include "core/layouts/kurse.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 
 namespace talvera {
@@ -17,13 +18,6 @@ namespace {
 
 namespace K = layouts::kurse;
 using namespace kursverw;
-
-constexpr int kMessageBadAmount = 23;
-constexpr int kMessageChooseCurrency = 423;
-constexpr int kMessageCannotDelete = 425;
-constexpr int kMessageDayHasRate = 426;
-constexpr int kMessageMonthHasAverage = 431;
-constexpr int kMessageCurrencyCode = 4206;
 
 constexpr FileId kRatesByKey = MakeFileId(kSlotKurse, 0);
 
@@ -109,9 +103,9 @@ bool AddRate(DialogFields& d, bool average, RateEntry& added) {
   if (!EnoughSpaceToStore()) return false;
   RateEntry e;
   std::string typed = d.FieldText(kCurrency);
-  if (typed.find_first_not_of(' ') == std::string::npos) return Refuse(kMessageChooseCurrency, kCurrency);
+  if (typed.find_first_not_of(' ') == std::string::npos) return Refuse(msg::kChooseCurrency, kCurrency);
   std::string code = CurrencyCodeOf(typed);
-  if (code.empty()) return Refuse(kMessageCurrencyCode, kCurrency);
+  if (code.empty()) return Refuse(msg::kCurrencyCodeFormat, kCurrency);
   CopyLimited(e.currency, code.c_str(), sizeof e.currency);
   char date[16] = "";
   if (!ReadDateField(d, kDate, date)) return false;
@@ -119,11 +113,11 @@ bool AddRate(DialogFields& d, bool average, RateEntry& added) {
   e.average = average;
   e.units = UnitsOfText(d.FieldText(kUnits));
   if (CurrentRateTable().Has(e.currency, e.date, average))
-    return Refuse(average ? kMessageMonthHasAverage : kMessageDayHasRate, kDate);
+    return Refuse(average ? msg::kMonthHasAverageRate : msg::kDayHasRate, kDate);
   char rate[32] = "";
   if (!ReadAmountField(d, kRate, rate, kAmountWidth)) return false;
   // A rate of nought would turn every amount into nothing.
-  if (AmountIsZero(rate)) return Refuse(kMessageBadAmount, kRate);
+  if (AmountIsZero(rate)) return Refuse(msg::kAmountFormat, kRate);
   CopyLimited(e.rate, rate, sizeof e.rate);
 
   char record[K::kLayout.recordLength];
@@ -154,7 +148,7 @@ bool DeleteRate(const RateEntry& rate) {
   }
   ok = ok && found && Delete(kSlotKurse);
   CloseSlot(kSlotKurse);
-  if (!ok) return Refuse(kMessageCannotDelete);
+  if (!ok) return Refuse(msg::kRateNotDeleted);
   CurrentRateTable().Remove(rate.currency, rate.date, rate.average);
   return true;
 }

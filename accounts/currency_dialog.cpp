@@ -14,14 +14,13 @@
 #include <cstring>
 
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/settings.h"
 
 namespace talvera {
 namespace {
 
 using namespace kursverw;
-
-constexpr int kMessageChooseRate = 424;
 
 QPointer<CurrencyDialog>& OpenDialog() {
   static QPointer<CurrencyDialog> open;
@@ -112,7 +111,7 @@ bool CurrencyDialog::Remove() {
   QListWidget* list = List(kList);
   int row = list->currentRow();
   if (row < 0 || row >= static_cast<int>(shown_.size()) || !list->item(row)->isSelected()) {
-    ShowMessage(kMessageChooseRate, kList);
+    ShowMessage(msg::kChooseRate, kList);
     return false;
   }
   if (!DeleteRate(shown_[row])) return false;

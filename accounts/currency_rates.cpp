@@ -5,6 +5,7 @@
 
 #include "core/layouts/kurse.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "core/text_helpers.h"
 #include "recman/recman.h"
@@ -13,10 +14,6 @@ namespace talvera {
 namespace {
 
 namespace K = layouts::kurse;
-
-constexpr int kMessageNoMemory = 52;
-constexpr int kMessageAskForRate = 427;
-constexpr int kMessageCannotConvert = 428;
 
 RateTable g_table;
 RateEntryOpener g_opener = nullptr;
@@ -73,7 +70,7 @@ bool RateTable::Load() {
     }
   } catch (const std::bad_alloc&) {
     entries_.clear();
-    ShowMessage(kMessageNoMemory);
+    ShowMessage(msg::kOutOfMemory);
     ok = false;
   }
   if (!wasOpen) CloseSlot(kSlotKurse);
@@ -124,7 +121,7 @@ void SetRateEntryOpener(RateEntryOpener opener) { g_opener = opener; }
 
 bool RequireRate(const char* currency, const char* date, RateEntry& out) {
   while (!FindRate(currency, date, out)) {
-    if (!ShowMessage(kMessageAskForRate) || !g_opener) return false;
+    if (!ShowMessage(msg::kAskEnterRate) || !g_opener) return false;
     g_opener(currency, date);
   }
   return true;
@@ -138,7 +135,7 @@ bool ConvertAmount(const RateEntry& rate, const char* amount, char* result) {
             rateCents > 0 && rate.units > 0 &&
             ScaleCents(cents, rateCents, 100LL * rate.units, &converted) &&
             AmountFromCents(result, converted);
-  if (!ok) ShowMessage(kMessageCannotConvert);
+  if (!ok) ShowMessage(msg::kAmountNotConverted);
   return ok;
 }
 

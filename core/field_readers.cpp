@@ -7,17 +7,12 @@
 #include "core/amount.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/period_date.h"
 #include "core/text_helpers.h"
 
 namespace talvera {
 namespace {
-
-constexpr int kMessageEmpty = 22;
-constexpr int kMessageDigitsOnly = 3;
-constexpr int kMessageRate = 15;
-constexpr int kMessageAmount = 23;
-constexpr int kMessageOverflow = 745;
 
 std::string Limited(const DialogFields& d, int control, std::size_t max) {
   std::string text = d.FieldText(control);
@@ -42,14 +37,14 @@ bool ParseAmountText(std::string text, char* out, int width, bool allowSign) {
 
 // emptyMessage: what an empty field shows.
 bool ReadAmount(DialogFields& d, int control, char* out, int width, bool allowSign,
-                int emptyMessage = kMessageEmpty) {
+                int emptyMessage = msg::kFieldEmpty) {
   std::string text = Limited(d, control, 14);
   if (text.find_first_not_of(' ') == std::string::npos) {
     ShowMessage(emptyMessage, control);
     return false;
   }
   if (!ParseAmountText(text, out, width, allowSign)) {
-    ShowMessage(width == kRateWidth ? kMessageRate : kMessageAmount, control);
+    ShowMessage(width == kRateWidth ? msg::kBadPercentage : msg::kAmountFormat, control);
     return false;
   }
   return true;
@@ -75,7 +70,7 @@ bool ReadSignedAmountField(DialogFields& d, int control, char* out, int width) {
 bool ReadDateField(DialogFields& d, int control, char* out) {
   std::string text = Limited(d, control, 10);
   if (text.find_first_not_of(' ') == std::string::npos) {
-    ShowMessage(kMessageEmpty, control);
+    ShowMessage(msg::kFieldEmpty, control);
     return false;
   }
   char buf[16];
@@ -125,11 +120,11 @@ bool ReadAccountField(DialogFields& d, int control, char* out, AccountKind& kind
   std::string text = Limited(d, control, kAccountNoWidth);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   if (text.find_first_not_of(' ') == std::string::npos) {
-    ShowMessage(kMessageEmpty, control);
+    ShowMessage(msg::kFieldEmpty, control);
     return false;
   }
   if (digitsOnly && !IsDigitsOnly(text.c_str())) {
-    ShowMessage(kMessageDigitsOnly, control);
+    ShowMessage(msg::kDigitsOnly, control);
     return false;
   }
   AccountNo number;
@@ -150,7 +145,7 @@ bool ReadShortCodeField(DialogFields& d, int control, char* out, AccountKind& ki
   std::string text = Limited(d, control, 11);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   if (text.empty()) {
-    ShowMessage(kMessageEmpty, control);
+    ShowMessage(msg::kFieldEmpty, control);
     return false;
   }
   if (!LookUpShortCode(text.c_str(), kind)) return false;
@@ -170,11 +165,11 @@ bool SumAmountFields(DialogFields& d, int a, int b, int c, int target) {
     std::string text = Limited(d, control, 14);
     if (text.find_first_not_of(' ') == std::string::npos) continue;
     if (!ParseAmountText(text, value, kAmountWidth, false)) {
-      ShowMessage(kMessageAmount, control);
+      ShowMessage(msg::kAmountFormat, control);
       return false;
     }
     if (!AmountAddInPlace(sum, value)) {
-      ShowMessage(kMessageOverflow, control);
+      ShowMessage(msg::kSumOverflow, control);
       return false;
     }
   }
@@ -187,7 +182,7 @@ bool SumTwoSignedFields(DialogFields& d, int a, int b, int target) {
   if (!ReadSignedAmountField(d, a, x, kAmountWidth) || !ReadSignedAmountField(d, b, y, kAmountWidth))
     return false;
   if (!AmountAdd(sum, x, y)) {
-    ShowMessage(kMessageOverflow, b);
+    ShowMessage(msg::kSumOverflow, b);
     return false;
   }
   ShowAmount(d, target, sum);
@@ -199,8 +194,8 @@ bool TaxOfFields(DialogFields& d, int amountControl, int rateControl, int target
   AmountText amount;
   RateText rate;
   // Here an empty field is a bad amount or rate, not a missing entry.
-  if (!ReadAmount(d, amountControl, amount, kAmountWidth, true, kMessageAmount)) return false;
-  if (!ReadAmount(d, rateControl, rate, kRateWidth, false, kMessageRate)) return false;
+  if (!ReadAmount(d, amountControl, amount, kAmountWidth, true, msg::kAmountFormat)) return false;
+  if (!ReadAmount(d, rateControl, rate, kRateWidth, false, msg::kBadPercentage)) return false;
   if (AmountIsZero(rate)) {
     d.SetFieldText(target, "0,00");
     d.EnableField(target, false);
@@ -212,7 +207,7 @@ bool TaxOfFields(DialogFields& d, int amountControl, int rateControl, int target
   if (amountIsGross) {
     AmountText net;
     if (!AmountNetFromGross(net, amount, rate)) {
-      ShowMessage(kMessageAmount, amountControl);
+      ShowMessage(msg::kAmountFormat, amountControl);
       return false;
     }
     AmountText magnitude;
@@ -221,7 +216,7 @@ bool TaxOfFields(DialogFields& d, int amountControl, int rateControl, int target
     AmountSubtract(tax, magnitude, net);
     if (negative && !AmountIsZero(tax)) tax[kAmountSignPos] = '-';
   } else if (!AmountPercentOf(tax, amount, rate)) {
-    ShowMessage(kMessageOverflow, amountControl);
+    ShowMessage(msg::kSumOverflow, amountControl);
     return false;
   }
   ShowAmount(d, target, tax);

@@ -2,19 +2,11 @@
 
 #include <algorithm>
 
+#include "core/message_numbers.h"
+
 namespace talvera {
 
 namespace {
-
-constexpr int kMessageSelect = 1;
-constexpr int kMessageNotAssigned = 121;
-constexpr int kMessageNotTakenOut = 123;
-constexpr int kMessageAccountNotMoved = 124;
-constexpr int kMessageGroupNotMoved = 126;
-constexpr int kMessageGroupNotCreated = 116;
-constexpr int kMessageGroupNotChanged = 117;
-constexpr int kMessageAttributesNotChanged = 118;
-constexpr int kMessageNotDeleted = 104;
 
 struct EditorInfo {
   int command;
@@ -131,59 +123,59 @@ int StructureEditing::DropAccount(const std::string& account, int target) {
   const ClassAccount* a = Account(account);
   StructureTree changed = tree_;
   if (!a || changed.AddLeaf(target, a->number, a->shortCode, alternative_) < 0)
-    return kMessageNotAssigned;
-  return Commit(std::move(changed), kMessageNotAssigned);
+    return msg::kAccountNotAssigned;
+  return Commit(std::move(changed), msg::kAccountNotAssigned);
 }
 
 int StructureEditing::TakeOut(int entry) {
   if (int refused = tree_.RefusedTakeOut(entry)) return refused;
   StructureTree changed = tree_;
-  if (!changed.RemoveLeaf(entry)) return kMessageNotTakenOut;
-  return Commit(std::move(changed), kMessageNotTakenOut);
+  if (!changed.RemoveLeaf(entry)) return msg::kAccountNotTakenOut;
+  return Commit(std::move(changed), msg::kAccountNotTakenOut);
 }
 
 int StructureEditing::MoveEntry(int entry, int target) {
   StructureTree changed = tree_;
   if (tree_.IsLeaf(entry) && entry != StructureTree::kHeader) {
     if (int refused = tree_.RefusedAccountDrop(target)) return refused;
-    if (!changed.MoveLeaf(entry, target)) return kMessageAccountNotMoved;
-    return Commit(std::move(changed), kMessageAccountNotMoved);
+    if (!changed.MoveLeaf(entry, target)) return msg::kAccountNotMoved;
+    return Commit(std::move(changed), msg::kAccountNotMoved);
   }
   if (int refused = tree_.RefusedGroupMove(entry, target)) return refused;
   if (entry == target) return 0;
-  if (!changed.MoveGroup(entry, target)) return kMessageGroupNotMoved;
-  return Commit(std::move(changed), kMessageGroupNotMoved);
+  if (!changed.MoveGroup(entry, target)) return msg::kGroupNotMoved;
+  return Commit(std::move(changed), msg::kGroupNotMoved);
 }
 
 int StructureEditing::NewGroup(int selection, const std::string& name, int level, int attributes,
                                int* created) {
   StructureTree changed = tree_;
   int group = changed.InsertGroup(selection, name, level, attributes);
-  if (group < 0) return kMessageGroupNotCreated;
-  int result = Commit(std::move(changed), kMessageGroupNotCreated);
+  if (group < 0) return msg::kGroupNotCreated;
+  int result = Commit(std::move(changed), msg::kGroupNotCreated);
   if (created) *created = result == 0 ? group : -1;
   return result;
 }
 
 int StructureEditing::ChangeGroup(int group, const std::string& name, int attributes) {
-  if (group == StructureTree::kHeader || !tree_.IsGroup(group)) return kMessageSelect;
+  if (group == StructureTree::kHeader || !tree_.IsGroup(group)) return msg::kChooseFromList;
   StructureTree changed = tree_;
   changed.ChangeGroup(group, name, attributes);
-  return Commit(std::move(changed), kMessageGroupNotChanged);
+  return Commit(std::move(changed), msg::kGroupNotChanged);
 }
 
 int StructureEditing::ChangeAttributes(int group, int attributes) {
-  if (group == StructureTree::kHeader || !tree_.IsGroup(group)) return kMessageSelect;
+  if (group == StructureTree::kHeader || !tree_.IsGroup(group)) return msg::kChooseFromList;
   StructureTree changed = tree_;
   changed.ChangeGroup(group, tree_.at(group).text, attributes);
-  return Commit(std::move(changed), kMessageAttributesNotChanged);
+  return Commit(std::move(changed), msg::kAttributesNotChanged);
 }
 
 int StructureEditing::DeleteGroup(int group) {
-  if (group == StructureTree::kHeader || !tree_.IsGroup(group)) return kMessageSelect;
+  if (group == StructureTree::kHeader || !tree_.IsGroup(group)) return msg::kChooseFromList;
   StructureTree changed = tree_;
   changed.DeleteGroup(group);
-  return Commit(std::move(changed), kMessageNotDeleted);
+  return Commit(std::move(changed), msg::kRecordNotDeleted);
 }
 
 }  // namespace talvera

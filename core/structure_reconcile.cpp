@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/mandant_values.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "core/structure_file.h"
 #include "core/structure_tree.h"
@@ -67,8 +68,8 @@ int ReorganiseStructures() {
   bool reconciled = true;
   for (const std::string& year : years)
     if (!year.empty() && !ReconcileStructure(YearDirectory(year))) reconciled = false;
-  if (!OpenMainFiles()) return kMessageReorganisationFailed;
-  return reconciled ? kMessageReorganised : kMessageStructureInconsistent;
+  if (!OpenMainFiles()) return msg::kReorganisationFailed;
+  return reconciled ? msg::kReorganised : msg::kStructureInconsistent;
 }
 
 }  // namespace talvera

@@ -21,8 +21,4 @@ bool ReconcileStructure(const std::string& directory);
 // not be reconciled, 199 the files could not be opened again.
 int ReorganiseStructures();
 
-inline constexpr int kMessageReorganised = 407;
-inline constexpr int kMessageStructureInconsistent = 433;
-inline constexpr int kMessageReorganisationFailed = 199;
-
 }  // namespace talvera

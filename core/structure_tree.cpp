@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 
 namespace talvera {
@@ -249,21 +250,21 @@ bool StructureTree::IsComputed(int handle) const {
 // A computed line shows a figure of its own: whatever hung below it would
 // drop out of the statements.
 int StructureTree::RefusedAccountDrop(int target) const {
-  return target != kHeader && IsGroup(target) && !IsComputed(target) ? 0 : kMessageDropOnGroup;
+  return target != kHeader && IsGroup(target) && !IsComputed(target) ? 0 : msg::kAssignToGroup;
 }
 
 int StructureTree::RefusedTakeOut(int entry) const {
-  return entry != kHeader && IsLeaf(entry) ? 0 : kMessageOnlyAccountsOut;
+  return entry != kHeader && IsLeaf(entry) ? 0 : msg::kOnlyAccountsOut;
 }
 
 int StructureTree::RefusedGroupMove(int group, int target) const {
   if (group == kHeader || !IsGroup(group) || target == kHeader || !IsGroup(target))
-    return kMessageGroupOntoGroup;
+    return msg::kGroupOnlyOntoGroup;
   if (group == target) return 0;
   // A group below the moved one is always deeper, so a group never lands
   // in its own subtree.
-  if (entries_[target].level > entries_[group].level) return kMessageGroupNotDeeper;
-  if (entries_[target].level < entries_[group].level && IsComputed(target)) return kMessageGroupOntoGroup;
+  if (entries_[target].level > entries_[group].level) return msg::kGroupNotDeeper;
+  if (entries_[target].level < entries_[group].level && IsComputed(target)) return msg::kGroupOnlyOntoGroup;
   return 0;
 }
 

@@ -161,12 +161,6 @@ class StructureTree {
   std::vector<StructureEntry> entries_;
 };
 
-// Messages of the drop rules.
-inline constexpr int kMessageDropOnGroup = 120;
-inline constexpr int kMessageOnlyAccountsOut = 122;
-inline constexpr int kMessageGroupNotDeeper = 125;
-inline constexpr int kMessageGroupOntoGroup = 139;
-
 template <typename Predicate>
 int StructureTree::DropLeaves(Predicate drop) {
   int dropped = 0;

@@ -13,6 +13,7 @@
 #include "core/layouts/create_file.h"
 #include "core/layouts/impstand.h"
 #include "core/mandant_values.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "core/safe_file.h"
 #include "core/today.h"
@@ -22,15 +23,6 @@ namespace talvera {
 namespace {
 
 namespace P = layouts::impstand;
-
-enum : int {
-  kMessageCannotOpen = 405,
-  kMessageComplete = 406,
-  kMessageEmpty = 415,
-  kMessageIncomplete = 417,
-  kMessageErrorFile = 418,
-  kMessageStopped = 754,
-};
 
 constexpr FileId kProgress = MakeFileId(kSlotScratch, 0);
 constexpr int kMaxTemporaryNames = 100;
@@ -278,14 +270,14 @@ bool ImportRun::SyncErrorFile() {
 
 ImportOutcome ImportRun::Work() {
   LineSource source(tmpPath_);
-  if (!source.ok()) return Ended(ImportOutcome::kNotStarted, kMessageCannotOpen);
+  if (!source.ok()) return Ended(ImportOutcome::kNotStarted, msg::kImportFileUnusable);
   long last = p_.Number(P::kLastLine);
   std::string line;
   bool ended = false;
   while (source.Next(line, ended)) {
     long n = ++lines_;
     if (n <= last) continue;
-    if (options_.stopRequested && options_.stopRequested()) return Stop(n, kMessageStopped);
+    if (options_.stopRequested && options_.stopRequested()) return Stop(n, msg::kImportStopped);
     if (options_.skip && options_.skip(line)) continue;
     LineResult result;
     {
@@ -308,21 +300,21 @@ ImportOutcome ImportRun::Work() {
     switch (result.kind) {
       case LineResult::kStored: ++stored_; break;
       case LineResult::kRejected:
-        if (!AppendError(result.errorText, line)) return Stop(n, kMessageErrorFile);
+        if (!AppendError(result.errorText, line)) return Stop(n, msg::kErrorFileNotOpened);
         ++rejected_;
         break;
       case LineResult::kFailed: return Stop(n, result.failureMessage);
     }
     if (options_.progress) options_.progress(n, rejected_);
   }
-  if (source.failed()) return Stop(lines_ + 1, kMessageCannotOpen);
+  if (source.failed()) return Stop(lines_ + 1, msg::kImportFileUnusable);
   layouts::SetNumber(p_.record, P::kState, P::kComplete);
   layouts::SetNumber(p_.record, P::kLastLine, lines_);
   layouts::SetNumber(p_.record, P::kStored, stored_);
   layouts::SetNumber(p_.record, P::kRejected, rejected_);
   layouts::SetNumber(p_.record, P::kErrorFileSize, errorSize_);
   if (!SyncErrorFile() || !CommitProgress(p_)) return Ended(ImportOutcome::kStopped, options_.storeFailureMessage);
-  return Ended(ImportOutcome::kComplete, rejected_ ? kMessageIncomplete : kMessageComplete);
+  return Ended(ImportOutcome::kComplete, rejected_ ? msg::kImportIncomplete : msg::kImportComplete);
 }
 
 // Lines from `line` on go back under the import's name, or the first free
@@ -367,19 +359,20 @@ bool ImportRun::WriteRest() {
 }
 
 ImportOutcome ImportRun::Run() {
-  if (TransactionDepth() != 0 || !EnsureProgressFile()) return Ended(ImportOutcome::kNotStarted, kMessageCannotOpen);
+  if (TransactionDepth() != 0 || !EnsureProgressFile())
+    return Ended(ImportOutcome::kNotStarted, msg::kImportFileUnusable);
   // The progress is written inside each line's transaction: its directory
   // must be part of the connection before that begins.
   std::string progressPath = ImportProgressPath();
   recman::UseDirectory(progressPath.substr(0, progressPath.rfind('/')));
-  if (!ReadProgress(PathKey(path_), p_)) return Ended(ImportOutcome::kNotStarted, kMessageCannotOpen);
+  if (!ReadProgress(PathKey(path_), p_)) return Ended(ImportOutcome::kNotStarted, msg::kImportFileUnusable);
   if (p_.Number(P::kState) == P::kStopping && !WriteRest())
-    return Ended(ImportOutcome::kNotStarted, kMessageCannotOpen);
+    return Ended(ImportOutcome::kNotStarted, msg::kImportFileUnusable);
   if (!Resume()) {
     long size = SizeOf(path_);
-    if (size < 0) return Ended(ImportOutcome::kNotStarted, kMessageCannotOpen);
-    if (size == 0) return Ended(ImportOutcome::kNotStarted, kMessageEmpty);
-    if (!Begin()) return Ended(ImportOutcome::kNotStarted, kMessageCannotOpen);
+    if (size < 0) return Ended(ImportOutcome::kNotStarted, msg::kImportFileUnusable);
+    if (size == 0) return Ended(ImportOutcome::kNotStarted, msg::kFileEmpty);
+    if (!Begin()) return Ended(ImportOutcome::kNotStarted, msg::kImportFileUnusable);
   }
   return Work();
 }

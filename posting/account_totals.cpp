@@ -9,6 +9,7 @@
 #include "core/layouts/personal.h"
 #include "core/layouts/sako.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/period_date.h"
 #include "core/record_store.h"
 #include "posting/posting_state.h"
@@ -69,7 +70,7 @@ void ReportMissingAccount(const char* account) {
   std::string number(account);
   number.erase(0, number.find_first_not_of(' ') == std::string::npos ? number.size()
                                                                       : number.find_first_not_of(' '));
-  ShowMessage(kMessageAccountMissing, 0, number);
+  ShowMessage(msg::kAccountMissingInYear, 0, number);
 }
 
 }  // namespace posting
@@ -126,7 +127,7 @@ bool UpdateAccountTotals(const char* account, int kind, int side, const char* am
     layouts::SetNumber(record, count, layouts::GetNumber(record, count) + 1);
   }
   if (!AmountAddInPlace(layouts::FieldBytes(record, target), amount)) {
-    ShowMessage(kMessageSumOverflow);
+    ShowMessage(msg::kSumOverflow);
     return false;
   }
   if (shortCodeOut) CopyLimited(shortCodeOut, layouts::FieldBytes(record, f.shortCode), 10);
@@ -155,7 +156,7 @@ bool PostCostCentre(const char* costCentre, const char* documentDate, const char
   CopyLimited(amount, netAmount, sizeof amount);
   if (subtract) AmountNegate(amount);
   if (!AmountAddInPlace(target, amount)) {
-    ShowMessage(kMessageSumOverflow);
+    ShowMessage(msg::kSumOverflow);
     return false;
   }
   layouts::SetNumber(record, kore::kUnposted, 0);

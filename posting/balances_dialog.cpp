@@ -7,12 +7,12 @@
 #include <QVBoxLayout>
 
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "widgets/dialog_look.h"
 
 namespace talvera {
 
 namespace {
-constexpr int kMessageNoBalances = 93;
 }
 
 BalancesDialog::BalancesDialog(QWidget* parent, const std::vector<AccountBalanceLine>& accounts,
@@ -52,13 +52,13 @@ bool ReadBookingBalances(const BookingListEntry& entry, std::vector<AccountBalan
     if (number->empty()) continue;
     AccountBalanceLine line;
     if (!ReadAccountBalance(*number, line)) {
-      ShowMessage(kMessageNoBalances);
+      ShowMessage(msg::kBalancesUnavailable);
       return false;
     }
     if (line.found) out.push_back(line);
   }
   if (out.empty()) {
-    ShowMessage(kMessageNoBalances);
+    ShowMessage(msg::kBalancesUnavailable);
     return false;
   }
   return true;

@@ -11,6 +11,7 @@
 #include "core/amount.h"
 #include "core/layouts/bat.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/period_date.h"
 #include "core/settings.h"
 #include "core/text_helpers.h"
@@ -27,15 +28,6 @@ namespace talvera {
 namespace {
 
 using namespace buclau;
-
-constexpr int kMessageChooseEntry = 1;
-constexpr int kMessageListBroken = 20;
-constexpr int kMessageBatchListIncomplete = 40;
-constexpr int kMessageAllPosted = 89;
-constexpr int kMessageNothingToTakeOver = 91;
-constexpr int kMessageHeaderMissing = 436;
-constexpr int kMessageBatchEmpty = 720;
-constexpr int kMessageStillPrinting = 54;
 
 std::string TitleOf(const BatchHeader& h, const PostingMonth& month) {
   std::string title = "Stapelbuchen - " + h.name;
@@ -143,7 +135,7 @@ bool BatchPostingDialog::Start() {
   if (sample_) return true;
   bool ok = Reload();
   if (static_cast<int>(list()->model()->entries().size()) > kMaxBatchBookings) {
-    ShowMessage(kMessageBatchListIncomplete);
+    ShowMessage(msg::kBatchListIncomplete);
     listBroken_ = true;
   }
   if (!list()->model()->entries().empty())
@@ -164,7 +156,7 @@ void BatchPostingDialog::AddToTotal(const void* booking, bool subtract) {
 
 bool BatchPostingDialog::TakeBack() {
   if (listBroken_) {
-    ShowMessage(kMessageListBroken);
+    ShowMessage(msg::kListIncomplete);
     return false;
   }
   if (long marked = batch().marked()) {
@@ -181,7 +173,7 @@ bool BatchPostingDialog::TakeBack() {
   }
   int entry = list()->SelectedEntry();
   if (entry < 0) {
-    ShowMessage(kMessageChooseEntry);
+    ShowMessage(msg::kChooseFromList);
     return false;
   }
   long id = list()->model()->entries()[static_cast<std::size_t>(entry)].recordId;
@@ -199,7 +191,7 @@ bool BatchPostingDialog::TakeBack() {
 
 bool BatchPostingDialog::TakeOver() {
   if (list()->model()->entries().empty()) {
-    ShowMessage(kMessageNothingToTakeOver);
+    ShowMessage(msg::kFinishBatchFirst);
     return false;
   }
   BatchRunProgressDialog progress(this);
@@ -210,7 +202,7 @@ bool BatchPostingDialog::TakeOver() {
   if (!r.started || r.failed) return false;
   if (!r.stopped && (header_.recurring || r.remaining == 0)) {
     QApplication::beep();
-    ShowMessage(kMessageAllPosted);
+    ShowMessage(msg::kAllBatchesPosted);
   }
   return true;
 }
@@ -218,7 +210,7 @@ bool BatchPostingDialog::TakeOver() {
 bool BatchPostingDialog::PostSelected() {
   int entry = list()->SelectedEntry();
   if (entry < 0) {
-    ShowMessage(kMessageChooseEntry);
+    ShowMessage(msg::kChooseFromList);
     return false;
   }
   bool posted = PostBatchBooking(list()->model()->entries()[static_cast<std::size_t>(entry)].recordId);
@@ -230,11 +222,11 @@ bool BatchPostingDialog::Print() {
   std::vector<BatchRecord> records;
   if (!sample_ && !ListBatchBookings(header_.number, records)) return false;
   if (records.empty()) {
-    ShowMessage(kMessageBatchEmpty);
+    ShowMessage(msg::kBatchEmpty);
     return false;
   }
   if (CurrentReport().printing) {
-    ShowMessage(kMessageStillPrinting);
+    ShowMessage(msg::kStillPrinting);
     return false;
   }
   if (!PreparePrintFont(kReportStapel)) return false;
@@ -258,7 +250,7 @@ BatchPostingDialog* MakeBatchDialog(QWidget* parent, int number, const PostingMo
   bool found = false;
   if (!ReadBatchHeader(number, o.header, found)) return nullptr;
   if (!found) {
-    ShowMessage(kMessageHeaderMissing);
+    ShowMessage(msg::kBatchTypeUnknown);
     return nullptr;
   }
   o.month = month;

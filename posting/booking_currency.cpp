@@ -3,11 +3,10 @@
 #include <utility>
 
 #include "core/message.h"
+#include "core/message_numbers.h"
 
 namespace talvera {
 namespace {
-
-constexpr int kMessageCannotConvert = 428;
 
 HomeAmountConverter& Converter() {
   static HomeAmountConverter converter;
@@ -21,7 +20,7 @@ void SetHomeAmountConverter(HomeAmountConverter converter) { Converter() = std::
 bool ConvertToHome(const std::string& currency, const char* documentDate,
                    const char* foreignAmount, char* homeOut) {
   if (!Converter()) {
-    ShowMessage(kMessageCannotConvert);
+    ShowMessage(msg::kAmountNotConverted);
     return false;
   }
   return Converter()(currency, documentDate, foreignAmount, homeOut);

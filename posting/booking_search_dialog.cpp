@@ -10,6 +10,7 @@
 #include "core/cp1252.h"
 #include "core/field_readers.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/period_date.h"
 #include "core/postable_year.h"
 #include "core/record_store.h"
@@ -20,15 +21,6 @@ namespace talvera {
 namespace {
 
 using namespace booking_search;
-
-enum Message : int {
-  kAccountMissing = 36,
-  kOutsideYears = 84,
-  kDatesBackwards = 711,
-  kListFull = 712,
-  kListFailed = 714,
-  kDatesInTwoYears = 746,
-};
 
 // A booking a storno cancelled stays listed, struck through.
 void MarkCancelled(QListWidgetItem* item) {
@@ -78,7 +70,7 @@ bool BookingSearchDialog::ReadDate(int control, std::string& out) {
                     ? YearOfDate(date) != 0
                     : std::to_string(1980 + (date[4] - '0') * 10 + (date[5] - '0')) == ArchiveViewYear();
   if (!inYear) {
-    ShowMessage(kOutsideYears, control);
+    ShowMessage(msg::kPostingDateOutsideYears, control);
     return false;
   }
   out = date;
@@ -89,11 +81,11 @@ bool BookingSearchDialog::ReadSelection(JournalFilter& f) {
   if (!ReadDate(kFrom, f.firstDate) || !ReadDate(kTo, f.lastDate)) return false;
   if (!f.firstDate.empty() && !f.lastDate.empty()) {
     if (CompareDates(f.firstDate.c_str(), f.lastDate.c_str())) {
-      ShowMessage(kDatesBackwards, kTo);
+      ShowMessage(msg::kSecondDateBeforeFirst, kTo);
       return false;
     }
     if (f.firstDate.compare(4, 2, f.lastDate, 4, 2) != 0) {
-      ShowMessage(kDatesInTwoYears, kTo);
+      ShowMessage(msg::kDatesInDifferentYears, kTo);
       return false;
     }
   }
@@ -105,7 +97,7 @@ bool BookingSearchDialog::ReadSelection(JournalFilter& f) {
     if (Blank(FieldText(control))) continue;
     char account[16];
     AccountKind kind = kNoAccount;
-    if (!ReadAccountField(*this, control, account, kind, kAccountMissing, true)) return false;
+    if (!ReadAccountField(*this, control, account, kind, msg::kNoSuchAccount, true)) return false;
     *target = account;
   }
   if (!Blank(FieldText(kGross))) {
@@ -123,7 +115,7 @@ bool BookingSearchDialog::FillBookingList() {
   bool more = false;
   std::vector<JournalBooking> found;
   if (!FindBookings(filter, kListCapacity, found, more)) {
-    ShowMessage(kListFailed);
+    ShowMessage(msg::kBookingListFailed);
     return false;
   }
   bookings_ = std::move(found);
@@ -132,7 +124,7 @@ bool BookingSearchDialog::FillBookingList() {
     list_->addItem(QString::fromStdString(Cp1252ToUtf8(BookingListLine(b))));
     if (b.lines.front().flags & posting::kCancelled) MarkCancelled(list_->item(list_->count() - 1));
   }
-  if (more) ShowMessage(kListFull);
+  if (more) ShowMessage(msg::kBookingListFull);
   if (list_->count() > 0) {
     // Where several can be chosen, nothing is chosen for the user.
     if (list_->selectionMode() == QAbstractItemView::ExtendedSelection)

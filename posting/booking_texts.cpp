@@ -5,6 +5,7 @@
 #include "core/cp1252.h"
 #include "core/layouts/buscha.h"
 #include "core/layouts/butext.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 
 namespace talvera {
@@ -13,7 +14,6 @@ namespace {
 namespace butext = layouts::butext;
 namespace buscha = layouts::buscha;
 
-constexpr int kMessageEmpty = 2;
 constexpr FileId kTextsByText = MakeFileId(kSlotButext, 0);
 constexpr FileId kTemplatesById = MakeFileId(kSlotBuscha, 0);
 constexpr FileId kTemplatesByName = MakeFileId(kSlotBuscha, 1);
@@ -115,7 +115,7 @@ bool ListBookingTexts(std::vector<std::string>& out) {
 
 CheckResult AddBookingText(const std::string& text, bool& added) {
   added = false;
-  if (text.find_first_not_of(' ') == std::string::npos) return CheckResult::Refuse(kMessageEmpty, 0);
+  if (text.find_first_not_of(' ') == std::string::npos) return CheckResult::Refuse(msg::kMarkedFieldEmpty, 0);
   SlotOpen open(kSlotButext);
   if (!open.ok()) return CheckResult::Refuse(0, 0);
   std::vector<char> r(butext::kLayout.recordLength);

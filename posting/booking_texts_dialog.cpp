@@ -14,13 +14,11 @@
 #include "core/layouts/buscha.h"
 #include "core/layouts/butext.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "widgets/dialog_look.h"
 
 namespace talvera {
 namespace {
-
-constexpr int kMessageEmpty = 2;
-constexpr int kMessageListFull = 718;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -87,7 +85,7 @@ bool BookingTextsDialog::Add() {
   using namespace buctext;
   std::string text = FieldText(kText);
   if (text.find_first_not_of(' ') == std::string::npos) {
-    ShowMessage(kMessageEmpty, kText);
+    ShowMessage(msg::kMarkedFieldEmpty, kText);
     return false;
   }
   QListWidget* list = List(kList);
@@ -97,7 +95,7 @@ bool BookingTextsDialog::Add() {
     return true;
   }
   if (list->count() >= kListCapacity) {
-    ShowMessage(kMessageListFull, kText);
+    ShowMessage(msg::kListEntryNotAdded, kText);
     return false;
   }
   if (!sample_) {
@@ -120,7 +118,7 @@ bool BookingTextsDialog::TakeBack() {
   QListWidget* list = List(kList);
   QListWidgetItem* item = list->currentItem();
   if (!item || !item->isSelected()) {
-    ShowMessage(kMessageEmpty, kList);
+    ShowMessage(msg::kMarkedFieldEmpty, kList);
     return false;
   }
   std::string text = item->text().toStdString();
@@ -253,11 +251,11 @@ bool BookingTemplatesDialog::New() {
   using namespace bucscha;
   BookingTemplate t = Typed();
   if (t.name.find_first_not_of(' ') == std::string::npos) {
-    ShowMessage(kMessageEmpty, kName);
+    ShowMessage(msg::kMarkedFieldEmpty, kName);
     return false;
   }
   if (List(kList)->count() >= kListCapacity) {
-    ShowMessage(kMessageListFull, kName);
+    ShowMessage(msg::kListEntryNotAdded, kName);
     return false;
   }
   if (sample_) {

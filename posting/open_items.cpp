@@ -7,6 +7,7 @@
 #include "core/layouts/open_item.h"
 #include "core/layouts/personal.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "core/settings.h"
 #include "posting/booking_lines.h"
@@ -111,7 +112,7 @@ bool CreateOpenItem(const void* booking, const PostedLine& line, const OpenItemL
   const std::string& deduction = DeductionAccount(item.personalKind, line.classByte);
   if (IsEmptyAccount(deduction)) {
     CloseSlot(slot);
-    ShowMessage(kMessageDeductionAccounts);
+    ShowMessage(msg::kDeductionAccountsMissing);
     return false;
   }
   layouts::InitRecord(op::kLayout, r);
@@ -212,7 +213,7 @@ bool CreateOpenItems(void* booking, const PostedBooking& posted) {
     OpenItemLine item;
     if (!OpenItemOf(line, i, merged ? sum : line.gross, item)) continue;
     if (!CreateOpenItem(booking, line, item)) {
-      ShowMessage(kMessageOpenItemsFailed);
+      ShowMessage(msg::kOpenItemsNotStored);
       return false;
     }
   }

@@ -9,6 +9,7 @@
 #include "core/layouts/sako.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "posting/booking_lines.h"
 #include "posting/open_item_files.h"
@@ -127,7 +128,7 @@ bool PostOpeningEntry(const OpeningEntry& e) {
   std::string year = e.date.size() >= 6 ? std::to_string(1980 + std::atoi(e.date.c_str() + 4)) : "";
   bool previousYear = m.previousYear[0] && year == m.previousYear;
   if (year.empty() || (year != m.currentYear && !previousYear)) {
-    ShowMessage(kMessageOutsideYears);
+    ShowMessage(msg::kDateOutsidePostableYears);
     return false;
   }
   std::string selectedBefore = WorkingYear();

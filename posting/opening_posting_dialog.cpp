@@ -20,6 +20,7 @@
 #include "core/layouts/bat.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/period_date.h"
 #include "core/today.h"
 #include "posting/booking_list.h"
@@ -30,15 +31,6 @@ namespace talvera {
 namespace {
 
 using namespace bucero;
-
-enum Message : int {
-  kAccountsEqual = 30,
-  kAccountMissing = 36,
-  kNotPosted = 62,
-  kOutsideYears = 83,
-  kAmountZero = 518,
-  kCollectiveDirect = 770,
-};
 
 constexpr int kTextWidth = 32;  // the record's text is "EB " and this
 
@@ -175,28 +167,28 @@ bool OpeningPostingDialog::ReadEntry(OpeningEntry& e) {
   char date[11];
   if (!ReadDateField(*this, kDate, date)) return false;
   if (YearOfDate(date) == 0) {
-    ShowMessage(kOutsideYears, kDate);
+    ShowMessage(msg::kDateOutsidePostableYears, kDate);
     return false;
   }
   char account[16];
   AccountKind kind = kNoAccount;
-  if (!ReadAccountField(*this, kAccount, account, kind, kAccountMissing, true)) return false;
+  if (!ReadAccountField(*this, kAccount, account, kind, msg::kNoSuchAccount, true)) return false;
   // The carry-forward account is the other side of every entry; the
   // collective accounts get their opening balances through the Debitoren
   // and Kreditoren, so that they keep agreeing with them.
   if (std::strcmp(account, kCarryForwardAccount) == 0) {
-    ShowMessage(kAccountsEqual, kAccount);
+    ShowMessage(msg::kSameDebitAndCredit, kAccount);
     return false;
   }
   const MandantValues& m = CurrentMandant();
   if (std::strcmp(account, m.receivablesAccount) == 0 || std::strcmp(account, m.payablesAccount) == 0) {
-    ShowMessage(kCollectiveDirect, kAccount);
+    ShowMessage(msg::kCollectiveAccountDirect, kAccount);
     return false;
   }
   char amount[32];
   if (!ReadSignedAmountField(*this, kAmount, amount, kAmountWidth)) return false;
   if (AmountIsZero(amount)) {
-    ShowMessage(kAmountZero, kAmount);
+    ShowMessage(msg::kAmountZero, kAmount);
     return false;
   }
   e.date = date;
@@ -211,7 +203,7 @@ bool OpeningPostingDialog::ReadEntry(OpeningEntry& e) {
 bool OpeningPostingDialog::PostPending() {
   if (!pending_.has()) return true;
   if (!pending_.Post(true)) {
-    ShowMessage(kNotPosted);
+    ShowMessage(msg::kBookingNotPosted);
     return false;
   }
   // The entry is in the books now: its line loses the pending look.

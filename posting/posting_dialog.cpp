@@ -19,6 +19,7 @@
 #include "core/layouts/bat.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/period_date.h"
 #include "core/record_store.h"
 #include "core/settings.h"
@@ -39,13 +40,6 @@ namespace bat = layouts::bat;
 namespace line_ = layouts::bat_line;
 using namespace buclau;
 
-constexpr int kMessageListBroken = 20;
-constexpr int kMessageNothingToShow = 18;
-constexpr int kMessageChooseBooking = 90;
-constexpr int kMessageNotPosted = 62;
-constexpr int kMessageOutsideYears = 84;
-constexpr int kMessageClosingDate = 112;
-constexpr int kMessageBadRate = 15;
 constexpr int kSign = 30227;  // the KG layout's sign field
 
 PostingDialog* g_open = nullptr;
@@ -386,13 +380,13 @@ void PostingDialog::BuildControls() {
     FormatDate(d, shown, false);
     SetFieldText(kDate, shown);
     if (YearOfDate(d) == 0) {
-      ShowMessage(kMessageOutsideYears, kDate);
+      ShowMessage(msg::kPostingDateOutsideYears, kDate);
       return;
     }
     if (mode_ == PostingMode::kClosing) {
       std::string last = OpeningDate(mode_, month_);
       if (last != shown) {
-        ShowMessage(kMessageClosingDate, kDate);
+        ShowMessage(msg::kClosingOnLastDay, kDate);
         SetFieldText(kDate, last);
       }
     }
@@ -539,7 +533,7 @@ void PostingDialog::RecomputeTax() {
   RateText rate;
   std::string typedRate = Edit(kRate)->isEnabled() ? FieldText(kRate) : std::string(proposal_.rate);
   if (!typedRate.empty() && !ParseAmountText(typedRate, kRateWidth, false, rate)) {
-    ShowMessage(kMessageBadRate, kRate);
+    ShowMessage(msg::kBadPercentage, kRate);
     return;
   }
   if (typedRate.empty() || !RateSplitsGross(proposal_.taxClass)) std::strcpy(rate, kZeroRate);
@@ -608,7 +602,7 @@ void PostingDialog::SplitToggled(SplitKind kind, bool on) {
   int parsed = ParseEntryDate(date, month_);
   if (parsed != kDateOk || YearOfDate(date) == 0) {
     uncheck();
-    ShowMessage(parsed == kDateOk ? kMessageOutsideYears : 6 + parsed - kBadDay, kDate);
+    ShowMessage(parsed == kDateOk ? msg::kPostingDateOutsideYears : 6 + parsed - kBadDay, kDate);
     Focus(kDate);
     return;
   }
@@ -693,7 +687,7 @@ bool PostingDialog::PostPending() {
   std::string date = layouts::FieldBytes(target_->PendingRecord(), bat::kVoucherDate);
   long number = 0;
   if (!target_->Commit(StartsBooking(date.c_str()), number)) {
-    ShowMessage(kMessageNotPosted);
+    ShowMessage(msg::kBookingNotPosted);
     return false;
   }
   list_->model()->MarkPosted(number);
@@ -707,7 +701,7 @@ void PostingDialog::AddPendingEntry() {
 
 bool PostingDialog::ConfirmBooking() {
   if (listBroken_) {
-    ShowMessage(kMessageListBroken);
+    ShowMessage(msg::kListIncomplete);
     return false;
   }
   BookingDraft d = ReadDraft();
@@ -773,7 +767,7 @@ void PostingDialog::ResetForNext(bool splitUsed) {
 
 bool PostingDialog::TakeBack() {
   if (listBroken_) {
-    ShowMessage(kMessageListBroken);
+    ShowMessage(msg::kListIncomplete);
     return false;
   }
   if (target_->HasPending()) {
@@ -831,17 +825,17 @@ void PostingDialog::StoreOnEnd() { StoreLastDocumentNumber(FieldText(kDocumentNu
 
 bool PostingDialog::ShowBalances() {
   if (listBroken_) {
-    ShowMessage(kMessageListBroken);
+    ShowMessage(msg::kListIncomplete);
     return false;
   }
   const auto& entries = list_->model()->entries();
   if (entries.empty()) {
-    ShowMessage(kMessageNothingToShow);
+    ShowMessage(msg::kFinishBookingFirst);
     return false;
   }
   int entry = list_->SelectedEntry();
   if (entry < 0) {
-    ShowMessage(kMessageChooseBooking);
+    ShowMessage(msg::kChooseBookingForBalances);
     return false;
   }
   std::vector<AccountBalanceLine> accounts;

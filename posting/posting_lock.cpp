@@ -6,17 +6,13 @@
 
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/period_date.h"
 #include "core/settings.h"
 #include "core/today.h"
 
 namespace talvera {
 namespace {
-
-constexpr int kMessageLockQuestion = 920;
-constexpr int kMessageLockRefused = 785;
-constexpr int kMessageMonthLocked = 780;
-constexpr int kMessageBackdated = 544;
 
 int TwoDigits(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
 
@@ -41,8 +37,8 @@ CheckResult CheckPostingLock(const char* date, LockAnswer answer, std::string_vi
   const char* lock = PostingLockDate();
   if (!IsDate(lock) || !CompareDates(lock, date)) return CheckResult::Pass();
   if (answer == LockAnswer::kRefuse)
-    return CheckResult::Refuse(kMessageLockRefused, control, std::string(bookingName));
-  if (ShowMessage(kMessageLockQuestion)) return CheckResult::Pass();
+    return CheckResult::Refuse(msg::kLockedBookingRefused, control, std::string(bookingName));
+  if (ShowMessage(msg::kAskPostInLockedPeriod)) return CheckResult::Pass();
   return CheckResult::Refuse(0, control);
 }
 
@@ -65,12 +61,12 @@ CheckResult ChoosePostingMonth(int calendarMonth, int calendarYear, PostingMonth
   MakePeriodDate(lastDay, DaysInPeriod(month.period, month.yearIndex), month.period,
                  month.yearIndex);
   const char* lock = PostingLockDate();
-  if (IsDate(lock) && CompareDates(lock, lastDay)) return CheckResult::Refuse(kMessageMonthLocked, 0);
+  if (IsDate(lock) && CompareDates(lock, lastDay)) return CheckResult::Refuse(msg::kMonthLocked, 0);
   const Today& today = DayToday();
   PostingMonth current = MonthOf(today.m, today.y);
   if (month.yearIndex < current.yearIndex ||
       (month.yearIndex == current.yearIndex && month.period < current.period))
-    ShowMessage(kMessageBackdated);
+    ShowMessage(msg::kBackdatedPeriod);
   out = month;
   RememberPostingMonth(calendarMonth, calendarYear);
   return CheckResult::Pass();

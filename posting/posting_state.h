@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/amount.h"
+#include "core/message_numbers.h"
 #include "core/text_helpers.h"
 #include "posting/posting_engine.h"
 
@@ -42,21 +43,22 @@ bool SachkontoType(const char* number, int& type);
 void NotifyBalanceChange(const char* account, unsigned periodMask);
 // Period of a date as a 1-based number.
 int PeriodOf(const char* date);
-// Messages of the engine.
+// The engine's names of its messages, kept while its files move to the
+// catalogue; new code uses msg:: directly.
 enum Message : int {
-  kMessageBadRate = 15,
-  kMessageOutsideYears = 83,
-  kMessageNoTaxAccount = 92,
-  kMessageOpenItemsFailed = 150,
-  kMessageFilesOfYear = 201,
-  kMessageBatchTaxMissing = 704,
-  kMessageTaxMissing = 705,
-  kMessageFixedRate = 737,
-  kMessageSumOverflow = 745,
-  kMessageCostCentresTwoPl = 752,
-  kMessageDeductionAccounts = 768,
-  kMessageCollectiveDirect = 770,
-  kMessageAccountMissing = 799,
+  kMessageBadRate = msg::kBadPercentage,
+  kMessageOutsideYears = msg::kDateOutsidePostableYears,
+  kMessageNoTaxAccount = msg::kTaxAccountUnknown,
+  kMessageOpenItemsFailed = msg::kOpenItemsNotStored,
+  kMessageFilesOfYear = msg::kYearFilesNotOpened,
+  kMessageBatchTaxMissing = msg::kBatchTaxNotPosted,
+  kMessageTaxMissing = msg::kTaxNotPosted,
+  kMessageFixedRate = msg::kFixedRateUnchangeable,
+  kMessageSumOverflow = msg::kSumOverflow,
+  kMessageCostCentresTwoPl = msg::kNoCostCentresOnTwoPlAccounts,
+  kMessageDeductionAccounts = msg::kDeductionAccountsMissing,
+  kMessageCollectiveDirect = msg::kCollectiveAccountDirect,
+  kMessageAccountMissing = msg::kAccountMissingInYear,
 };
 // Shows message 799 naming the account.
 void ReportMissingAccount(const char* account);

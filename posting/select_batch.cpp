@@ -6,13 +6,10 @@
 #include <QPushButton>
 
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "posting/batch_headers.h"
 
 namespace talvera {
-namespace {
-constexpr int kMessageChooseEntry = 1;
-constexpr int kMessageFieldEmpty = 2;
-}  // namespace
 
 SelectBatchDialog::SelectBatchDialog(QWidget* parent)
     : TalviDialog(parent, "STAPELWAHL", "Stapel auswählen") {
@@ -44,7 +41,7 @@ void SelectBatchDialog::Fill(int select) {
 bool SelectBatchDialog::AddTypedBatch() {
   std::string name = FieldText(stapelwahl::kNewName);
   if (name.find_first_not_of(' ') == std::string::npos) {
-    ShowMessage(kMessageFieldEmpty, stapelwahl::kNewName);
+    ShowMessage(msg::kMarkedFieldEmpty, stapelwahl::kNewName);
     return false;
   }
   int number = AddBatch(name, Checked(stapelwahl::kRecurring));
@@ -58,7 +55,7 @@ bool SelectBatchDialog::AddTypedBatch() {
 bool SelectBatchDialog::Confirm() {
   QListWidgetItem* item = List(stapelwahl::kList)->currentItem();
   if (!item) {
-    ShowMessage(kMessageChooseEntry, stapelwahl::kList);
+    ShowMessage(msg::kChooseFromList, stapelwahl::kList);
     return false;
   }
   chosen_ = item->data(Qt::UserRole).toInt();

@@ -5,6 +5,7 @@
 
 #include "core/amount.h"
 #include "core/layouts/bat.h"
+#include "core/message_numbers.h"
 #include "core/text_helpers.h"
 #include "posting/tax_proposal.h"
 
@@ -14,19 +15,6 @@ namespace {
 namespace bat = layouts::bat;
 namespace line_ = layouts::bat_line;
 
-constexpr int kMessageRequired = 22;
-constexpr int kMessageTooManyLines = 143;
-constexpr int kMessageSumsDiffer = 144;
-constexpr int kMessageNoLines = 145;
-constexpr int kMessageSameAccounts = 147;
-constexpr int kMessageTaxWithoutRate = 193;
-constexpr int kMessageTaxTooLarge = 196;
-constexpr int kMessageNoDebit = 33;
-constexpr int kMessageNoCredit = 35;
-constexpr int kMessageBadRate = 15;
-constexpr int kMessageBadAmount = 23;
-constexpr int kMessageZeroAmount = 518;
-constexpr int kMessagePersonalMix = 776;
 constexpr int kLineBytes = 94;
 
 bool IsPersonal(int kind) { return kind == kDebitor || kind == kKreditor; }
@@ -60,9 +48,9 @@ void SplitBooking::SetFixedSide(std::string account, std::string gross) {
 CheckResult SplitBooking::CheckFixedAccount(AccountRef& fixed) const {
   bool fixedIsDebit = kind_ == SplitKind::kOneDebitManyCredit;
   int control = split_dialog::kFixedAccount;
-  if (Blank(fixedAccount_)) return CheckResult::Refuse(kMessageRequired, control);
+  if (Blank(fixedAccount_)) return CheckResult::Refuse(msg::kFieldEmpty, control);
   if (!ResolveAccountText(fixedAccount_, fixed)) return CheckResult::Refuse(0, control);
-  if (!fixed.found()) return CheckResult::Refuse(fixedIsDebit ? kMessageNoDebit : kMessageNoCredit, control);
+  if (!fixed.found()) return CheckResult::Refuse(fixedIsDebit ? msg::kNoSuchDebitAccount : msg::kNoSuchCreditAccount, control);
   return CheckResult::Pass();
 }
 
@@ -72,8 +60,8 @@ CheckResult SplitBooking::LineAccounts(const std::string& account, LineFigures& 
   if (CheckResult r = CheckFixedAccount(fixed); !r) return r;
   bool fixedIsDebit = kind_ == SplitKind::kOneDebitManyCredit;
   if (!ResolveAccountText(account, other)) return CheckResult::Refuse(0, kAccount);
-  if (!other.found()) return CheckResult::Refuse(fixedIsDebit ? kMessageNoCredit : kMessageNoDebit, kAccount);
-  if (std::strcmp(fixed.number, other.number) == 0) return CheckResult::Refuse(kMessageSameAccounts, kAccount);
+  if (!other.found()) return CheckResult::Refuse(fixedIsDebit ? msg::kNoSuchCreditAccount : msg::kNoSuchDebitAccount, kAccount);
+  if (std::strcmp(fixed.number, other.number) == 0) return CheckResult::Refuse(msg::kSplitAccountsEqual, kAccount);
   out.debit = fixedIsDebit ? fixed : other;
   out.credit = fixedIsDebit ? other : fixed;
   // The tax the entry dialog proposes for the same two accounts.
@@ -85,28 +73,28 @@ CheckResult SplitBooking::LineAccounts(const std::string& account, LineFigures& 
 CheckResult SplitBooking::LineAmounts(const SplitLineInput& in, LineFigures& out) const {
   using namespace split_dialog;
   AmountText amount;
-  if (!ParseAmountText(in.amount, kAmountWidth, true, amount)) return CheckResult::Refuse(kMessageBadAmount, kAmount);
-  if (AmountIsZero(amount)) return CheckResult::Refuse(kMessageZeroAmount, kAmount);
+  if (!ParseAmountText(in.amount, kAmountWidth, true, amount)) return CheckResult::Refuse(msg::kAmountFormat, kAmount);
+  if (AmountIsZero(amount)) return CheckResult::Refuse(msg::kAmountZero, kAmount);
   if (!ParseAmountText(Blank(in.rate) ? std::string(out.proposal.rate) : in.rate, kRateWidth, false, out.rate))
-    return CheckResult::Refuse(kMessageBadRate, kRate);
+    return CheckResult::Refuse(msg::kBadPercentage, kRate);
   bool taxTyped = !Blank(in.tax);
   std::strcpy(out.tax, kZeroAmount);
   if (taxTyped && !ParseAmountText(in.tax, kAmountWidth, true, out.tax))
-    return CheckResult::Refuse(kMessageBadAmount, kTax);
+    return CheckResult::Refuse(msg::kAmountFormat, kTax);
   // The invoice's own tax: none under a § 13b rate.
   const char* invoiceRate = RateSplitsGross(out.proposal.taxClass) ? out.rate : kZeroRate;
-  if (AmountIsZero(invoiceRate) && !AmountIsZero(out.tax)) return CheckResult::Refuse(kMessageTaxWithoutRate, kTax);
+  if (AmountIsZero(invoiceRate) && !AmountIsZero(out.tax)) return CheckResult::Refuse(msg::kTaxWithoutRate, kTax);
   if (in.amountIsNet) {
     std::strcpy(out.net, amount);
-    if (!taxTyped && !AmountPercentOf(out.tax, out.net, invoiceRate)) return CheckResult::Refuse(kMessageBadAmount, kAmount);
-    if (!AmountAdd(out.gross, out.net, out.tax)) return CheckResult::Refuse(kMessageBadAmount, kAmount);
+    if (!taxTyped && !AmountPercentOf(out.tax, out.net, invoiceRate)) return CheckResult::Refuse(msg::kAmountFormat, kAmount);
+    if (!AmountAdd(out.gross, out.net, out.tax)) return CheckResult::Refuse(msg::kAmountFormat, kAmount);
   } else {
     std::strcpy(out.gross, amount);
     if (!taxTyped && !SplitGross(out.gross, invoiceRate, out.net, out.tax))
-      return CheckResult::Refuse(kMessageBadAmount, kAmount);
+      return CheckResult::Refuse(msg::kAmountFormat, kAmount);
     AmountSubtract(out.net, out.gross, out.tax);
   }
-  if (std::llabs(Cents(out.tax)) > std::llabs(Cents(out.gross))) return CheckResult::Refuse(kMessageTaxTooLarge, kTax);
+  if (std::llabs(Cents(out.tax)) > std::llabs(Cents(out.gross))) return CheckResult::Refuse(msg::kTaxExceedsGross, kTax);
   return CheckResult::Pass();
 }
 
@@ -131,7 +119,7 @@ bool SplitBooking::ProposeLine(const SplitLineInput& in, SplitLineProposal& out)
 
 CheckResult SplitBooking::AddLine(const SplitLineInput& in) {
   using namespace split_dialog;
-  if (lines_ >= kMaxLines) return CheckResult::Refuse(kMessageTooManyLines, kAccount);
+  if (lines_ >= kMaxLines) return CheckResult::Refuse(msg::kSplitTooManyAccounts, kAccount);
   LineFigures f;
   if (CheckResult r = LineAccounts(in.account, f); !r) return r;
   if (CheckResult r = LineAmounts(in, f); !r) return r;
@@ -195,10 +183,10 @@ CheckResult SplitBooking::Finish(void* booking) {
   using namespace split_dialog;
   AccountRef fixed;
   if (CheckResult r = CheckFixedAccount(fixed); !r) return r;
-  if (Blank(fixedGross_)) return CheckResult::Refuse(kMessageRequired, kFixedGross);
+  if (Blank(fixedGross_)) return CheckResult::Refuse(msg::kFieldEmpty, kFixedGross);
   AmountText total;
-  if (!ParseAmountText(fixedGross_, kAmountWidth, true, total)) return CheckResult::Refuse(kMessageBadAmount, kFixedGross);
-  if (lines_ == 0) return CheckResult::Refuse(kMessageNoLines, kAccount);
+  if (!ParseAmountText(fixedGross_, kAmountWidth, true, total)) return CheckResult::Refuse(msg::kAmountFormat, kFixedGross);
+  if (lines_ == 0) return CheckResult::Refuse(msg::kSplitNeedsDebitAndCredit, kAccount);
 
   // The sums: a cent of rounding goes to a taxed line, whose tax grows by it.
   std::vector<char> lines = record_;
@@ -217,7 +205,7 @@ CheckResult SplitBooking::Finish(void* booking) {
         largest = std::llabs(g);
       }
     }
-    if (std::llabs(difference) != 1 || chosen < 0) return CheckResult::Refuse(kMessageSumsDiffer, kAmount);
+    if (std::llabs(difference) != 1 || chosen < 0) return CheckResult::Refuse(msg::kSplitSumsDiffer, kAmount);
     char* gross = layouts::FieldBytes(lines.data(), bat::kLine.In(chosen, line_::kGross));
     AmountFromCents(gross, Cents(gross) + difference);
   }
@@ -229,9 +217,9 @@ CheckResult SplitBooking::Finish(void* booking) {
     int c = static_cast<int>(layouts::GetNumber(lines.data(), bat::kLine.In(i, line_::kCreditKind)));
     debitor = debitor || d == kDebitor || c == kDebitor;
     kreditor = kreditor || d == kKreditor || c == kKreditor;
-    if (IsPersonal(d) && d == c) return CheckResult::Refuse(kMessagePersonalMix, kAccount);
+    if (IsPersonal(d) && d == c) return CheckResult::Refuse(msg::kSplitPersonalMix, kAccount);
   }
-  if (debitor && kreditor) return CheckResult::Refuse(kMessagePersonalMix, kAccount);
+  if (debitor && kreditor) return CheckResult::Refuse(msg::kSplitPersonalMix, kAccount);
 
   std::memcpy(layouts::FieldBytes(booking, bat::kLine), layouts::FieldBytes(lines.data(), bat::kLine),
               static_cast<std::size_t>(bat::kLine.Span()));

@@ -7,14 +7,13 @@
 
 #include "core/field_readers.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/period_date.h"
 
 namespace talvera {
 namespace {
 
 using namespace bucstorno;
-
-constexpr int kMessageOutsideYears = 84;
 
 }  // namespace
 
@@ -40,7 +39,7 @@ bool StornoDialog::CancelSelected() {
     char date[11];
     if (!ReadDateField(*this, kStornoDate, date)) return false;
     if (YearOfDate(date) == 0) {
-      ShowMessage(kMessageOutsideYears, kStornoDate);
+      ShowMessage(msg::kPostingDateOutsideYears, kStornoDate);
       return false;
     }
     stornoDate = date;

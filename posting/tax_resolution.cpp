@@ -7,6 +7,7 @@
 #include "core/layouts/sako.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "posting/posting_state.h"
 #include "tax/tax_rates.h"
 
@@ -52,7 +53,7 @@ bool CheckNetAccount(const char* account, int resolvedClass, int& taxKey) {
   int keyClass = taxKey & (kStandardRate | kReducedRate | kZeroRateClass);
   bool fixedRate = layouts::GetNumber(r, sako::kRevenueAccount) != 0;
   if (fixedRate && keyClass != 0 && (resolvedClass < 0 || keyClass != resolvedClass)) {
-    ShowMessage(kMessageFixedRate);
+    ShowMessage(msg::kFixedRateUnchangeable);
     return false;
   }
   return true;

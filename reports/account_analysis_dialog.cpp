@@ -15,6 +15,7 @@
 
 #include "core/cp1252.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "reports/account_sheet.h"
 #include "reports/print_report.h"
 #include "reports/printer_dialogs.h"
@@ -25,9 +26,6 @@
 
 namespace talvera {
 namespace {
-
-constexpr int kMessageStillPrinting = 54;
-constexpr int kMessageInUse = 719;
 
 QString FromCp1252(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
 
@@ -112,7 +110,7 @@ void AnaKontoDialog::BuildChart() {
 
 bool AnaKontoDialog::Print() {
   if (CurrentReport().printing) {
-    ShowMessage(kMessageStillPrinting);
+    ShowMessage(msg::kStillPrinting);
     return false;
   }
   if (!PreparePrintFont(kReportAnalyse, kAccountAnalysisWidth)) return false;
@@ -125,7 +123,7 @@ bool AnaKontoDialog::Print() {
 
 bool OpenAccountAnalysis(QWidget* parent, AccountKind kind, const std::string& number) {
   if (OpenDialog()) {
-    ShowMessage(kMessageInUse, 0, "Analyse");
+    ShowMessage(msg::kDialogInUse, 0, "Analyse");
     return false;
   }
   AccountAnalysis analysis;

@@ -18,6 +18,8 @@
 #include "core/cp1252.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
+#include "core/postable_year.h"
 #include "core/record_store.h"
 #include "core/today.h"
 #include "reports/account_values.h"
@@ -35,19 +37,6 @@
 
 namespace talvera {
 namespace {
-
-enum Message : int {
-  kChooseFirst = 5,
-  kNoPostings = 27,
-  kChartFailed = 50,
-  kStillPrinting = 54,
-  kTrialBalanceFailed = 55,
-  kJournalFailed = 58,
-  kOverviewFailed = 76,
-  kOutsideArchiveYear = 88,
-  kListFailed = 714,
-  kNothingListed = 715,
-};
 
 std::string Trim(const std::string& s) {
   std::size_t b = s.find_first_not_of(' ');
@@ -82,7 +71,7 @@ bool KtoSalDialog::Confirm() {
   o.linesPerPage = LinesPerPage();
   int lines = BuildTrialBalance(o);
   if (lines <= 0) {
-    ShowMessage(kTrialBalanceFailed);
+    ShowMessage(msg::kTrialBalanceFailed);
     return false;
   }
   Finish(lines);
@@ -110,12 +99,12 @@ bool AbschlussDialog::Confirm() {
   o.sides = (Checked(kAssets) ? 2u : 0u) | (Checked(kLiabilities) ? 4u : 0u) |
             (Checked(kProfitAndLoss) ? 8u : 0u);
   if (o.sides == 0) {
-    ShowMessage(kChooseFirst, kAssets);
+    ShowMessage(msg::kChooseFirst, kAssets);
     Control(kAssets)->setFocus();
     return false;
   }
   if (CurrentReport().printing) {
-    ShowMessage(kStillPrinting);
+    ShowMessage(msg::kStillPrinting);
     return false;
   }
   char yearStart[11];
@@ -125,7 +114,7 @@ bool AbschlussDialog::Confirm() {
   o.linesPerPage = LinesPerPage();
   int lines = BuildClosingOverview(o);
   if (lines <= 0) {
-    ShowMessage(kOverviewFailed);
+    ShowMessage(msg::kClosingOverviewFailed);
     return false;
   }
   Finish(lines);
@@ -157,7 +146,7 @@ bool KtoPlanDialog::Confirm() {
   o.linesPerPage = LinesPerPage();
   int lines = BuildChartOfAccounts(o);
   if (lines <= 0) {
-    ShowMessage(kChartFailed);
+    ShowMessage(msg::kChartFailed);
     return false;
   }
   Finish(lines);
@@ -192,11 +181,11 @@ bool BucJouDialog::Confirm() {
   o.linesPerPage = LinesPerPage();
   int lines = BuildJournalReport(o);
   if (lines == 0) {
-    ShowMessage(kNoPostings);
+    ShowMessage(msg::kNoPostingsInPeriod);
     return false;
   }
   if (lines < 0) {
-    ShowMessage(kJournalFailed);
+    ShowMessage(msg::kJournalFailed);
     return false;
   }
   // The frame's heading band shows the period of the journal.
@@ -258,11 +247,11 @@ void BucListeDialog::SelectionRead(const JournalFilter& f) {
 
 bool BucListeDialog::PrintBookings() {
   if (Bookings().empty()) {
-    ShowMessage(kNothingListed);
+    ShowMessage(msg::kNoBookingsSelected);
     return false;
   }
   if (CurrentReport().printing) {
-    ShowMessage(kStillPrinting);
+    ShowMessage(msg::kStillPrinting);
     return false;
   }
   if (!PreparePrintFont(kReportBuchungsliste)) return false;
@@ -277,7 +266,7 @@ bool BucListeDialog::PrintBookings() {
     return true;
   });
   if (lines <= 0) {
-    ShowMessage(kListFailed);
+    ShowMessage(msg::kBookingListFailed);
     return false;
   }
   SetReportKind(kReportBuchungsliste);

@@ -16,6 +16,7 @@
 #include "core/cp1252.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "reports/line_renderer.h"
 #include "reports/print_report.h"
 #include "reports/report_buffer.h"
@@ -26,12 +27,6 @@
 
 namespace talvera {
 namespace {
-
-enum Message : int {
-  kOnlyDigits = 3,
-  kOnlyEmptySheets = 43,
-  kSheetFailed = 57,
-};
 
 constexpr int kHeadingLines = 2;
 
@@ -179,7 +174,7 @@ bool SheetBrowserDialog::MoveMonth(int step) {
   int lines = Show(current_, true);
   if (lines > 0) return true;
   options_ = before;
-  ShowMessage(kSheetFailed);
+  ShowMessage(msg::kAccountSheetFailed);
   return false;
 }
 
@@ -189,7 +184,7 @@ bool SheetBrowserDialog::MoveAccount(int step) {
     int lines = Show(i, false);
     if (lines > 0) return true;
     if (lines < 0) {
-      ShowMessage(kSheetFailed);
+      ShowMessage(msg::kAccountSheetFailed);
       return false;
     }
   }
@@ -252,7 +247,7 @@ bool KtoBlaDialog::ReadAccountRange(std::string& from, std::string& to) {
     std::size_t b = text.find_first_not_of(' '), e = text.find_last_not_of(' ');
     text = b == std::string::npos ? std::string() : text.substr(b, e - b + 1);
     if (text.find_first_not_of("0123456789") != std::string::npos) {
-      ShowMessage(kOnlyDigits, id);
+      ShowMessage(msg::kDigitsOnly, id);
       Control(id)->setFocus();
       return false;
     }
@@ -282,7 +277,7 @@ bool KtoBlaDialog::Confirm() {
   o.linesPerPage = LinesPerPage();
   std::vector<SheetAccount> accounts;
   if (!ListSheetAccounts(ChosenKinds(), from, to, accounts)) {
-    ShowMessage(kSheetFailed);
+    ShowMessage(msg::kAccountSheetFailed);
     return false;
   }
   return ToPrinter() ? Print(accounts, o) : ShowOnScreen(accounts, o);
@@ -292,7 +287,7 @@ bool KtoBlaDialog::ShowOnScreen(const std::vector<SheetAccount>& accounts, const
   SheetBrowserDialog browser(this, accounts, o);
   bool failed = false;
   if (!browser.Start(failed)) {
-    ShowMessage(failed ? kSheetFailed : kOnlyEmptySheets);
+    ShowMessage(failed ? msg::kAccountSheetFailed : msg::kOnlyEmptySheets);
     return false;
   }
   if (runBrowser)
@@ -322,11 +317,11 @@ bool KtoBlaDialog::Print(const std::vector<SheetAccount>& accounts, const Accoun
     if (!behind.Finish()) result.stopped = true;
   }
   if (result.failed) {
-    ShowMessage(kSheetFailed);
+    ShowMessage(msg::kAccountSheetFailed);
     return false;
   }
   if (result.printed == 0 && !result.stopped) {
-    ShowMessage(kOnlyEmptySheets);
+    ShowMessage(msg::kOnlyEmptySheets);
     return false;
   }
   return true;

@@ -10,6 +10,8 @@
 #include "core/cp1252.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
+#include "core/postable_year.h"
 #include "core/record_store.h"
 #include "core/structure_file.h"
 #include "reports/report_kinds.h"
@@ -18,12 +20,6 @@
 
 namespace talvera {
 namespace {
-
-enum Message : int {
-  kChooseFirst = 5,
-  kStructureUnreadable = 115,
-  kPairsMustDiffer = 709,
-};
 
 constexpr StructureKind kKinds[] = {StructureKind::kProfitAndLoss, StructureKind::kAssets,
                                     StructureKind::kLiabilities};
@@ -172,7 +168,7 @@ bool BwaDialog::ReadSide(int side, BwaSide& out) {
   QListWidgetItem* item = List(kEntries + o)->currentItem();
   out.entry = item ? item->data(Qt::UserRole).toInt() : -1;
   if (out.whole || out.entry > 0) return true;
-  ShowMessage(kChooseFirst, kEntries + o);
+  ShowMessage(msg::kChooseFirst, kEntries + o);
   Control(kEntries + o)->setFocus();
   return false;
 }
@@ -182,7 +178,7 @@ bool BwaDialog::Confirm() {
   if (!ReadSide(0, sides[0]) || !ReadSide(1, sides[1])) return false;
   bool sameEntry = sides[0].whole == sides[1].whole && (sides[0].whole || sides[0].entry == sides[1].entry);
   if (sides[0].kind == sides[1].kind && sameEntry) {
-    ShowMessage(kPairsMustDiffer);
+    ShowMessage(msg::kComparisonPairsEqual);
     return false;
   }
   char yearStart[11];
@@ -192,7 +188,7 @@ bool BwaDialog::Confirm() {
   for (int s = 0; s < 2; ++s) {
     // The entry chosen in the list, with the figures of the year typed.
     if (!ComputeBwaSeries(sides[s], series[s], &trees_[s])) {
-      ShowMessage(kStructureUnreadable);
+      ShowMessage(msg::kStructureUnreadable);
       return false;
     }
   }
@@ -233,7 +229,7 @@ bool AnalyseDialog::Confirm() {
   if (!ChartChosen() && !CheckOutput(kSideAnalysisWidth)) return false;
   SideAnalysis analysis;
   if (!ComputeSideAnalysis(kind_, Combo(bwa::kDepth)->currentIndex() + 1, analysis)) {
-    ShowMessage(kStructureUnreadable);
+    ShowMessage(msg::kStructureUnreadable);
     return false;
   }
   if (ChartChosen()) {

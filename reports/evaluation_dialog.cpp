@@ -12,6 +12,7 @@
 
 #include "core/field_readers.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/postable_year.h"
 #include "core/record_store.h"
 #include "core/settings.h"
@@ -22,9 +23,6 @@
 
 namespace talvera {
 namespace {
-
-constexpr int kMessageChooseFirst = 5;
-constexpr int kMessageStillPrinting = 54;
 
 const char* const kMonths[] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
                                "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
@@ -56,7 +54,7 @@ unsigned EvaluationDialog::ChosenKinds() const {
 
 bool EvaluationDialog::CheckKinds() const {
   if (ChosenKinds() != 0) return true;
-  ShowMessage(kMessageChooseFirst, evalids::kSachkonten);
+  ShowMessage(msg::kChooseFirst, evalids::kSachkonten);
   Control(evalids::kSachkonten)->setFocus();
   return false;
 }
@@ -188,7 +186,7 @@ bool EvaluationDialog::ToPrinter() const {
 
 bool EvaluationDialog::CheckOutput(int ownWidth) const {
   if (CurrentReport().printing) {
-    ShowMessage(kMessageStillPrinting);
+    ShowMessage(msg::kStillPrinting);
     return false;
   }
   return !ToPrinter() || PreparePrintFont(kind_, ownWidth);

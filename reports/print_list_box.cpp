@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "reports/list_print_layout.h"
 #include "reports/print_job.h"
 #include "reports/printer.h"
@@ -20,11 +21,6 @@
 namespace talvera {
 namespace {
 
-constexpr int kMessageFontTooLarge = 49;
-constexpr int kMessagePrinting = 54;
-constexpr int kMessageNotNow = 524;
-constexpr int kMessageListEmpty = 734;
-constexpr int kMessageListNotPrinted = 735;
 constexpr int kMaxTabStops = 20;
 constexpr int kDefaultTabStop = 8;
 // Printed lists are set half as wide again as the screen shows them.
@@ -136,24 +132,24 @@ void SetListPrintHeaderSource(std::function<std::optional<ListPrintHeader>()> so
 }
 
 bool PrintListBox(QWidget* dialog, QListWidget* list) {
-  if (list->count() == 0) return ShowMessage(kMessageListEmpty), false;
+  if (list->count() == 0) return ShowMessage(msg::kListEmpty), false;
   ReportState& report = CurrentReport();
-  if (report.printing) return ShowMessage(kMessagePrinting), false;
+  if (report.printing) return ShowMessage(msg::kStillPrinting), false;
   std::optional<ListPrintHeader> header = HeaderSource() ? HeaderSource()() : std::nullopt;
-  if (!header) return ShowMessage(kMessageNotNow), false;
-  if (!SelectPrintFont(kReportListBox)) return ShowMessage(kMessageListNotPrinted), false;
+  if (!header) return ShowMessage(msg::kListNotPrintableNow), false;
+  if (!SelectPrintFont(kReportListBox)) return ShowMessage(msg::kListNotPrinted), false;
 
   double screenCharWidth = std::max(1.0, QFontMetricsF(list->font(), list).averageCharWidth());
   std::vector<double> starts = ColumnStarts(list, screenCharWidth);
   double columnChars = list->viewport()->width() / screenCharWidth * kListScale;
   if (CurrentPrinterMetrics().lineWidth < columnChars)
-    return ShowMessage(kMessageFontTooLarge), false;
+    return ShowMessage(msg::kFontTooLarge), false;
 
   report.printing = true;
   bool printed = PrintEntries(dialog, list, *header, starts, columnChars);
   report.printing = false;
   if (!printed) {
-    ShowMessage(kMessageListNotPrinted);
+    ShowMessage(msg::kListNotPrinted);
     OpenPrinter();
   }
   return printed;

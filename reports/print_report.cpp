@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "reports/line_renderer.h"
 #include "reports/page_compression.h"
 #include "reports/page_thread.h"
@@ -28,7 +29,6 @@
 namespace talvera {
 namespace {
 
-constexpr int kMessageFontTooLarge = 49;
 // Rows above the first printed line of a page.
 constexpr int kTopRows = 3;
 // The first buffer line belongs to the screen only; printing starts after it.
@@ -471,7 +471,7 @@ bool PreparePrintFont(int kind, int ownWidth) {
   if (SelectPrintFont(kind, ownWidth) &&
       CurrentPrinterMetrics().lineWidth >= ReportPrinterWidth(kind, ownWidth))
     return true;
-  ShowMessage(kMessageFontTooLarge);
+  ShowMessage(msg::kFontTooLarge);
   return false;
 }
 

@@ -15,6 +15,7 @@
 #include <QPushButton>
 
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/settings.h"
 #include "reports/form_buffer.h"
 #include "reports/printer.h"
@@ -26,13 +27,6 @@
 namespace talvera {
 namespace {
 
-constexpr int kMessagePickFromList = 1;
-constexpr int kMessageChoose = 5;
-constexpr int kMessageBadFace = 37;
-constexpr int kMessageFontTooLarge = 49;
-constexpr int kMessageNoPrinter = 53;
-constexpr int kMessagePrinting = 54;
-constexpr int kMessageBadOffset = 757;
 constexpr int kFormFontSize = 12;
 constexpr char kSampleText[] = "AaBbYyZz012";
 const int kScalableSizes[] = {6, 7, 8, 9, 10, 12, 14, 16, 18, 20, 24, 30};
@@ -102,12 +96,12 @@ bool DrueinDialog::StoreChoice() {
   if (Q(text) == pdfShown_) text = pdfSetting_;
   PrinterChoice choice = ParsePrinterSetting(text);
   if (choice.Empty() || (choice.pdf && choice.pdfPath.empty())) {
-    ShowMessage(kMessageChoose, kChosen);
+    ShowMessage(msg::kChooseFirst, kChosen);
     return false;
   }
   // A queue that is not installed would leave the program without a printer.
   if (!choice.pdf && QPrinterInfo::printerInfo(Q(choice.queue)).isNull()) {
-    ShowMessage(kMessagePickFromList, kPrinters);
+    ShowMessage(msg::kChooseFromList, kPrinters);
     return false;
   }
   std::string setting =
@@ -140,7 +134,7 @@ void DrueinDialog::SetUpPrinter() {
 
 bool DrueinDialog::Confirm() {
   if (!StoreChoice()) return false;
-  if (!OpenPrinter()) ShowMessage(kMessageNoPrinter);
+  if (!OpenPrinter()) ShowMessage(msg::kNoPrinter);
   return true;
 }
 
@@ -175,13 +169,13 @@ bool SchriftDialog::Confirm() {
   QComboBox* size = Combo(kSize);
   if (!CheckFontChoice(face, kFace, size, kSize, SizeRule::kListedWhenChoice)) return false;
   if (!CurrentPrinter()) {
-    ShowMessage(kMessageNoPrinter);
+    ShowMessage(msg::kNoPrinter);
     return false;
   }
   std::string faceText = face->currentText().toStdString();
   int points = size->currentText().toInt();
   if (TryPrintFont(faceText, points) < ReportPrinterWidth(kind_)) {
-    ShowMessage(kMessageFontTooLarge, kSize);
+    ShowMessage(msg::kFontTooLarge, kSize);
     return false;
   }
   WriteReportFont(ReportTitle(kind_), faceText, points);
@@ -191,7 +185,7 @@ bool SchriftDialog::Confirm() {
 void ChooseReportFont(QWidget* parent, int kind) {
   const ReportState& report = CurrentReport();
   if (report.printing || report.printRequested) {
-    ShowMessage(kMessagePrinting);
+    ShowMessage(msg::kStillPrinting);
     return;
   }
   SchriftDialog dialog(parent, kind);
@@ -224,14 +218,14 @@ FormularEinstDialog::FormularEinstDialog(QWidget* parent)
 bool FormularEinstDialog::Confirm() {
   using namespace formulareinst;
   QComboBox* face = Combo(kFace);
-  if (face->currentText().trimmed().isEmpty()) return ShowMessage(kMessageChoose, kFace), false;
+  if (face->currentText().trimmed().isEmpty()) return ShowMessage(msg::kChooseFirst, kFace), false;
   if (face->findText(face->currentText(), Qt::MatchFixedString) < 0)
-    return ShowMessage(kMessageBadFace, kFace), false;
+    return ShowMessage(msg::kBadFontFace, kFace), false;
   int shift[2] = {0, 0};
   const int ids[2] = {kShiftRight, kShiftDown};
   for (int i = 0; i < 2; ++i)
     if (!ParseFormOffset(FieldText(ids[i]), &shift[i]))
-      return ShowMessage(kMessageBadOffset, ids[i]), false;
+      return ShowMessage(msg::kBadPrintOffset, ids[i]), false;
   WriteReportFont(ReportTitle(kReportForm), face->currentText().toStdString(), kFormFontSize);
   Settings& s = CurrentSettings();
   s.formOffX = shift[0];

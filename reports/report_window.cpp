@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/settings.h"
 #include "reports/clipboard_text.h"
 #include "reports/line_renderer.h"
@@ -24,7 +25,6 @@
 namespace talvera {
 namespace {
 
-constexpr int kMessageNoMemoryForCopy = 146;
 constexpr int kHorizontalLineStep = 4;
 constexpr int kHorizontalPageStep = 16;
 // The account sheet's first two lines are its heading, which its own dialog shows.
@@ -229,7 +229,7 @@ bool CopyReportToClipboard() {
       ReportPlainText(TheReportBuffer(), report.kind,
                       JournalPeriodText(report.journalFirst, report.journalLast));
   if (!text) {
-    ShowMessage(kMessageNoMemoryForCopy);
+    ShowMessage(msg::kNoMemoryForCopy);
     return false;
   }
   QApplication::clipboard()->setText(QString::fromStdString(*text));

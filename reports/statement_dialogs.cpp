@@ -11,22 +11,14 @@
 
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
+#include "core/postable_year.h"
 #include "core/record_store.h"
 #include "reports/report_kinds.h"
 #include "reports/structure_dialogs.h"
 
 namespace talvera {
 namespace {
-
-enum Message : int {
-  kChooseFirst = 5,
-  kBalanceSheetFailed = 25,
-  kOpeningSheetFailed = 26,
-  kPeriodProfitAndLossFailed = 51,
-  kProfitAndLossFailed = 61,
-  kPeriodBalanceSheetFailed = 149,
-  kMisplacedAccount = 204,
-};
 
 BalanceSheetDialog::AlternativePlacer& Placer() {
   static BalanceSheetDialog::AlternativePlacer placer = [](QWidget* parent, int accountClass,
@@ -119,7 +111,7 @@ bool StatementDialog::BuildAndFinish(bool balanceSheet) {
 // ---- GUVAKT, GUVPER -------------------------------------------------------
 
 GuvAktDialog::GuvAktDialog(QWidget* parent)
-    : StatementDialog(parent, "GUVAKT", "Aktuelle GuV", kReportGuv, kProfitAndLossFailed) {
+    : StatementDialog(parent, "GUVAKT", "Aktuelle GuV", kReportGuv, msg::kProfitAndLossFailed) {
   using namespace statementids;
   setProperty("helpContext", 3000);
   AddReferenceDate(kDate, "&Per:");
@@ -144,7 +136,7 @@ bool GuvAktDialog::Confirm() {
   options_.monthValues = Checked(kMonthValues);
   options_.yearValues = Checked(kYearValues);
   if (!options_.monthValues && !options_.yearValues) {
-    ShowMessage(kChooseFirst, kMonthValues);
+    ShowMessage(msg::kChooseFirst, kMonthValues);
     Control(kMonthValues)->setFocus();
     return false;
   }
@@ -153,7 +145,7 @@ bool GuvAktDialog::Confirm() {
 }
 
 GuvPerDialog::GuvPerDialog(QWidget* parent)
-    : StatementDialog(parent, "GUVPER", "Perioden-GuV", kReportGuv, kPeriodProfitAndLossFailed) {
+    : StatementDialog(parent, "GUVPER", "Perioden-GuV", kReportGuv, msg::kPeriodProfitAndLossFailed) {
   setProperty("helpContext", 3016);
   AddPeriodChoice(false);
   BeginColumns();
@@ -191,7 +183,7 @@ bool BalanceSheetDialog::PlaceMisplacedAccounts() {
         break;
       }
     if (!next) return true;
-    if (!ShowArgumentMessage(kMisplacedAccount, 0, Trim(next->number))) {
+    if (!ShowArgumentMessage(msg::kMisplacedAccount, 0, Trim(next->number))) {
       kept.insert(next->number);
       continue;
     }
@@ -202,7 +194,7 @@ bool BalanceSheetDialog::PlaceMisplacedAccounts() {
 }
 
 BilAktDialog::BilAktDialog(QWidget* parent)
-    : BalanceSheetDialog(parent, "BILAKT", "Aktuelle Bilanz", kReportBilanz, kBalanceSheetFailed) {
+    : BalanceSheetDialog(parent, "BILAKT", "Aktuelle Bilanz", kReportBilanz, msg::kBalanceSheetFailed) {
   setProperty("helpContext", 3044);
   AddReferenceDate(statementids::kDate, "&Per:");
   BeginColumns();
@@ -221,14 +213,14 @@ bool BilAktDialog::Confirm() {
   std::memcpy(options_.date, date, sizeof options_.date);
   ReadCommonChoices();
   if (!PlaceMisplacedAccounts()) {
-    ShowMessage(kBalanceSheetFailed);
+    ShowMessage(msg::kBalanceSheetFailed);
     return false;
   }
   return BuildAndFinish(true);
 }
 
 BilPerDialog::BilPerDialog(QWidget* parent)
-    : BalanceSheetDialog(parent, "BILPER", "Perioden-Bilanz", kReportBilanz, kPeriodBalanceSheetFailed) {
+    : BalanceSheetDialog(parent, "BILPER", "Perioden-Bilanz", kReportBilanz, msg::kPeriodBalanceSheetFailed) {
   setProperty("helpContext", 3045);
   AddPeriodChoice(false);
   BeginColumns();
@@ -247,14 +239,14 @@ bool BilPerDialog::Confirm() {
   std::memcpy(options_.date, last, sizeof options_.date);
   ReadCommonChoices();
   if (!PlaceMisplacedAccounts()) {
-    ShowMessage(kPeriodBalanceSheetFailed);
+    ShowMessage(msg::kPeriodBalanceSheetFailed);
     return false;
   }
   return BuildAndFinish(true);
 }
 
 BilEroDialog::BilEroDialog(QWidget* parent)
-    : BalanceSheetDialog(parent, "BILERO", "Eröffnungsbilanz", kReportBilanz, kOpeningSheetFailed) {
+    : BalanceSheetDialog(parent, "BILERO", "Eröffnungsbilanz", kReportBilanz, msg::kOpeningBalanceSheetFailed) {
   setProperty("helpContext", 3050);
   AddFiscalYear(statementids::kYear, "&Für das Jahr:",
                 WorkingYear().empty() ? std::string(CurrentMandant().currentYear) : WorkingYear());
@@ -274,7 +266,7 @@ bool BilEroDialog::Confirm() {
   options_.opening = true;
   ReadCommonChoices();
   if (!PlaceMisplacedAccounts()) {
-    ShowMessage(kOpeningSheetFailed);
+    ShowMessage(msg::kOpeningBalanceSheetFailed);
     return false;
   }
   return BuildAndFinish(true);

@@ -25,6 +25,7 @@
 
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "core/structure_reconcile.h"
 #include "widgets/dialog_look.h"
@@ -35,13 +36,6 @@ namespace {
 
 constexpr char kEntryMime[] = "application/x-talvera-structure-entry";
 constexpr int kHandleRole = Qt::UserRole;
-constexpr int kMessageSelect = 1;
-constexpr int kMessageTypeSomething = 2;
-constexpr int kMessageCannotRead = 115;
-constexpr int kMessageReallyDelete = 119;
-constexpr int kMessageInUse = 719;
-constexpr int kMessageAlsoAlternative = 140;
-constexpr int kMessageReorganise = 400;
 constexpr int kGroupNameLength = 25;
 
 StructureEditorDialog* g_openEditor = nullptr;
@@ -158,7 +152,7 @@ int GroupDialog::level() const {
 
 bool GroupDialog::Confirm() {
   if (!name().empty()) return true;
-  ShowMessage(kMessageTypeSomething, gruppe::kName);
+  ShowMessage(msg::kMarkedFieldEmpty, gruppe::kName);
   return false;
 }
 
@@ -172,7 +166,7 @@ StructureEditorDialog::StructureEditorDialog(QWidget* parent, int command, const
   g_openEditor = this;
   Build();
   if (!editing_->Load()) {
-    ShowMessage(kMessageCannotRead);
+    ShowMessage(msg::kStructureUnreadable);
     usable_ = false;
     return;
   }
@@ -342,7 +336,7 @@ void StructureEditorDialog::AttributeClicked() {
 }
 
 void StructureEditorDialog::Done(int message, int select) {
-  if (message) ShowMessage(message, message == kMessageSelect ? aufbau::kAssigned : 0);
+  if (message) ShowMessage(message, message == msg::kChooseFromList ? aufbau::kAssigned : 0);
   Refill();
   Select(select);
 }
@@ -376,7 +370,7 @@ void StructureEditorDialog::NewGroup() {
 void StructureEditorDialog::ChangeGroup() {
   int h = Selected();
   if (h <= 0 || !editing_->tree().IsGroup(h)) {
-    ShowMessage(kMessageSelect, aufbau::kAssigned);
+    ShowMessage(msg::kChooseFromList, aufbau::kAssigned);
     return;
   }
   const StructureEntry& group = editing_->tree().at(h);
@@ -388,10 +382,10 @@ void StructureEditorDialog::ChangeGroup() {
 void StructureEditorDialog::DeleteGroup() {
   int h = Selected();
   if (h <= 0 || !editing_->tree().IsGroup(h)) {
-    ShowMessage(kMessageSelect, aufbau::kAssigned);
+    ShowMessage(msg::kChooseFromList, aufbau::kAssigned);
     return;
   }
-  if (!ShowMessage(kMessageReallyDelete)) return;
+  if (!ShowMessage(msg::kAskDeleteGroup)) return;
   Done(editing_->DeleteGroup(h), -1);
 }
 
@@ -402,7 +396,7 @@ void StructureEditorDialog::SwitchYear(bool previous) {
   auto other = std::make_unique<StructureEditing>(
       editing_->editor(), YearDirectory(previous ? m.previousYear : WorkingYear()));
   if (!other->Load()) {
-    ShowMessage(kMessageCannotRead);
+    ShowMessage(msg::kStructureUnreadable);
     QSignalBlocker block(Check(aufbau::kPreviousYear));
     SetChecked(aufbau::kPreviousYear, !previous);
     return;
@@ -415,7 +409,7 @@ void StructureEditorDialog::SwitchYear(bool previous) {
 
 void RunStructureEditor(QWidget* parent, int command, const std::string& account) {
   if (StructureEditorDialog* open = StructureEditorDialog::Open()) {
-    ShowMessage(kMessageInUse, 0, "Aufbau");
+    ShowMessage(msg::kDialogInUse, 0, "Aufbau");
     open->raise();
     open->activateWindow();
     return;
@@ -437,12 +431,12 @@ void RunStructureEditorForAccount(QWidget* parent, int accountClass, const std::
 
 void PlaceNewAccount(QWidget* parent, int accountClass, const std::string& account) {
   RunStructureEditorForAccount(parent, accountClass, account, false);
-  if ((accountClass == 2 || accountClass == 4) && ShowMessage(kMessageAlsoAlternative))
+  if ((accountClass == 2 || accountClass == 4) && ShowMessage(msg::kAskAlternativeToo))
     RunStructureEditorForAccount(parent, accountClass, account, true);
 }
 
 void RunStructureReorganisation(QWidget* parent) {
-  if (!ShowMessage(kMessageReorganise)) return;
+  if (!ShowMessage(msg::kAskReorganise)) return;
   int result = 0;
   {
     QDialog notice(parent);

@@ -21,6 +21,7 @@
 #include <iterator>
 
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/safe_file.h"
 #include "reports/print_job.h"
 #include "reports/printer.h"
@@ -29,8 +30,6 @@
 
 namespace talvera {
 namespace {
-
-constexpr int kMessageStillPrinting = 54;
 
 // Each series its own colour, bars and lines alike, in the order given.
 QColor SeriesColour(std::size_t index) {
@@ -173,7 +172,7 @@ bool ChartWindow::SavePdf(const QString& path) const {
 
 bool ChartWindow::Print() {
   if (CurrentReport().printing) {
-    ShowMessage(kMessageStillPrinting);
+    ShowMessage(msg::kStillPrinting);
     return false;
   }
   QPrinter* printer = CurrentPrinter();

@@ -21,6 +21,7 @@
 #include "core/mandant/load_mandant.h"
 #include "core/mandant/mandant_directory.h"
 #include "core/mandant_values.h"
+#include "core/message_numbers.h"
 #include "core/period_choice.h"
 #include "core/record_store.h"
 #include "core/settings.h"
@@ -73,7 +74,6 @@ namespace talvera {
 namespace {
 
 constexpr int kListFontKind = 17;
-constexpr int kMessageNoPrinter = 53;
 
 template <typename Dialog, typename... Args>
 int RunDialog(MainFrame& frame, Args&&... args) {
@@ -99,7 +99,7 @@ bool RateTextOfRecord(int rateClass, int index, char* rateOut) {
 }
 
 void OpenPrinterAtStart() {
-  if (!OpenPrinter()) ShowMessage(kMessageNoPrinter);
+  if (!OpenPrinter()) ShowMessage(msg::kNoPrinter);
 }
 
 void ShowPrintedFiles(MainFrame& frame) {
@@ -173,8 +173,6 @@ void RegisterHelpCommands(MainFrame& frame, HelpViewer& help) {
 
 namespace {
 
-constexpr int kMessageNoArchive = 77;
-constexpr int kMessageRestore = 69;
 constexpr int kCommandRestore = 3031;
 
 // The shell while an archived year is shown: its commands that change data
@@ -208,7 +206,7 @@ void RegisterYearEndCommands(MainFrame& frame) {
   frame.SetHandler(3041, [f] {
     std::vector<std::string> years = ArchivedYears();
     if (years.empty()) {
-      ShowMessage(kMessageNoArchive);
+      ShowMessage(msg::kNoArchivedYears);
       return 0;
     }
     ArchiveDialog dialog(f, years);
@@ -224,7 +222,7 @@ void RegisterYearEndCommands(MainFrame& frame) {
     CloseAccountWindows();
     ShowArchiveOpen(false);
     if (!reopened) {
-      if (ShowMessage(kMessageRestore)) {
+      if (ShowMessage(msg::kAskRestore)) {
         f->RunCommand(kCommandRestore);
       } else {
         CurrentShell().dataChanged = false;

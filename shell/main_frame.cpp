@@ -17,6 +17,7 @@
 #include <span>
 
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "core/settings.h"
 #include "reports/journal_band.h"
@@ -32,9 +33,6 @@
 namespace talvera {
 namespace {
 
-constexpr int kMessageBackup = 21;
-constexpr int kMessagePostingDialogOpen = 412;
-constexpr int kMessageNoBackupYet = 921;
 constexpr int kCommandBackup = 3030;
 
 QString Prompt(int id) {
@@ -309,15 +307,15 @@ void MainFrame::changeEvent(QEvent* event) {
 bool MainFrame::ConfirmExit() {
   ShellState& s = CurrentShell();
   if (s.postingDialogOpen) {
-    ShowMessage(kMessagePostingDialogOpen);
+    ShowMessage(msg::kClosePostingDialogFirst);
     return false;
   }
   if (s.databaseOpen && CurrentSettings().sFrage && s.dataChanged) {
-    bool yes = ShowMessage(kMessageBackup);
+    bool yes = ShowMessage(msg::kAskBackup);
     if (!yes && LastMessageResult() == kIdCancel) return false;
     if (yes && handlers_.count(kCommandBackup)) {
       handlers_[kCommandBackup]();
-    } else if (yes && !ShowMessage(kMessageNoBackupYet)) {
+    } else if (yes && !ShowMessage(msg::kAskQuitWithoutBackup)) {
       return false;  // no backup to run yet: the user stays rather than end unsaved
     }
   }

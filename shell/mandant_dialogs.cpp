@@ -23,6 +23,7 @@
 #include "core/mandant/take_over.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "core/settings.h"
 #include "core/text_helpers.h"
@@ -31,13 +32,6 @@
 namespace talvera {
 namespace {
 
-enum : int {
-  kMessageChoose = 5,
-  kMessageDiskAlmostFull = 74,
-  kMessageNotInitialised = 80,
-  kMessageChooseAndConfirm = 96,
-  kMessageNoOtherMandant = 519,
-};
 constexpr long long kMinimumFreeKb = 1023;
 
 const char* const kMonths[12] = {"Januar", "Februar", "März",      "April",
@@ -80,7 +74,7 @@ MandantDialog::MandantDialog(QWidget* parent)
   connect(list, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
   std::vector<MandantEntry> all;
   if (!ListMandants(all)) {
-    ShowMessage(kMessageNotInitialised);
+    ShowMessage(msg::kMandantNotInitialised);
     unusable_ = true;
     return;
   }
@@ -100,7 +94,7 @@ void MandantDialog::EnableChoice() {
 bool MandantDialog::Confirm() {
   int number = SelectedNumber(List(mandant::kList));
   if (number == 0) {
-    ShowMessage(kMessageChoose, mandant::kList);
+    ShowMessage(msg::kChooseFirst, mandant::kList);
     return false;
   }
   if (number == CurrentMandant().number && MainFilesOpen()) return true;
@@ -111,7 +105,7 @@ bool MandantDialog::Confirm() {
 void MandantDialog::reject() {
   if (!MainFilesOpen()) {
     if (triedToOpen_) {
-      ShowMessage(kMessageChooseAndConfirm);
+      ShowMessage(msg::kChooseMandantAndConfirm);
       return;
     }
     endProgram_ = true;
@@ -121,7 +115,7 @@ void MandantDialog::reject() {
 
 void MandantDialog::CreateMandant() {
   if (FreeDiskKilobytes(DataRoot()) <= kMinimumFreeKb) {
-    ShowMessage(kMessageDiskAlmostFull);
+    ShowMessage(msg::kDiskBelow1MBWarning);
     return;
   }
   CreateMandantDialog dialog(this);
@@ -141,7 +135,7 @@ void MandantDialog::DeleteMandant() {
   QListWidget* list = List(mandant::kList);
   int number = SelectedNumber(list);
   if (number == 0) {
-    ShowMessage(kMessageChoose, mandant::kList);
+    ShowMessage(msg::kChooseFirst, mandant::kList);
     return;
   }
   if (!talvera::DeleteMandant(number)) return;
@@ -338,7 +332,7 @@ TakeOverDialog::TakeOverDialog(QWidget* parent)
   std::vector<MandantEntry> all;
   if (ListMandants(all)) AddMandanten(list, all, CurrentMandant().number);
   if (list->count() == 0) {
-    ShowMessage(kMessageNoOtherMandant);
+    ShowMessage(msg::kNoOtherMandant);
     empty_ = true;
   }
 }
@@ -347,7 +341,7 @@ bool TakeOverDialog::Confirm() {
   using namespace datenuebernahme;
   int source = SelectedNumber(List(kMandanten));
   if (source == 0) {
-    ShowMessage(kMessageChoose, kMandanten);
+    ShowMessage(msg::kChooseFirst, kMandanten);
     return false;
   }
   unsigned items = 0;

@@ -14,13 +14,11 @@
 #include <unistd.h>
 
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/profile.h"
 
 namespace talvera {
 namespace {
-
-constexpr int kMessageCannotStart = 545;
-constexpr int kMessageNotDelivered = 546;
 
 // The two manual-reset events of the hand-over between producer and worker.
 class Event {
@@ -132,7 +130,7 @@ void EndChild(pid_t child, std::chrono::milliseconds limit) {
 
 void ReportPendingFailure() {
   if (g_notifier && g_notifier->failureToReport.exchange(false))
-    ShowMessage(kMessageNotDelivered);
+    ShowMessage(msg::kNotifierNotDelivered);
 }
 
 std::string DefaultProgram() {
@@ -200,7 +198,7 @@ void StartNotifier(const std::string& program) {
   g_notifier = new Notifier;
   g_notifier->receivers = NotifierReceiverCount();
   if (!StartChild(g_notifier, program.empty() ? DefaultProgram() : program)) {
-    ShowMessage(kMessageCannotStart);
+    ShowMessage(msg::kNotifierNotStarted);
     return;
   }
   g_notifier->worker = std::thread(Deliver, g_notifier);
@@ -214,7 +212,7 @@ void Notify(int operation, int kind, const void* payload, std::size_t size) {
   if (!g_notifier || g_notifier->disabled) return;
   if (!g_notifier->channelFree.WaitFor(TimeLimit())) {
     g_notifier->disabled = true;
-    ShowMessage(kMessageNotDelivered);
+    ShowMessage(msg::kNotifierNotDelivered);
     return;
   }
   ReportPendingFailure();
@@ -250,7 +248,7 @@ void StopNotifier() {
     if (!ended) {
       // The receiver hangs: ending it makes the worker's blocked write or
       // read fail, and the worker returns.
-      if (!hanging) ShowMessage(kMessageNotDelivered);
+      if (!hanging) ShowMessage(msg::kNotifierNotDelivered);
       n->disabled = true;
       ::kill(n->child, SIGKILL);
     }

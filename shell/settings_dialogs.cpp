@@ -13,6 +13,7 @@
 #include "core/amount.h"
 #include "core/field_readers.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/period_date.h"
 #include "core/record_store.h"
 #include "core/settings.h"
@@ -21,9 +22,6 @@
 
 namespace talvera {
 namespace {
-
-constexpr int kMessageDigitsOnly = 3;
-constexpr int kMessageNoImportVatAccount = 402;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -99,7 +97,7 @@ bool EinstDialog::Confirm() {
   for (int i = 0; i < 4; ++i) WriteSetting("Reise" + std::to_string(i + 1), s.reise[i]);
 
   if (s.austria && CurrentMandantSettings().eust.empty() &&
-      ShowMessage(kMessageNoImportVatAccount) && runCommand_)
+      ShowMessage(msg::kAskImportVatAccount) && runCommand_)
     runCommand_(kCommandImportVatAccount);
   return true;
 }
@@ -142,7 +140,7 @@ bool EinstBuchDialog::Confirm() {
   using namespace einstbuch;
   for (int id : {kMahn2, kMahn3}) {
     if (!IsDigitsOnly(FieldText(id).c_str())) {
-      ShowMessage(kMessageDigitsOnly, id);
+      ShowMessage(msg::kDigitsOnly, id);
       return false;
     }
   }

@@ -1,6 +1,7 @@
 #include "shell/shell_state.h"
 
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/period_date.h"
 #include "core/profile.h"
 #include "core/record_store.h"
@@ -9,9 +10,6 @@
 
 namespace talvera {
 namespace {
-constexpr int kMessageNotInstalled = 60;
-constexpr int kMessageNoDatabase = 513;
-constexpr int kMessageDiskFull = 75;
 constexpr long long kMinimumFreeKilobytes = 1000;
 }  // namespace
 
@@ -54,16 +52,16 @@ bool PrepareStart() {
   std::string root = CurrentSettings().pfad;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   if (root.empty()) {
-    ShowMessage(kMessageNotInstalled);
+    ShowMessage(msg::kNotInstalled);
     return false;
   }
   SetDataRoot(root);
   if (!StartRecordManager()) {
-    ShowMessage(kMessageNoDatabase, 0, SettingsDirectory());
+    ShowMessage(msg::kDatabaseNotInitialised, 0, SettingsDirectory());
     return false;
   }
   if (FreeDiskKilobytes(root) < kMinimumFreeKilobytes) {
-    ShowMessage(kMessageDiskFull);
+    ShowMessage(msg::kDiskBelow1MB);
     return false;
   }
   return true;

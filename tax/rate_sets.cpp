@@ -6,6 +6,7 @@
 
 #include "core/layouts/steke.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/period_date.h"
 #include "core/record_store.h"
 
@@ -13,7 +14,6 @@ namespace talvera {
 namespace {
 
 namespace steke = layouts::steke;
-constexpr int kMessageCannotWrite = 81;
 constexpr FileId kByClassAndIndex = MakeFileId(kSlotSteke, 2);
 using Record = std::array<char, steke::kLayout.recordLength>;
 
@@ -104,7 +104,7 @@ bool InsertFirstEcRecord(const RateSet& set) {
               transaction.Commit();
   }
   CloseSlot(kSlotSteke);
-  if (!written) ShowMessage(kMessageCannotWrite);
+  if (!written) ShowMessage(msg::kTaxRateNotCreated);
   return written;
 }
 
@@ -120,7 +120,7 @@ bool WriteRateSets(const std::vector<RateSet>& sets) {
   }
   CloseSlot(kSlotSteke);
   if (!written) {
-    ShowMessage(kMessageCannotWrite);
+    ShowMessage(msg::kTaxRateNotCreated);
     return false;
   }
   LoadRatesForToday();

@@ -12,6 +12,7 @@
 #include "core/account_list.h"
 #include "core/field_readers.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "core/settings.h"
 #include "core/today.h"
@@ -19,9 +20,6 @@
 namespace talvera {
 namespace {
 
-constexpr int kMessageChoose = 5;
-constexpr int kMessageNoAccount = 36;
-constexpr int kMessageBatchesWaiting = 99;
 // The "Gilt ab" fields of the groups share one date.
 constexpr int kFromFields[] = {steanl::kStandardFrom, steanl::kReducedFrom, steanl::kOtherFrom, steanl::kEcFrom,
                                steanl::kReverseChargeFrom};
@@ -158,7 +156,7 @@ void RateMaintenanceDialog::FillLists() {
 
 void RateMaintenanceDialog::New() {
   bool waiting = false;
-  if (BatchBookingsWaiting(waiting) && waiting) ShowMessage(kMessageBatchesWaiting);
+  if (BatchBookingsWaiting(waiting) && waiting) ShowMessage(msg::kBatchesWaiting);
   EnableInput(true);
   char today[11];
   std::snprintf(today, sizeof today, "%s", DayToday().text);
@@ -183,7 +181,7 @@ bool RateMaintenanceDialog::ReadInput(RateSet& set, bool ecOnly) {
                    Target{kEcOutput, set.ecOutput, true}, Target{kEcInput, set.ecInput, true}}) {
     if (ecOnly && !t.ec) continue;
     AccountKind kind;
-    if (!ReadAccountField(*this, t.id, t.out, kind, kMessageNoAccount, true)) return false;
+    if (!ReadAccountField(*this, t.id, t.out, kind, msg::kNoSuchAccount, true)) return false;
   }
   // The § 13b group may stay empty (books without § 13b accounts); filled
   // in, it needs both accounts.
@@ -191,8 +189,8 @@ bool RateMaintenanceDialog::ReadInput(RateSet& set, bool ecOnly) {
       Edit(kReverseChargeInput)->text().trimmed().isEmpty())
     return true;
   AccountKind kind;
-  return ReadAccountField(*this, kReverseChargeOutput, set.reverseChargeOutput, kind, kMessageNoAccount, true) &&
-         ReadAccountField(*this, kReverseChargeInput, set.reverseChargeInput, kind, kMessageNoAccount, true);
+  return ReadAccountField(*this, kReverseChargeOutput, set.reverseChargeOutput, kind, msg::kNoSuchAccount, true) &&
+         ReadAccountField(*this, kReverseChargeInput, set.reverseChargeInput, kind, msg::kNoSuchAccount, true);
 }
 
 void RateMaintenanceDialog::ShowInput(const RateSet& s) {
@@ -311,7 +309,7 @@ void ImportVatAccountDialog::Fill() {
 bool ImportVatAccountDialog::Confirm() {
   QListWidgetItem* item = Chosen();
   if (!item) {
-    ShowMessage(kMessageChoose, eust::kList);
+    ShowMessage(msg::kChooseFirst, eust::kList);
     return false;
   }
   std::string account = item->data(Qt::UserRole).toString().toStdString();

@@ -5,6 +5,7 @@
 
 #include "core/layouts/steke.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "core/settings.h"
 #include "core/today.h"
@@ -13,8 +14,6 @@ namespace talvera {
 namespace {
 
 namespace steke = layouts::steke;
-constexpr int kMessageNoTaxAccount = 92;
-constexpr int kMessageNoReverseChargeRate = 794;
 constexpr FileId kByClassAndIndex = MakeFileId(kSlotSteke, 2);
 constexpr FileId kByIndex = MakeFileId(kSlotSteke, 1);
 
@@ -167,7 +166,7 @@ bool RateRecordForRate(const char* rate, const char* date, RateRecord& out) {
     out = first;
     matched = true;
   }
-  if (!matched) ShowMessage(kMessageNoTaxAccount);
+  if (!matched) ShowMessage(msg::kTaxAccountUnknown);
   return matched;
 }
 
@@ -215,7 +214,7 @@ const char* RateClassNameOf(int rateClass) {
 void ReportMissingReverseChargeRate(const char* date) {
   char shown[11];
   FormatDate(date, shown, true);
-  ShowMessage(kMessageNoReverseChargeRate, 0, std::string_view(shown));
+  ShowMessage(msg::kNoReverseChargeRate, 0, std::string_view(shown));
 }
 
 }  // namespace talvera

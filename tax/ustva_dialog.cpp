@@ -20,6 +20,7 @@
 #include "core/postable_year.h"
 #include "core/record_store.h"
 #include "core/amount.h"
+#include "core/message_numbers.h"
 #include "core/period_date.h"
 #include "core/settings.h"
 #include "core/text_helpers.h"
@@ -36,15 +37,6 @@
 
 namespace talvera {
 namespace {
-
-enum Message : int {
-  kMessageStillPrinting = 54,
-  kMessageNotProduced = 56,
-  kMessageImportVatAccount = 114,
-  kMessageLockWarning = 804,
-  kMessageIncompleteNoRight = 980,
-  kMessageIncompleteAdmin = 981,
-};
 
 std::string Trim(char* text) {
   TrimLeft(text);
@@ -144,7 +136,7 @@ bool UstvaDialog::ImportVatAccountMissing() {
   AccountKind kind = kNoAccount;
   if (!LookUpAccount(number, kind)) return true;
   if (kind == kSachkonto) return false;
-  ShowMessage(kMessageImportVatAccount);
+  ShowMessage(msg::kBadImportVatAccount);
   return true;
 }
 
@@ -190,7 +182,7 @@ bool UstvaDialog::ReadChoices(UstvaChoices& choices) {
 // Message 804 when printing (or saving) would move the posting lock; false
 // when the user cancels.
 bool UstvaDialog::LockQuestion(const char* lock) {
-  return !PostingLockWouldMove(lock) || ShowMessage(kMessageLockWarning);
+  return !PostingLockWouldMove(lock) || ShowMessage(msg::kUstvaLocksPeriod);
 }
 
 // The return of the period's fiscal year with the user's choices.
@@ -246,7 +238,7 @@ void UstvaDialog::UpdatePreview() {
 
 bool UstvaDialog::SaveFiles() {
   if (CurrentReport().printing) {
-    ShowMessage(kMessageStillPrinting);
+    ShowMessage(msg::kStillPrinting);
     return false;
   }
   UstvaPeriod period;
@@ -258,7 +250,7 @@ bool UstvaDialog::SaveFiles() {
   if (!ReadChoices(choices)) return false;
   UstvaReturn ret;
   if (!Compute(period, choices, ret)) {
-    ShowMessage(kMessageNotProduced);
+    ShowMessage(msg::kUstvaFailed);
     return false;
   }
   // What the upload file needs is asked for before anything else; the
@@ -300,7 +292,7 @@ bool UstvaDialog::MasterDataComplete(bool& cancel) {
   cancel = false;
   while (!UstvaMasterDataComplete(CurrentCompanyMaster())) {
     bool admin = hooks_.isAdministrator && hooks_.isAdministrator();
-    ShowMessage(admin ? kMessageIncompleteAdmin : kMessageIncompleteNoRight);
+    ShowMessage(admin ? msg::kUstvaIncompleteAskComplete : msg::kUstvaIncompleteNoRight);
     int answer = LastMessageResult();
     if (admin && answer == kIdYes && hooks_.editCompanyMaster) {
       hooks_.editCompanyMaster();
@@ -315,7 +307,7 @@ bool UstvaDialog::MasterDataComplete(bool& cancel) {
 
 bool UstvaDialog::Confirm() {
   if (CurrentReport().printing) {
-    ShowMessage(kMessageStillPrinting);
+    ShowMessage(msg::kStillPrinting);
     return false;
   }
   const EvaluationPeriodPanel::Output output = panel_->SelectedOutput();
@@ -346,7 +338,7 @@ bool UstvaDialog::Confirm() {
   if (!Produce(period, choices, error)) {
     ClearPrintRequest();
     if (error.empty())
-      ShowMessage(kMessageNotProduced);
+      ShowMessage(msg::kUstvaFailed);
     else
       ShowTextBox(error, kProductName, BoxStyle::kExclamationOk);
     result_ = 0;

@@ -2,6 +2,7 @@
 
 #include "core/mandant/mandant_seams.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "users/login_state.h"
 #include "users/rights.h"
 #include "users/user_file.h"
@@ -9,12 +10,6 @@
 namespace talvera {
 namespace {
 
-enum : int {
-  kMessageWrongPassword = 127,
-  kMessageNameMissing = 533,
-  kMessageUnknownName = 534,
-  kMessageNotAllowed = 535,
-};
 constexpr std::size_t kStoredPasswordLength = 15;
 
 void MakeCurrent(const UserRecord& user) {
@@ -56,7 +51,7 @@ LoginStart BeginLogin(int mandant, int flags) {
 
 LoginEntry CheckLoginEntry(int flags, const std::string& name, const std::string& password) {
   if (name.find_first_not_of(' ') == std::string::npos) {
-    ShowMessage(kMessageNameMissing, 101);
+    ShowMessage(msg::kUserNameMissing, 101);
     return LoginEntry::kRetry;
   }
   UserRecord user;
@@ -66,7 +61,7 @@ LoginEntry CheckLoginEntry(int flags, const std::string& name, const std::string
     bool empty = false;
     if (!UserFileEmpty(empty)) return LoginEntry::kRetry;
     if (!empty || Has(flags, kLoginAdministratorOnly)) {
-      ShowMessage(kMessageUnknownName, 101);
+      ShowMessage(msg::kUserNameUnknown, 101);
       return LoginEntry::kRetry;
     }
     // The very first login of a Mandant makes its administrator.
@@ -76,11 +71,11 @@ LoginEntry CheckLoginEntry(int flags, const std::string& name, const std::string
     if (!InsertUser(user)) return LoginEntry::kRetry;
   }
   if (!SamePassword(user.password, password)) {
-    ShowMessage(kMessageWrongPassword, 102);
+    ShowMessage(msg::kWrongPassword, 102);
     return LoginEntry::kRetry;
   }
   if (Has(flags, kLoginAdministratorOnly) && !(user.rights & kRightAdministration)) {
-    ShowMessage(kMessageNotAllowed);
+    ShowMessage(msg::kNoRightToDeleteMandant);
     return LoginEntry::kFailed;
   }
   if (Has(flags, kLoginMakeCurrent)) MakeCurrent(user);

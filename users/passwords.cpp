@@ -8,6 +8,7 @@
 #include "core/mandant/mandant_directory.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "users/login.h"
 #include "users/login_state.h"
 #include "users/user_file.h"
@@ -17,16 +18,6 @@ namespace {
 
 namespace F = layouts::fista;
 
-enum : int {
-  kMessageWrongPassword = 127,
-  kMessageNotStored = 128,
-  kMessageWrongFibuPassword = 706,
-  kMessageRepeatDiffers = 707,
-  kMessageWrongEvaluationPassword = 708,
-  kMessageWrongUserPassword = 797,
-  kMessageAskEvaluationAgain = 902,
-};
-
 bool CheckChange(const std::string& stored, const PasswordChange& c, int wrongOld, int oldField,
                  int newField, bool checkOld = true) {
   if (checkOld && !SamePassword(stored, c.oldPassword)) {
@@ -34,7 +25,7 @@ bool CheckChange(const std::string& stored, const PasswordChange& c, int wrongOl
     return false;
   }
   if (c.newPassword != c.repeated) {
-    ShowMessage(kMessageRepeatDiffers, newField);
+    ShowMessage(msg::kPasswordRepeatDiffers, newField);
     return false;
   }
   return true;
@@ -51,10 +42,10 @@ bool ChangeUserPassword(const std::string& userName, const PasswordChange& chang
     ShowMessage(3180);
     return false;
   }
-  if (!CheckChange(user.password, change, kMessageWrongUserPassword, kOld, kNew, checkOld)) return false;
+  if (!CheckChange(user.password, change, msg::kWrongUserPassword, kOld, kNew, checkOld)) return false;
   user.password = change.newPassword;
   if (!UpdateUser(user)) {
-    ShowMessage(kMessageNotStored);
+    ShowMessage(msg::kPasswordNotStored);
     return false;
   }
   if (CurrentLogin().userName == userName) CurrentLogin().password = change.newPassword;
@@ -65,10 +56,10 @@ bool ChangeProgramPasswords(const PasswordChange& fibu, const PasswordChange& ev
                             bool evaluationsEnabled) {
   using namespace passaen;
   const MandantValues& m = CurrentMandant();
-  if (!CheckChange(m.accessPassword, fibu, kMessageWrongFibuPassword, kFibuOld, kFibuNew))
+  if (!CheckChange(m.accessPassword, fibu, msg::kWrongFibuPassword, kFibuOld, kFibuNew))
     return false;
   if (evaluationsEnabled && !CheckChange(m.evaluationPassword, evaluations,
-                                         kMessageWrongEvaluationPassword, kEvaluationOld,
+                                         msg::kWrongEvaluationPassword, kEvaluationOld,
                                          kEvaluationNew))
     return false;
   char written[F::kLayout.recordLength];
@@ -81,7 +72,7 @@ bool ChangeProgramPasswords(const PasswordChange& fibu, const PasswordChange& ev
     return stored;
   });
   if (!ok) {
-    ShowMessage(kMessageNotStored);
+    ShowMessage(msg::kPasswordNotStored);
     return false;
   }
   TakeMandantValues(m.number, written);
@@ -91,14 +82,14 @@ bool ChangeProgramPasswords(const PasswordChange& fibu, const PasswordChange& ev
 PasswordQuery CheckPasswordQuery(const std::string& fibu, const std::string& evaluations) {
   const MandantValues& m = CurrentMandant();
   if (!SamePassword(m.accessPassword, fibu)) {
-    ShowMessage(kMessageWrongPassword, passtest::kFibu);
+    ShowMessage(msg::kWrongPassword, passtest::kFibu);
     return PasswordQuery::kRefused;
   }
   if (m.evaluationPassword[0] == '\0' || SamePassword(m.evaluationPassword, evaluations)) {
     CurrentLogin().evaluationsUnlocked = true;
     return PasswordQuery::kOpen;
   }
-  return ShowMessage(kMessageAskEvaluationAgain) ? PasswordQuery::kAskAgain : PasswordQuery::kOpen;
+  return ShowMessage(msg::kAskEvaluationPasswordAgain) ? PasswordQuery::kAskAgain : PasswordQuery::kOpen;
 }
 
 }  // namespace talvera

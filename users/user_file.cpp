@@ -8,6 +8,7 @@
 #include "core/layouts/user.h"
 #include "core/mandant/mandant_directory.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 
 namespace talvera {
@@ -15,7 +16,6 @@ namespace {
 
 namespace U = layouts::user;
 
-constexpr int kMessageChangedElsewhere = 3180;
 const FileId kById = MakeFileId(kSlotUser, 0);
 const FileId kByName = MakeFileId(kSlotUser, 1);
 
@@ -98,7 +98,7 @@ bool UpdateUser(const UserRecord& user) {
   bool found = false;
   if (!transaction.began() || !ReadById(user.id, record, found)) return false;
   if (!found) {
-    ShowMessage(kMessageChangedElsewhere);
+    ShowMessage(msg::kChangedElsewhere);
     return false;
   }
   return ToRecord(user, record) && Update(record, kById) && transaction.Commit();
@@ -110,7 +110,7 @@ bool DeleteUser(long id) {
   bool found = false;
   if (!transaction.began() || !ReadById(id, record, found)) return false;
   if (!found) {
-    ShowMessage(kMessageChangedElsewhere);
+    ShowMessage(msg::kChangedElsewhere);
     return false;
   }
   return Delete(kSlotUser) && transaction.Commit();

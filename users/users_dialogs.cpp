@@ -12,6 +12,7 @@
 #include "core/mandant/mandant_seams.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "users/login.h"
 #include "users/login_state.h"
@@ -21,15 +22,6 @@
 
 namespace talvera {
 namespace {
-
-enum : int {
-  kMessageInputMissing = 2,
-  kMessageChoose = 5,
-  kMessageListFull = 718,
-  kMessageOnlyAdministrator = 798,
-  kMessageAskSaveRights = 917,
-  kMessageAskDeleteUser = 918,
-};
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -138,7 +130,7 @@ void UserAdminDialog::ShowRights() {
 
 bool UserAdminDialog::SaveIfWanted() {
   if (!dirty_) return true;
-  if (!ShowMessage(kMessageAskSaveRights)) {
+  if (!ShowMessage(msg::kAskSaveRights)) {
     dirty_ = false;
     return true;
   }
@@ -161,7 +153,7 @@ void UserAdminDialog::SelectUser(int row) {
 void UserAdminDialog::MoveSelected(int fromList, bool grant) {
   QListWidgetItem* item = List(fromList)->currentItem();
   if (!item) {
-    ShowMessage(kMessageChoose);
+    ShowMessage(msg::kChooseFirst);
     return;
   }
   unsigned bit = 1u << item->data(Qt::UserRole).toInt();
@@ -192,11 +184,11 @@ void UserAdminDialog::WithdrawAll() {
 bool UserAdminDialog::New() {
   std::string name = FieldText(benutzerverw::kNewName);
   if (name.find_first_not_of(' ') == std::string::npos) {
-    ShowMessage(kMessageInputMissing, benutzerverw::kNewName);
+    ShowMessage(msg::kMarkedFieldEmpty, benutzerverw::kNewName);
     return false;
   }
   if (List(benutzerverw::kUsers)->count() >= kListCapacity) {
-    ShowMessage(kMessageListFull);
+    ShowMessage(msg::kListEntryNotAdded);
     return false;
   }
   UserRecord user;
@@ -215,7 +207,7 @@ bool UserAdminDialog::New() {
 bool UserAdminDialog::Change() {
   const UserRecord* selected = Selected();
   if (!selected) {
-    ShowMessage(kMessageChoose);
+    ShowMessage(msg::kChooseFirst);
     return false;
   }
   UserRecord user = *selected;
@@ -229,7 +221,7 @@ bool UserAdminDialog::Change() {
 void UserAdminDialog::Copy() {
   const UserRecord* user = Selected();
   if (!user) {
-    ShowMessage(kMessageChoose);
+    ShowMessage(msg::kChooseFirst);
     return;
   }
   CopyRightsDialog dialog(this, *user, users_);
@@ -239,12 +231,12 @@ void UserAdminDialog::Copy() {
 bool UserAdminDialog::DeleteSelected() {
   const UserRecord* user = Selected();
   if (!user) {
-    ShowMessage(kMessageChoose);
+    ShowMessage(msg::kChooseFirst);
     return false;
   }
-  if (!ShowMessage(kMessageAskDeleteUser)) return false;
+  if (!ShowMessage(msg::kAskDeleteUser)) return false;
   if ((user->rights & kRightAdministration) && !MayLoseAdministration(users_, user->id)) {
-    ShowMessage(kMessageOnlyAdministrator);
+    ShowMessage(msg::kOnlyAdministrator);
     return false;
   }
   if (!DeleteUser(user->id) || !Reload()) return false;
@@ -256,7 +248,7 @@ bool UserAdminDialog::DeleteSelected() {
 void UserAdminDialog::SetPassword() {
   const UserRecord* user = Selected();
   if (!user) {
-    ShowMessage(kMessageChoose);
+    ShowMessage(msg::kChooseFirst);
     return;
   }
   // Only an administrator gets here: a forgotten password is replaced

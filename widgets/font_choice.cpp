@@ -6,27 +6,21 @@
 #include <QLabel>
 
 #include "core/message.h"
+#include "core/message_numbers.h"
 
 namespace talvera {
-namespace {
-
-constexpr int kMessageChoose = 5;
-constexpr int kMessageBadFace = 37;
-constexpr int kMessageBadSize = 38;
-
-}  // namespace
 
 bool CheckFontChoice(const QComboBox* face, int faceId, const QComboBox* size, int sizeId,
                      SizeRule rule) {
-  if (face->currentText().trimmed().isEmpty()) return ShowMessage(kMessageChoose, faceId), false;
+  if (face->currentText().trimmed().isEmpty()) return ShowMessage(msg::kChooseFirst, faceId), false;
   if (face->findText(face->currentText(), Qt::MatchFixedString) < 0)
-    return ShowMessage(kMessageBadFace, faceId), false;
+    return ShowMessage(msg::kBadFontFace, faceId), false;
   bool listed = size->findText(size->currentText()) >= 0;
   if (rule == SizeRule::kListedWhenChoice) {
-    if (size->currentText().trimmed().isEmpty()) return ShowMessage(kMessageChoose, sizeId), false;
-    if (size->count() > 1 && !listed) return ShowMessage(kMessageBadSize, sizeId), false;
+    if (size->currentText().trimmed().isEmpty()) return ShowMessage(msg::kChooseFirst, sizeId), false;
+    if (size->count() > 1 && !listed) return ShowMessage(msg::kBadFontSize, sizeId), false;
   } else if (!listed) {
-    return ShowMessage(kMessageBadSize, sizeId), false;
+    return ShowMessage(msg::kBadFontSize, sizeId), false;
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include "core/mandant/mandant_directory.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/postable_year.h"
 #include "core/record_store.h"
 #include "recman/recman.h"
@@ -13,7 +14,6 @@
 namespace talvera {
 namespace {
 
-constexpr int kMessageArchiveUnreadable = 78;
 constexpr int kFirstYear = 1980;
 
 // The files a year needs to be shown: the main files opening opens.
@@ -54,7 +54,7 @@ bool OpenArchiveYear(const std::string& year) {
     SetArchiveViewYear(year);
     if (SwitchToArchiveYear(year)) return true;
   }
-  ShowMessage(kMessageArchiveUnreadable);
+  ShowMessage(msg::kArchiveUnreadable);
   SetArchiveViewYear("");
   SetFiscalYears(CurrentMandant().currentYear, CurrentMandant().previousYear);
   OpenMainFiles();

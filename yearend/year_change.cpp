@@ -16,6 +16,7 @@
 #include "core/mandant/mandant_lock.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/period_date.h"
 #include "core/record_store.h"
 #include "core/settings.h"
@@ -31,12 +32,6 @@ namespace {
 
 using namespace yearend;
 namespace sako = layouts::sako;
-
-enum : int {
-  kMessageCannotComplete = 10,
-  kMessageTooLittleSpace = 11,
-  kMessageNothingChanged = 789,
-};
 
 constexpr const char* kStepAccounts = "Die Sachkonten";
 constexpr const char* kStepPersonal = "Die Kreditoren- und Debitoren - Konten";
@@ -198,7 +193,7 @@ bool CarryCostCentres(const std::string& oldDir, Steps& steps) {
 
 bool FileDone(int status) {
   if (status == recman::kOk) return true;
-  if (status == recman::kDiskFull) ShowMessage(kMessageTooLittleSpace);
+  if (status == recman::kDiskFull) ShowMessage(msg::kDiskTooFull);
   else ReportDatabaseStatus(status);
   return false;
 }
@@ -294,13 +289,13 @@ YearChangeResult ChangeYear(ProgressObserver* progress) {
   CloseAll();
   if (!PrepareNewDirectory(p.newDirectory, YearDirectory(p.oldYear)) || !ChangeInOneTransaction(p, steps)) {
     PutOldYearBack(before, p.newDirectory);
-    ShowMessage(kMessageNothingChanged, 0, std::string_view(FiscalYearLabel(before.currentYear)));
+    ShowMessage(msg::kYearChangeNothingChanged, 0, std::string_view(FiscalYearLabel(before.currentYear)));
     return YearChangeResult::kFailed;
   }
   CloseAll();
   CloseSlot(kSlotScratch);
   if (!LoadMandant(before.number) || !OpenMainFiles()) {
-    ShowMessage(kMessageCannotComplete);
+    ShowMessage(msg::kYearChangeIncomplete);
     return YearChangeResult::kReopenFailed;
   }
   return YearChangeResult::kDone;

@@ -8,6 +8,7 @@
 
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/period_date.h"
 #include "widgets/progress_dialog.h"
 #include "yearend/archive.h"
@@ -16,12 +17,6 @@
 
 namespace talvera {
 namespace {
-
-enum : int {
-  kMessageNoSelection = 1,
-  kMessageChanged = 202,
-  kMessagePendingBatches = 930,
-};
 
 QString Label(const std::string& year) {
   return year.empty() ? QString() : QString::fromStdString(FiscalYearLabel(year.c_str()));
@@ -47,7 +42,7 @@ bool YearChangeDialog::Confirm() {
   YearChangePreview preview;
   if (!PreviewYearChange(preview)) return false;
   if (!preview.pending.empty() &&
-      !ShowMessage(kMessagePendingBatches, 0, std::string_view(PendingBatchLines(preview.pending))))
+      !ShowMessage(msg::kAskPendingBeforeYearChange, 0, std::string_view(PendingBatchLines(preview.pending))))
     return false;
   ProgressDialog progress(this, ProgressKind::kYearChange, FiscalYearLabel(preview.newYear.c_str()));
   progress.show();
@@ -56,7 +51,7 @@ bool YearChangeDialog::Confirm() {
   changed_ = result == YearChangeResult::kDone || result == YearChangeResult::kReopenFailed;
   endProgram_ = result == YearChangeResult::kReopenFailed;
   if (result == YearChangeResult::kDone)
-    ShowArgumentMessage(kMessageChanged, 0, FiscalYearLabel(CurrentMandant().currentYear));
+    ShowArgumentMessage(msg::kYearChangeDone, 0, FiscalYearLabel(CurrentMandant().currentYear));
   // Refused or failed, nothing changed and the dialog has done its part.
   return true;
 }
@@ -73,7 +68,7 @@ ArchiveDialog::ArchiveDialog(QWidget* parent, std::vector<std::string> years)
 bool ArchiveDialog::Confirm() {
   int row = List(archiv::kList)->currentRow();
   if (row < 0 || row >= static_cast<int>(years_.size())) {
-    ShowMessage(kMessageNoSelection, archiv::kList);
+    ShowMessage(msg::kChooseFromList, archiv::kList);
     return false;
   }
   // A year that does not open has said so (78) and the current year is back.

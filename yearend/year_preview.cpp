@@ -11,6 +11,7 @@
 #include "core/mandant/file_roles.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "core/text_helpers.h"
 #include "recman/recman.h"
@@ -20,15 +21,6 @@ namespace talvera {
 namespace {
 
 using namespace yearend;
-
-enum : int {
-  kMessageBadYear = 8,
-  kMessageTooLittleSpace = 11,
-  kMessageNeedsTwoMegabytes = 12,
-  kMessageCarryForwardAccountOpen = 728,
-  kMessageCarryForwardDayFull = 790,
-  kMessageDirectoryHoldsData = 792,
-};
 
 // Period dates count years from 1980 in two digits.
 constexpr int kLastYear = 2079;
@@ -59,7 +51,7 @@ bool PreviewSachkonten(const std::string& oldDir, YearChangePreview& out) {
     ++out.accounts;
     if (account == resultAccount) {
       if (y.balance != 0 && out.refusal == 0) {
-        out.refusal = kMessageCarryForwardAccountOpen;
+        out.refusal = msg::kCarryForwardAccountOpen;
         out.refusalArgument = Trimmed(account);
       }
       continue;
@@ -173,21 +165,21 @@ bool PreviewYearChange(YearChangePreview& out) {
   }
   PreviewFiles(oldDir, out);
   PreviewSpace(oldDir, out);
-  if (year + 1 > kLastYear) Refuse(out, kMessageBadYear);
+  if (year + 1 > kLastYear) Refuse(out, msg::kBadYear);
   if (out.carryForwardPostings > kCarryForwardDayLimit)
-    Refuse(out, kMessageCarryForwardDayFull, std::to_string(out.carryForwardPostings));
-  if (NewDirectoryHoldsData(out.newDirectory)) Refuse(out, kMessageDirectoryHoldsData, out.newDirectory);
-  if (out.freeKilobytes < kYearChangeMinimumKilobytes) Refuse(out, kMessageNeedsTwoMegabytes);
-  else if (out.freeKilobytes < out.neededKilobytes) Refuse(out, kMessageTooLittleSpace);
+    Refuse(out, msg::kCarryForwardDayFull, std::to_string(out.carryForwardPostings));
+  if (NewDirectoryHoldsData(out.newDirectory)) Refuse(out, msg::kDirectoryHoldsData, out.newDirectory);
+  if (out.freeKilobytes < kYearChangeMinimumKilobytes) Refuse(out, msg::kYearChangeNeedsTwoMegabytes);
+  else if (out.freeKilobytes < out.neededKilobytes) Refuse(out, msg::kDiskTooFull);
   return true;
 }
 
 void ShowYearChangeRefusal(const YearChangePreview& p) {
-  if (p.refusal == kMessageCarryForwardAccountOpen)
+  if (p.refusal == msg::kCarryForwardAccountOpen)
     ShowMessage(p.refusal, 0, std::string_view(p.refusalArgument));
-  else if (p.refusal == kMessageCarryForwardDayFull)
+  else if (p.refusal == msg::kCarryForwardDayFull)
     ShowMessage(p.refusal, 0, static_cast<long long>(p.carryForwardPostings));
-  else if (p.refusal == kMessageDirectoryHoldsData)
+  else if (p.refusal == msg::kDirectoryHoldsData)
     ShowMessage(p.refusal, 0, std::string_view(p.refusalArgument));
   else if (p.refusal != 0)
     ShowMessage(p.refusal);

@@ -11,17 +11,13 @@
 #include "core/mandant/mandant_directory.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 
 namespace talvera {
 namespace {
 
 namespace F = layouts::fista;
 
-enum : int {
-  kMessageInputMissing = 2,
-  kMessageNotChanged = 191,
-  kMessageNameExists = 401,
-};
 constexpr std::size_t kLongTaxNumber = 13;
 
 bool Blank(const std::string& text) {
@@ -54,7 +50,7 @@ bool CheckRequired(const CompanyMaster& c) {
   for (auto [text, id] : {std::pair{&c.name, kName}, {&c.taxOffice, kTaxOffice},
                           {&c.taxNumber, kTaxNumber}}) {
     if (Blank(*text)) {
-      ShowMessage(kMessageInputMissing, id);
+      ShowMessage(msg::kMarkedFieldEmpty, id);
       return false;
     }
   }
@@ -99,7 +95,7 @@ bool SaveCompanyMaster(const CompanyMaster& master) {
   bool used = false;
   if (!NameUsedByOther(master.name, number, used)) return false;
   if (used) {
-    ShowMessage(kMessageNameExists, stammdat::kName);
+    ShowMessage(msg::kMandantNameExists, stammdat::kName);
     return false;
   }
   char written[F::kLayout.recordLength];
@@ -109,7 +105,7 @@ bool SaveCompanyMaster(const CompanyMaster& master) {
     return true;
   });
   if (!ok) {
-    ShowMessage(kMessageNotChanged);
+    ShowMessage(msg::kCompanyMasterNotChanged);
     return false;
   }
   TakeMandantValues(number, written);

@@ -13,6 +13,7 @@
 #include "core/mandant/mandant_seams.h"
 #include "core/mandant/special_accounts.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "core/settings.h"
 #include "core/text_helpers.h"
@@ -22,18 +23,6 @@ namespace talvera {
 namespace {
 
 namespace F = layouts::fista;
-
-enum : int {
-  kMessageBadYear = 8,
-  kMessageNameMissing = 504,
-  kMessageTaxOfficeMissing = 505,
-  kMessageTaxNumberMissing = 506,
-  kMessageNotSaved = 503,
-  kMessageFilesIncomplete = 507,
-  kMessageInstalled = 510,
-  kMessageAlreadyInstalled = 511,
-  kMessageNoDirectory = 514,
-};
 
 constexpr int kLongTaxNumber = 13;  // from this length on the number lives at offset 134
 
@@ -61,7 +50,7 @@ bool CheckNameAndNumber(const char* record, int* number) {
   int highest = 0;
   for (const MandantEntry& e : all) {
     if (e.name == name) {
-      ShowMessage(kMessageAlreadyInstalled, mandanlegen::kName);
+      ShowMessage(msg::kMandantAlreadyInstalled, mandanlegen::kName);
       return false;
     }
     highest = std::max(highest, e.number);
@@ -73,11 +62,11 @@ bool CheckNameAndNumber(const char* record, int* number) {
 bool TakeTaxData(const NewMandant& in, char* record) {
   using namespace mandanlegen;
   if (Blank(in.taxOffice)) {
-    ShowMessage(kMessageTaxOfficeMissing, kTaxOffice);
+    ShowMessage(msg::kTaxOfficeMissing, kTaxOffice);
     return false;
   }
   if (Blank(in.taxNumber)) {
-    ShowMessage(kMessageTaxNumberMissing, kTaxNumber);
+    ShowMessage(msg::kTaxNumberMissing, kTaxNumber);
     return false;
   }
   layouts::SetText(record, F::kTaxOffice, in.taxOffice);
@@ -149,12 +138,12 @@ bool InsertMasterRecord(const NewMandant& in, int year, char* record, int* numbe
   layouts::SetNumber(record, F::kFiscalStartMonth, in.startMonth);
   *directory = MandantYearDirectory(std::to_string(year), *number);
   if (!MakeDirectories(*directory)) {
-    ShowMessage(kMessageNoDirectory);
+    ShowMessage(msg::kMandantDirectoryNotCreated);
     return false;
   }
   bool ok = Insert(record, MakeFileId(kSlotFista, 0)) && transaction.Commit();
   CloseSlot(kSlotFista);
-  if (!ok) ShowMessage(kMessageNotSaved);
+  if (!ok) ShowMessage(msg::kCompanyMasterNotStored);
   return ok;
 }
 
@@ -176,11 +165,11 @@ bool CreateMandant(const NewMandant& in, int* number) {
   using namespace mandanlegen;
   int year = ParseFoundingYear(in.year);
   if (year == 0) {
-    ShowMessage(kMessageBadYear, kYear);
+    ShowMessage(msg::kBadYear, kYear);
     return false;
   }
   if (Blank(in.name)) {
-    ShowMessage(kMessageNameMissing, kName);
+    ShowMessage(msg::kCompanyNameMissing, kName);
     return false;
   }
   if (in.startMonth < 1 || in.startMonth > 12 || !charts::ChartByLetter(in.chart)) return false;
@@ -198,13 +187,13 @@ bool CreateMandant(const NewMandant& in, int* number) {
     if (!filesComplete) DeleteMasterRecord(*number);
   }
   if (!filesComplete) {
-    ShowMessage(kMessageFilesIncomplete);
+    ShowMessage(msg::kMandantFilesIncomplete);
     return false;
   }
   WriteChartSettings(in.chart, *number);
   // A new Mandant counts its document numbers up; the settings dialog turns it off.
   WriteFlagSetting(MandantKey(keys::kIncBelnr, *number), true);
-  ShowMessage(kMessageInstalled);
+  ShowMessage(msg::kMandantInstalled);
   return true;
 }
 

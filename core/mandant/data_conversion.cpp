@@ -13,6 +13,7 @@
 #include "core/mandant/supplementary_key.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "recman/recman.h"
 
@@ -25,25 +26,13 @@ constexpr int kLastOldVersion = 310;  // versions up to this one need converting
 constexpr int kVersion22 = 220;
 constexpr int kTooOldVersion = 210;   // and below: cannot be converted any more
 
-enum : int {
-  kMessageCannotConvert = 700,
-  kMessageMasterNotConverted = 701,
-  kMessageTempExists = 549,
-  kMessageCannotCreate = 548,
-  kMessageCannotOpen = 723,
-  kMessageOldNotRenamed = 781,
-  kMessageNewNotRenamed = 782,
-  kMessageTooOld = 775,
-  kMessageAskConvert = 901,
-};
-
 // ---- Master file ---------------------------------------------------------
 
 bool CopyShortRecords(const std::string& oldPath, const std::string& newPath) {
   if (!OpenPath(oldPath, kSlotFista)) return false;
   if (!OpenPath(newPath, kSlotScratch)) {
     CloseSlot(kSlotFista);
-    ShowMessage(kMessageCannotOpen, 0, newPath);
+    ShowMessage(msg::kFileNotOpened, 0, newPath);
     return false;
   }
   char record[F::kLayout.recordLength];
@@ -58,7 +47,7 @@ bool CopyShortRecords(const std::string& oldPath, const std::string& newPath) {
   CloseSlot(kSlotScratch);
   CloseSlot(kSlotFista);
   if (!ok) {
-    ShowMessage(kMessageMasterNotConverted);
+    ShowMessage(msg::kCompanyMasterNotConverted);
     recman::DeleteFile(newPath);
   }
   return ok;
@@ -150,23 +139,23 @@ bool ConvertMasterFile() {
   NoticeScope notice("TQUPDATE", "Update auf Version 3.3");
   std::string newPath = DataRoot() + "/FISTANEU.btr";
   if (recman::FileExists(newPath)) {
-    ShowMessage(kMessageTempExists, 0, newPath);
+    ShowMessage(msg::kTempFileExists, 0, newPath);
     return false;
   }
   int status = 0;
   if (!layouts::CreateFile(F::kLayout, DataRoot(), "FISTANEU", &status)) {
-    ShowMessage(kMessageCannotCreate, 0, newPath);
+    ShowMessage(msg::kFileNotCreated, 0, newPath);
     return false;
   }
   if (!CopyShortRecords(oldPath, newPath)) return false;
   std::string savedPath = DataRoot() + "/fista.311";
   recman::DeleteFile(savedPath);  // a copy kept by an earlier conversion
   if (recman::RenameFile(oldPath, savedPath) != recman::kOk) {
-    ShowMessage(kMessageOldNotRenamed);
+    ShowMessage(msg::kOldCompanyMasterNotRenamed);
     return false;
   }
   if (recman::RenameFile(newPath, oldPath) != recman::kOk) {
-    ShowMessage(kMessageNewNotRenamed);
+    ShowMessage(msg::kNewCompanyMasterNotRenamed);
     return false;
   }
   return true;
@@ -179,15 +168,15 @@ bool CheckDataVersion() {
   if (!ReadMandantRecord(m.number, record, found) || !found) return false;
   int version = static_cast<int>(layouts::GetNumber(record, F::kDataVersion));
   if (version > kLastOldVersion) return true;
-  if (!ShowMessage(kMessageAskConvert)) return false;
+  if (!ShowMessage(msg::kAskConvert)) return false;
   // Checked before any directory: a Mandant without year directories must
   // not have its version raised either.
   if (version <= kTooOldVersion) {
-    ShowMessage(kMessageTooOld);
+    ShowMessage(msg::kDatabaseTooOld);
     return false;
   }
   if (!ConvertYears(m.number, version, m.currentYear) || !WriteCurrentVersion(m.number)) {
-    ShowMessage(kMessageCannotConvert);
+    ShowMessage(msg::kDataNotConverted);
     return false;
   }
   return true;

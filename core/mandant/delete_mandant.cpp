@@ -9,6 +9,7 @@
 #include "core/mandant/mandant_seams.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "recman/recman.h"
 
@@ -16,12 +17,6 @@ namespace talvera {
 namespace {
 
 namespace F = layouts::fista;
-
-enum : int {
-  kMessageNotInitialised = 80,
-  kMessageAskDelete = 95,
-  kMessageNotAllDeleted = 97,
-};
 
 bool MayDelete(int number, const char* record) {
   const MandantSeams& seams = CurrentMandantSeams();
@@ -38,7 +33,7 @@ bool DeleteMasterRecord(int number) {
     char record[F::kLayout.recordLength];
     bool found = false;
     ok = transaction.began() && OpenSlot(kSlotFista) && ReadMandantRecord(number, record, found);
-    if (ok && !found) ShowMessage(kMessageNotInitialised);
+    if (ok && !found) ShowMessage(msg::kMandantNotInitialised);
     ok = ok && found && Delete(kSlotFista) && transaction.Commit();
   }
   CloseSlot(kSlotFista);
@@ -56,12 +51,12 @@ bool RemoveYearDirectory(const std::string& dir) {
 }  // namespace
 
 bool DeleteMandant(int number) {
-  if (!ShowMessage(kMessageAskDelete)) return false;
+  if (!ShowMessage(msg::kAskDeleteMandant)) return false;
   char record[F::kLayout.recordLength];
   bool found = false;
   if (!ReadMandantRecord(number, record, found)) return false;
   if (!found) {
-    ShowMessage(kMessageNotInitialised);
+    ShowMessage(msg::kMandantNotInitialised);
     return false;
   }
   if (!MayDelete(number, record)) return false;
@@ -70,7 +65,7 @@ bool DeleteMandant(int number) {
   bool complete = true;
   for (const std::string& dir : MandantYearDirectories(number))
     complete = RemoveYearDirectory(dir) && complete;
-  if (!complete) ShowMessage(kMessageNotAllDeleted);
+  if (!complete) ShowMessage(msg::kMandantNotAllDeleted);
   return true;
 }
 

@@ -11,13 +11,12 @@
 #include "core/layouts/structure.h"
 #include "core/mandant/file_roles.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "recman/recman.h"
 
 namespace talvera {
 namespace {
-
-constexpr int kMessageNotModified = 502;
 
 std::string PathIn(const std::string& dir, const std::string& file) {
   return dir + "/" + file + ".btr";
@@ -99,7 +98,7 @@ bool ApplyChangedSpecialAccounts(const std::string& directory, const SpecialAcco
         std::strcmp(v.shortCode, defaults[row].shortCode) == 0)
       continue;
     if (!ApplySpecialAccount(static_cast<int>(row), directory, v)) {
-      ShowMessage(kMessageNotModified);
+      ShowMessage(msg::kRecordsNotModified);
       return false;
     }
   }

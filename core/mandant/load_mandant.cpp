@@ -10,6 +10,7 @@
 #include "core/mandant/mandant_directory.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/period_date.h"
 #include "core/record_store.h"
 #include "core/settings.h"
@@ -18,8 +19,6 @@ namespace talvera {
 namespace {
 
 namespace F = layouts::fista;
-
-constexpr int kMessageNotInitialised = 80;
 
 const char* const kMonthNames[12] = {"Januar", "Februar", "März",      "April",
                                      "Mai",    "Juni",    "Juli",      "August",
@@ -81,7 +80,7 @@ bool LoadMandant(int number) {
   bool found = false;
   bool ok = ReadMandantRecord(number, record, found);
   if (!ok || !found) {
-    ShowMessage(kMessageNotInitialised);
+    ShowMessage(msg::kMandantNotInitialised);
     return false;
   }
   TakeMandantValues(number, record);

@@ -6,13 +6,12 @@
 #include <string>
 
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 
 namespace talvera {
 namespace {
 
-constexpr int kMessageMandantInUse = 791;
-constexpr int kMessageMandantLocked = 793;
 
 // The lock file held and how. Open-file-description locks: two holds of
 // one process conflict like those of two processes, and a fork shares the
@@ -60,7 +59,7 @@ bool UseMandant(int number) {
   bool refused = false;
   int fd = Take(number, F_RDLCK, refused);
   if (refused) {
-    ShowMessage(kMessageMandantLocked);
+    ShowMessage(msg::kMandantBeingChanged);
     return false;
   }
   Release();
@@ -91,7 +90,7 @@ MandantAlone::MandantAlone(int number) : number_(number) {
     ok_ = true;  // held without a lock file
   }
   if (ok_) g_hold.exclusive = true;
-  else ShowMessage(kMessageMandantInUse);
+  else ShowMessage(msg::kMandantInUse);
 }
 
 MandantAlone::~MandantAlone() {

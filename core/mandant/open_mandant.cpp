@@ -9,17 +9,12 @@
 #include "core/mandant/mandant_seams.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "core/settings.h"
 
 namespace talvera {
 namespace {
-
-enum : int {
-  kMessageRestore = 69,
-  kMessageAccountUnreadable = 186,
-  kMessageAccountMissing = 210,
-};
 
 // What must come back when the new Mandant is refused before anything of
 // the open one was closed: its values and the login that works on it (a
@@ -62,12 +57,12 @@ void CheckCollectiveAccounts() {
   for (const char* account : {m.receivablesAccount, m.payablesAccount, m.carryForwardAccount}) {
     bool found = false;
     if (!Exists(KeyValue(account, 8), found, MakeFileId(kSlotSako, 0))) {
-      ShowMessage(kMessageAccountUnreadable);
+      ShowMessage(msg::kAccountUnreadable);
       continue;
     }
     std::string shown(account);
     shown.erase(0, shown.find_first_not_of(' '));
-    if (!found) ShowArgumentMessage(kMessageAccountMissing, 0, shown);
+    if (!found) ShowArgumentMessage(msg::kAccountNotInChart, 0, shown);
   }
 }
 
@@ -85,7 +80,7 @@ bool OpenMandant(int number) {
   CloseAll();
   RemoveUnfinishedYears(number, CurrentMandant().currentYear);
   if (!OpenMainFiles()) {
-    if (ShowMessage(kMessageRestore) && seams.startRestore) seams.startRestore();
+    if (ShowMessage(msg::kAskRestore) && seams.startRestore) seams.startRestore();
     return false;
   }
   WriteNumberSetting(keys::kMandant, number);

@@ -4,19 +4,11 @@
 #include <cstring>
 
 #include "core/charts/chart_catalog.h"
+#include "core/message_numbers.h"
 #include "core/text_helpers.h"
 
 namespace talvera {
 namespace {
-
-enum : int {
-  kMessageDigitsOnly = 3,
-  kMessageNumberMissing = 500,
-  kMessageNumbersEqual = 501,
-  kMessageShortCodeMissing = 509,
-  kMessageShortCodesEqual = 508,
-  kMessageCarryForwardReserved = 512,
-};
 
 bool Blank(const char* text) {
   while (*text == ' ') ++text;
@@ -25,13 +17,13 @@ bool Blank(const char* text) {
 
 int CheckRow(SpecialAccountValue& v, bool& numberField) {
   numberField = true;
-  if (Blank(v.number)) return kMessageNumberMissing;
-  if (!IsDigitsOnly(v.number)) return kMessageDigitsOnly;
+  if (Blank(v.number)) return msg::kEnterAccountNumber;
+  if (!IsDigitsOnly(v.number)) return msg::kDigitsOnly;
   TrimLeft(v.number);
   PadLeft(v.number, kAccountNoWidth);
-  if (std::strcmp(v.number, kCarryForwardAccount) == 0) return kMessageCarryForwardReserved;
+  if (std::strcmp(v.number, kCarryForwardAccount) == 0) return msg::kCarryForwardAccountReserved;
   numberField = false;
-  if (Blank(v.shortCode)) return kMessageShortCodeMissing;
+  if (Blank(v.shortCode)) return msg::kEnterShortCode;
   return 0;
 }
 
@@ -59,7 +51,7 @@ int CheckSpecialAccounts(SpecialAccountSet& set, int& row, bool& numberField) {
     for (int other = 0; other < row; ++other) {
       if (std::strcmp(set[row].number, set[other].number) == 0) {
         numberField = true;
-        return kMessageNumbersEqual;
+        return msg::kAccountNumbersEqual;
       }
     }
   }
@@ -67,7 +59,7 @@ int CheckSpecialAccounts(SpecialAccountSet& set, int& row, bool& numberField) {
     for (int other = 0; other < row; ++other) {
       if (std::strcmp(set[row].shortCode, set[other].shortCode) == 0) {
         numberField = false;
-        return kMessageShortCodesEqual;
+        return msg::kShortCodesEqual;
       }
     }
   }

@@ -17,6 +17,7 @@
 #include "core/mandant/mandant_seams.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "core/settings.h"
 #include "recman/recman.h"
@@ -25,13 +26,6 @@ namespace talvera {
 namespace {
 
 namespace F = layouts::fista;
-
-enum : int {
-  kMessageChoose = 5,
-  kMessageTakenOver = 520,
-  kMessageStructureOnly = 521,
-  kMessageIncomplete = 710,
-};
 
 struct FileItem {
   unsigned item;
@@ -213,11 +207,11 @@ void ResetCostCentre(void* record) { Zero(record, layouts::kore::kPeriodAmount);
 
 bool TakeOverData(int source, unsigned items) {
   if (items == 0) {
-    ShowMessage(kMessageChoose);
+    ShowMessage(msg::kChooseFirst);
     return false;
   }
   unsigned structures = kTakeGuvStructure | kTakeAssetStructure | kTakeLiabilityStructure;
-  if ((items & structures) && !(items & kTakeSachkonten)) ShowMessage(kMessageStructureOnly);
+  if ((items & structures) && !(items & kTakeSachkonten)) ShowMessage(msg::kTakeOverStructureOnly);
   bool ok;
   {
     NoticeScope notice("TQCOPY", "Die Daten werden nun übernommen...");
@@ -226,7 +220,7 @@ bool TakeOverData(int source, unsigned items) {
     CloseAll();
     ok = OpenMainFiles() && ok;
   }
-  ShowMessage(ok ? kMessageTakenOver : kMessageIncomplete);
+  ShowMessage(ok ? msg::kDataTakenOver : msg::kTakeOverIncomplete);
   return ok;
 }
 

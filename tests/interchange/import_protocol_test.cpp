@@ -13,6 +13,7 @@
 #include <random>
 
 #include "core/layouts/impstand.h"
+#include "core/message.h"
 #include "core/safe_file.h"
 #include "posting/batch_fixture.h"
 #include "posting/invariants.h"
@@ -231,6 +232,17 @@ TEST_F(ImportProtocolTest, RejectedLinesAreAppendedAndWhatTheyWroteIsTakenBack) 
   EXPECT_EQ(posted["M2"], 0);
   EXPECT_FALSE(fs::exists(path));
   EXPECT_EQ(ProgressState(path), layouts::impstand::kComplete);
+}
+
+// Fault: the table had no text for the message of an import with rejected
+// lines, so the user read "Die Meldung Nr. 417 kann nicht geladen werden!".
+TEST_F(ImportProtocolTest, RejectedLinesEndOnAMessageThatPointsToTheErrorFile) {
+  std::string path = File("teil.txt");
+  Put(path, "BUCHUNG T1\r\nFEHLER T2\r\n");
+  ImportOutcome o = RunImport(path, PostLine);
+  std::optional<std::string> text = MessageText(o.message);
+  ASSERT_TRUE(text) << o.message;
+  EXPECT_NE(text->find("Fehlerdatei"), std::string::npos) << *text;
 }
 
 TEST_F(ImportProtocolTest, MissingOrEmptyFileIsNotStarted) {

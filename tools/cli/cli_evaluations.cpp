@@ -10,6 +10,7 @@
 #include "core/staged_files.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/postable_year.h"
 #include "core/record_store.h"
 #include "core/today.h"
@@ -34,19 +35,7 @@
 namespace talvera::cli {
 namespace {
 
-constexpr int kMessageTrialBalanceFailed = 55;
-constexpr int kMessageNoPostings = 27;
-constexpr int kMessageJournalFailed = 58;
-constexpr int kMessageOnlyEmptySheets = 43;
-constexpr int kMessageSheetFailed = 57;
-constexpr int kMessageUstvaFailed = 56;
 constexpr int kManySheets = 200;
-// The statement dialogs' failure messages.
-constexpr int kMessageBalanceSheetFailed = 25;
-constexpr int kMessageOpeningSheetFailed = 26;
-constexpr int kMessagePeriodProfitAndLossFailed = 51;
-constexpr int kMessageProfitAndLossFailed = 61;
-constexpr int kMessagePeriodBalanceSheetFailed = 149;
 
 // The command line's options as the fields of an evaluation dialog, so
 // that the dialog's readers and checks (and their messages) apply.
@@ -159,7 +148,7 @@ int BuildSaldenliste(const EvaluationRequest& r, ReportSink& sink, std::string& 
   if (!sink.Prepare(kReportSaldenliste, 0)) return kExitRefused;
   o.linesPerPage = sink.linesPerPage();
   int lines = BuildTrialBalance(o);
-  if (lines <= 0) return Fail(kMessageTrialBalanceFailed, error);
+  if (lines <= 0) return Fail(msg::kTrialBalanceFailed, error);
   return sink.Emit(kReportSaldenliste, lines, "") ? kExitOk : kExitRefused;
 }
 
@@ -174,8 +163,8 @@ int BuildJournal(const EvaluationRequest& r, ReportSink& sink, std::string& erro
   if (!sink.Prepare(kReportJournal, 0)) return kExitRefused;
   o.linesPerPage = sink.linesPerPage();
   int lines = BuildJournalReport(o);
-  if (lines == 0) return Fail(kMessageNoPostings, error);
-  if (lines < 0) return Fail(kMessageJournalFailed, error);
+  if (lines == 0) return Fail(msg::kNoPostingsInPeriod, error);
+  if (lines < 0) return Fail(msg::kJournalFailed, error);
   return sink.Emit(kReportJournal, lines, JournalPeriodText(first, last)) ? kExitOk : kExitRefused;
 }
 
@@ -197,9 +186,9 @@ int BuildKontenblatt(const EvaluationRequest& r, ReportSink& sink, std::string& 
     while (from.size() < 7) from.insert(0, 1, ' ');
     to = from;
   }
-  if (!ListSheetAccounts(kinds, from, to, accounts)) return Fail(kMessageSheetFailed, error);
+  if (!ListSheetAccounts(kinds, from, to, accounts)) return Fail(msg::kAccountSheetFailed, error);
   if (accounts.empty()) {
-    error = r.account.empty() ? MessageText(kMessageOnlyEmptySheets).value_or("")
+    error = r.account.empty() ? MessageText(msg::kOnlyEmptySheets).value_or("")
                               : "Das Konto " + r.account + " existiert nicht.";
     return kExitRefused;
   }
@@ -219,12 +208,12 @@ int BuildKontenblatt(const EvaluationRequest& r, ReportSink& sink, std::string& 
   SheetRunResult run = PrintAccountSheets(
       accounts, o, [&sink](int lines) { return sink.Emit(kReportKontenblatt, lines, ""); }, progress);
   if (!sink.EndMany()) run.stopped = true;
-  if (run.failed) return Fail(kMessageSheetFailed, error);
+  if (run.failed) return Fail(msg::kAccountSheetFailed, error);
   if (run.stopped) {
     error = "Die Kontenblätter konnten nicht vollständig ausgegeben werden.";
     return kExitRefused;
   }
-  if (run.printed == 0) return Fail(kMessageOnlyEmptySheets, error);
+  if (run.printed == 0) return Fail(msg::kOnlyEmptySheets, error);
   return kExitOk;
 }
 
@@ -278,7 +267,7 @@ int BuildGuv(const EvaluationRequest& r, ReportSink& sink, std::string& error) {
   if (first[0]) o.firstPeriod = Two(first + 2);
   o.monthValues = true;
   o.yearValues = r.yearValues;
-  return EmitStatement(false, kReportGuv, o, first[0] ? kMessagePeriodProfitAndLossFailed : kMessageProfitAndLossFailed,
+  return EmitStatement(false, kReportGuv, o, first[0] ? msg::kPeriodProfitAndLossFailed : msg::kProfitAndLossFailed,
                        sink, error);
 }
 
@@ -293,9 +282,9 @@ int BuildBilanz(const EvaluationRequest& r, ReportSink& sink, std::string& error
   std::memcpy(o.date, date, sizeof o.date);
   o.previousYearComparison = r.previousYear;
   o.opening = r.opening;
-  int failure = r.opening  ? kMessageOpeningSheetFailed
-                : first[0] ? kMessagePeriodBalanceSheetFailed
-                           : kMessageBalanceSheetFailed;
+  int failure = r.opening  ? msg::kOpeningBalanceSheetFailed
+                : first[0] ? msg::kPeriodBalanceSheetFailed
+                           : msg::kBalanceSheetFailed;
   return EmitStatement(true, kReportBilanz, o, failure, sink, error);
 }
 
@@ -391,7 +380,7 @@ int BuildUstva(const EvaluationRequest& r, ReportSink& sink, std::string& error)
   SwitchWorkingYear(CurrentMandant().currentYear);
   if (!postable) return kExitRefused;
   UstvaReturn ret;
-  if (!ComputeMandantUstva(period, UstvaChoices{}, ret)) return Fail(kMessageUstvaFailed, error);
+  if (!ComputeMandantUstva(period, UstvaChoices{}, ret)) return Fail(msg::kUstvaFailed, error);
 
   UstvaOutputs outputs;
   outputs.uploadPath = r.xmlPath;
@@ -402,7 +391,7 @@ int BuildUstva(const EvaluationRequest& r, ReportSink& sink, std::string& error)
     if (!sink.WriteInto(files, printError) || !sink.Prepare(kReportUstva, 0)) return false;
     int lines = 0;
     if (!BuildUstvaList(ret, CurrentUstvaHeading(), lines, sink.linesPerPage() > 0)) {
-      Fail(kMessageUstvaFailed, printError);
+      Fail(msg::kUstvaFailed, printError);
       return false;
     }
     bool emitted = sink.Emit(kReportUstva, lines, "");

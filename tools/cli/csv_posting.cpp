@@ -17,6 +17,7 @@
 #include "core/layouts/layouts.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/period_date.h"
 #include "core/profile.h"
 #include "core/record_store.h"
@@ -35,8 +36,6 @@ namespace {
 
 namespace bat = layouts::bat;
 
-constexpr int kMessageBadDay = 6, kMessageBadMonth = 7, kMessageBadYear = 8;
-constexpr int kMessageBadAmount = 23;
 constexpr std::size_t kDocumentNumberWidth = 8;
 constexpr std::size_t kTextWidth = 35;
 
@@ -226,16 +225,16 @@ bool CheckSplit(const CsvBooking& booking, CliPresenter& presenter, std::vector<
   CopyLimited(date, first[C::kDate].c_str(), sizeof date);
   switch (ParseDate(date)) {
     case kDateOk: break;
-    case kBadDay: refusal = MessageRefusal(kMessageBadDay, first.lineNumber, C::kDate, presenter); return false;
-    case kBadMonth: refusal = MessageRefusal(kMessageBadMonth, first.lineNumber, C::kDate, presenter); return false;
-    default: refusal = MessageRefusal(kMessageBadYear, first.lineNumber, C::kDate, presenter); return false;
+    case kBadDay: refusal = MessageRefusal(msg::kBadDay, first.lineNumber, C::kDate, presenter); return false;
+    case kBadMonth: refusal = MessageRefusal(msg::kBadMonth, first.lineNumber, C::kDate, presenter); return false;
+    default: refusal = MessageRefusal(msg::kBadYear, first.lineNumber, C::kDate, presenter); return false;
   }
   long long sum = 0;
   for (const CsvLine& l : booking.lines) {
     AmountText gross = "";
     long long cents = 0;
     if (!ParseAmountText(l[C::kGross], kAmountWidth, true, gross) || !AmountToCents(gross, &cents)) {
-      refusal = MessageRefusal(kMessageBadAmount, l.lineNumber, C::kGross, presenter);
+      refusal = MessageRefusal(msg::kAmountFormat, l.lineNumber, C::kGross, presenter);
       return false;
     }
     sum += cents;
@@ -403,10 +402,6 @@ bool ReadPass(const std::string& path, CliPresenter& presenter, PostingRun& run,
   }
   return true;
 }
-
-// Messages of the engine when a booking's open items are not written: a
-// deduction account is missing, or the open items could not be stored.
-constexpr int kMessageDeductionAccounts = 768, kMessageOpenItemsFailed = 150;
 
 // The deduction accounts the open items of the file need and the settings
 // lack: what is missing, and where it is set.
@@ -585,7 +580,7 @@ PostingRun PostBookingFile(const std::string& path, const PostingOptions& option
     }
     // The engine keeps a booking whose open items failed; the file's
     // transaction takes it back with everything posted before it.
-    if (capture.Shows(kMessageDeductionAccounts) || capture.Shows(kMessageOpenItemsFailed)) {
+    if (capture.Shows(msg::kDeductionAccountsMissing) || capture.Shows(msg::kOpenItemsNotStored)) {
       run.refusals.push_back({booking.firstLine(), "",
                               "Die offenen Posten der Buchung können nicht gespeichert werden. " + capture.Text()});
       return false;

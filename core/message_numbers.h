@@ -1,0 +1,279 @@
+// The message numbers the code names: one name per number of the message
+// table (resources/messages.txt), in the table's order.
+//
+// Each entry also holds a phrase of its message's text. A test reads the
+// built-in table and requires every number to be there with its phrase, so a
+// name cannot drift to another message, nor point at a text that was removed.
+// The phrase is compared with "ß" read as "ss".
+//
+// To name a new number, add its line here (in ascending order) and use
+// `msg::kName`; declare no message numbers of your own elsewhere.
+#pragma once
+
+#include <cstddef>
+#include <iterator>
+
+#define TALVERA_MESSAGE_NUMBERS(X)                                                                         \
+  X(kChooseFromList,                  1, "Eintrag aus der markierten Liste")                               \
+  X(kMarkedFieldEmpty,                2, "Eingabe in dem markierten Feld")                                 \
+  X(kDigitsOnly,                      3, "in das markierte Feld nur Ziffern")                              \
+  X(kAccountNumberTaken,              4, "Kontonummer ist bereits vorhanden")                              \
+  X(kChooseFirst,                     5, "Auswahl getroffen")                                              \
+  X(kBadDay,                          6, "Tagesangabe")                                                    \
+  X(kBadMonth,                        7, "Monatsangabe")                                                   \
+  X(kBadYear,                         8, "Jahresangabe")                                                   \
+  X(kYearChangeIncomplete,           10, "Jahreswechsel kann nicht vollständig")                           \
+  X(kDiskTooFull,                    11, "Zu wenig freier Platz")                                          \
+  X(kYearChangeNeedsTwoMegabytes,    12, "mindestens zwei MByte")                                          \
+  X(kShortCodeTaken,                 13, "Kürzel ist bereits vergeben")                                    \
+  X(kDeleteAllWarning,               14, "ALLE LÖSCHEN")                                                   \
+  X(kBadPercentage,                  15, "Prozentsatz zwischen 0,00 und 99,99")                            \
+  X(kAskDeleteAllAccounts,           16, "alle löschbaren Konten löschen")                                 \
+  X(kFinishBookingFirst,             18, "bevor Sie die Kontensalden einsehen")                            \
+  X(kPersonalAccountNumber,          19, "bezieht sich auf ein Kreditoren")                                \
+  X(kListIncomplete,                 20, "Liste kann nicht vollständig aufgebaut werden")                  \
+  X(kAskBackup,                      21, "Datenbankdateien sichern")                                       \
+  X(kFieldEmpty,                     22, "Einfügemarke")                                                   \
+  X(kAmountFormat,                   23, "Vorkommastellen")                                                \
+  X(kBalanceSheetFailed,             25, "aktuelle Bilanz kann nicht erstellt werden")                     \
+  X(kOpeningBalanceSheetFailed,      26, "Eröffnungsbilanz kann nicht erstellt werden")                    \
+  X(kNoPostingsInPeriod,             27, "keine Buchungen getätigt")                                       \
+  X(kDiskBelow100KB,                 28, "weniger als 100 KByte")                                          \
+  X(kNoDeletableAccount,             29, "kein löschbares Konto")                                          \
+  X(kSameDebitAndCredit,             30, "Soll- und Habenkontonummer müssen verschieden")                  \
+  X(kNoSuchDebitAccount,             33, "Sollkonto existiert nicht")                                      \
+  X(kNoSuchCreditAccount,            35, "Habenkonto existiert nicht")                                     \
+  X(kNoSuchAccount,                  36, "Das angegebene Konto existiert nicht")                           \
+  X(kBadFontFace,                    37, "Unzulässige Schriftart")                                         \
+  X(kBadFontSize,                    38, "Schriftgröße!")                                                  \
+  X(kBatchListIncomplete,            40, "Stapelbuchungen kann nicht vollständig gefüllt werden")          \
+  X(kTopBatchNotPosted,              41, "oberste Buchung in der Listbox kann nicht verbucht werden")      \
+  X(kOnlyEmptySheets,                43, "nur leere Kontenblätter")                                        \
+  X(kFontTooLarge,                   49, "Schrift ist zu groß")                                            \
+  X(kChartFailed,                    50, "Kontenplan kann nicht erstellt werden")                          \
+  X(kPeriodProfitAndLossFailed,      51, "Perioden-GuV kann nicht erstellt werden")                        \
+  X(kOutOfMemory,                    52, "Zu wenig Speicherplatz")                                         \
+  X(kNoPrinter,                      53, "keinen Drucker installiert")                                     \
+  X(kStillPrinting,                  54, "noch gedruckt")                                                  \
+  X(kTrialBalanceFailed,             55, "Saldenliste kann nicht erstellt werden")                         \
+  X(kUstvaFailed,                    56, "Voranmeldung kann nicht erstellt werden")                        \
+  X(kAccountSheetFailed,             57, "Kontoblatt kann nicht erstellt werden")                          \
+  X(kJournalFailed,                  58, "Buchungsjournal kann nicht erstellt werden")                     \
+  X(kNotInstalled,                   60, "nicht vollständig installiert")                                  \
+  X(kProfitAndLossFailed,            61, "aktuelle GuV kann nicht erstellt werden")                        \
+  X(kBookingNotPosted,               62, "letzte Buchung kann nicht gebucht werden")                       \
+  X(kAskRestore,                     69, "Datenbankdateien können nicht geöffnet werden")                  \
+  X(kDiskBelow1MBWarning,            74, "weniger als 1 MByte Speicherplatz frei")                         \
+  X(kDiskBelow1MB,                   75, "weniger als 1 MByte frei")                                       \
+  X(kClosingOverviewFailed,          76, "übersicht kann nicht erstellt werden")                           \
+  X(kNoArchivedYears,                77, "keine archivierten Jahrgänge")                                   \
+  X(kArchiveUnreadable,              78, "Archiv kann nicht geöffnet")                                     \
+  X(kMandantNotInitialised,          80, "Mandant kann nicht initialisiert werden")                        \
+  X(kTaxRateNotCreated,              81, "Steuersatz kann nicht angelegt werden")                          \
+  X(kDateOutsidePostableYears,       83, "außerhalb der bebuchbaren Geschäftsjahre")                       \
+  X(kPostingDateOutsideYears,        84, "innerhalb der bebuchbaren Geschäftsjahre")                       \
+  X(kYearNotPostable,                85, "innerhalb der bebuchbaren Geschäftsjahre")                       \
+  X(kYearNotOpen,                    88, "Geschäftsjahr ist nicht geöffnet")                               \
+  X(kAllBatchesPosted,               89, "konnten alle verbucht werden")                                   \
+  X(kChooseBookingForBalances,       90, "zuerst die Buchung auswählen")                                   \
+  X(kFinishBatchFirst,               91, "bevor Sie diese übernehmen")                                     \
+  X(kTaxAccountUnknown,              92, "Steuerkonto kann nicht ermittelt werden")                        \
+  X(kBalancesUnavailable,            93, "Kontensalden können nicht ermittelt werden")                     \
+  X(kAskDeleteMandant,               95, "Mandanten wirklich löschen")                                     \
+  X(kChooseMandantAndConfirm,        96, "einen Mandanten auswählen")                                      \
+  X(kMandantNotAllDeleted,           97, "Mandantendateien können nicht vollständig gelöscht werden")      \
+  X(kBatchesWaiting,                 99, "ausstehende Stapelbuchungen")                                    \
+  X(kBankCodeDigits,                102, "genau 8 Ziffern")                                                \
+  X(kDetailsNotStored,              103, "Die Angaben können nicht abgespeichert werden")                  \
+  X(kRecordNotDeleted,              104, "Der Datensatz kann nicht gelöscht werden")                       \
+  X(kTransfersWaiting,              106, "ausstehende Überweisungsaufträge")                               \
+  X(kClosingOnLastDay,              112, "am letzten Tag des Geschäftsjahres")                             \
+  X(kBadImportVatAccount,           114, "EUST-Kontonummer ist nicht korrekt")                             \
+  X(kStructureUnreadable,           115, "Aufbaudateien können nicht ausgewertet werden")                  \
+  X(kGroupNotCreated,               116, "Gruppe kann nicht angelegt werden")                              \
+  X(kGroupNotChanged,               117, "Gruppe kann nicht geändert werden")                              \
+  X(kAttributesNotChanged,          118, "Attribute können nicht geändert werden")                         \
+  X(kAskDeleteGroup,                119, "Gruppe wirklich löschen")                                        \
+  X(kAssignToGroup,                 120, "einer Gruppe in der Liste der zugeordneten Einträge")            \
+  X(kAccountNotAssigned,            121, "Konto kann nicht zugeordnet werden")                             \
+  X(kOnlyAccountsOut,               122, "nur Konten aushängen")                                           \
+  X(kAccountNotTakenOut,            123, "Konto kann nicht ausgehängt werden")                             \
+  X(kAccountNotMoved,               124, "Konto kann nicht umgehängt werden")                              \
+  X(kGroupNotDeeper,                125, "nicht in eine tiefere Ebene")                                    \
+  X(kGroupNotMoved,                 126, "Gruppe kann nicht umgehängt werden")                             \
+  X(kWrongPassword,                 127, "Falsches Passwort")                                              \
+  X(kPasswordNotStored,             128, "Passwort kann nicht abgespeichert werden")                       \
+  X(kGroupOnlyOntoGroup,            139, "nur an eine andere Gruppe umgehängt werden")                     \
+  X(kAskAlternativeToo,             140, "Ausweichzuordnung")                                              \
+  X(kSplitTooManyAccounts,          143, "maximal 10 Konten")                                              \
+  X(kSplitSumsDiffer,               144, "Sollsumme")                                                      \
+  X(kSplitNeedsDebitAndCredit,      145, "mindestens ein Soll- und ein Habenkonto")                        \
+  X(kNoMemoryForCopy,               146, "Kopieren nicht möglich")                                         \
+  X(kSplitAccountsEqual,            147, "Konten in einer Splitbuchung müssen verschieden sein")           \
+  X(kPeriodBalanceSheetFailed,      149, "Perioden-Bilanz kann nicht erstellt werden")                     \
+  X(kOpenItemsNotStored,            150, "OP-Belege können nicht abgespeichert werden")                    \
+  X(kAlphanumericOnly,              155, "nur alphanumerische Zeichen")                                    \
+  X(kDateOutsidePostingMonth,       158, "außerhalb des gewählten Buchungsmonats")                         \
+  X(kAccountUnreadable,             186, "Konto kann nicht gelesen werden")                                \
+  X(kCompanyMasterNotChanged,       191, "Firmenstammdatei kann nicht geändert werden")                    \
+  X(kAccountHasBank,                192, "bereits eine Bankverbindung")                                    \
+  X(kTaxWithoutRate,                193, "steuerfreie Buchung mit einem Steuerbetrag")                     \
+  X(kTaxExceedsGross,               196, "nicht größer als der Bruttobetrag")                              \
+  X(kTaxSignDiffers,                197, "gleiche Vorzeichen")                                             \
+  X(kReorganisationFailed,          199, "Reorganisation kann nicht durchgeführt werden")                  \
+  X(kYearFilesNotOpened,            201, "Die Dateien des Jahres %s können nicht geöffnet werden")         \
+  X(kYearChangeDone,                202, "Jahreswechsel wurde erfolgreich")                                \
+  X(kMisplacedAccount,              204, "saldenfalsch")                                                   \
+  X(kAccountNotInChart,             210, "nicht im Kontenrahmen")                                          \
+  X(kAskReorganise,                 400, "Sollen die Daten des aktuellen Mandanten reorganisiert werden")  \
+  X(kMandantNameExists,             401, "name existiert bereits")                                         \
+  X(kAskImportVatAccount,           402, "Einfuhrumsatzsteuerkonto festgelegt")                            \
+  X(kImportFileUnusable,            405, "Importdatei kann nicht geöffnet werden")                         \
+  X(kImportComplete,                406, "Die Daten wurden vollständig importiert")                        \
+  X(kReorganised,                   407, "Die Daten wurden reorganisiert")                                 \
+  X(kClosePostingDialogFirst,       412, "zuerst den Buchungsdialog")                                      \
+  X(kAccountNotDeleted,             413, "Das Konto kann nicht gelöscht werden")                           \
+  X(kFileEmpty,                     415, "Die Datei ist leer")                                             \
+  X(kImportIncomplete,              417, "fehlerhaften Datenzeilen")                                       \
+  X(kErrorFileNotOpened,            418, "Fehlerdatei kann nicht geöffnet werden")                         \
+  X(kChooseCurrency,                423, "eine Währung aus")                                               \
+  X(kChooseRate,                    424, "einen Kurs aus")                                                 \
+  X(kRateNotDeleted,                425, "Kurs kann nicht gelöscht werden")                                \
+  X(kDayHasRate,                    426, "bereits ein Kurs")                                               \
+  X(kAskEnterRate,                  427, "noch kein Wechselkurs")                                          \
+  X(kAmountNotConverted,            428, "Betrag kann nicht umgerechnet werden")                           \
+  X(kUstvaKeyAbove20,               430, "größer als 20")                                                  \
+  X(kMonthHasAverageRate,           431, "Durchschnittskurs")                                              \
+  X(kRevenueNeedsUstvaKey,          432, "Umsatzerlöskonto")                                               \
+  X(kStructureInconsistent,         433, "Konsistenz zwischen den Sachkonten- und Aufbaudateien")          \
+  X(kDomesticPersonalNoCurrency,    434, "inländischen Personenkonten")                                    \
+  X(kBatchTypeUnknown,              436, "Stapeltyp kann nicht ermittelt werden")                          \
+  X(kAccountStillUsed,              480, "noch verwendet")                                                 \
+  X(kEnterAccountNumber,            500, "eine Kontonummer eingeben")                                      \
+  X(kAccountNumbersEqual,           501, "Kontennummern müssen verschieden sein")                          \
+  X(kRecordsNotModified,            502, "nicht vollständig modifiziert")                                  \
+  X(kCompanyMasterNotStored,        503, "Firmenstammdaten können nicht abgespeichert werden")             \
+  X(kCompanyNameMissing,            504, "Firmennamen")                                                    \
+  X(kTaxOfficeMissing,              505, "Ihr Finanzamt an")                                               \
+  X(kTaxNumberMissing,              506, "Ihre Steuernummer an")                                           \
+  X(kMandantFilesIncomplete,        507, "Datenbankdateien können nicht vollständig angelegt werden")      \
+  X(kShortCodesEqual,               508, "Kürzel müssen verschieden sein")                                 \
+  X(kEnterShortCode,                509, "ein Kürzel eingeben")                                            \
+  X(kMandantInstalled,              510, "Der Mandant wurde installiert")                                  \
+  X(kMandantAlreadyInstalled,       511, "bereits installiert")                                            \
+  X(kCarryForwardAccountReserved,   512, "Saldovortragskonto reserviert")                                  \
+  X(kDatabaseNotInitialised,        513, "Datenbank kann nicht initialisiert werden")                      \
+  X(kMandantDirectoryNotCreated,    514, "Mandantenverzeichnis kann nicht angelegt werden")                \
+  X(kAmountZero,                    518, "ungleich 0,00")                                                  \
+  X(kNoOtherMandant,                519, "keine anderen Mandanten")                                        \
+  X(kDataTakenOver,                 520, "Die Daten wurden übernommen")                                    \
+  X(kTakeOverStructureOnly,         521, "ohne die Sachkontendatei")                                       \
+  X(kListNotPrintableNow,           524, "zu diesem Zeitpunkt nicht ausgedruckt werden")                   \
+  X(kTaxReclassificationWarning,    525, "Steuerumbuchung")                                                \
+  X(kCostCentresEqual,              526, "zwei verschiedene Kostenstellen")                                \
+  X(kEnterBankCode,                 529, "nur aus Ziffern zusammensetzen")                                 \
+  X(kUserNameMissing,               533, "Benutzernamen")                                                  \
+  X(kUserNameUnknown,               534, "Benutzername unbekannt")                                         \
+  X(kNoRightToDeleteMandant,        535, "nicht das Recht, diesen Mandanten zu löschen")                   \
+  X(kBackdatedPeriod,               544, "zurückliegende Periode")                                         \
+  X(kNotifierNotStarted,            545, "kann nicht gestartet werden")                                    \
+  X(kNotifierNotDelivered,          546, "nicht alle Daten an die abhängigen")                             \
+  X(kFileNotCreated,                548, "'%s' kann nicht angelegt werden")                                \
+  X(kTempFileExists,                549, "Temporärdatei")                                                  \
+  X(kDataNotConverted,              700, "Die Daten können nicht konvertiert werden")                      \
+  X(kCompanyMasterNotConverted,     701, "Firmenstammdatei kann nicht konvertiert werden")                 \
+  X(kBookingDateNotRaised,          702, "kann nicht erhöht werden")                                       \
+  X(kBatchTaxNotPosted,             704, "Steuer der obersten Stapelbuchung")                              \
+  X(kTaxNotPosted,                  705, "Steuer Ihrer vorletzten Buchung")                                \
+  X(kWrongFibuPassword,             706, "alte Fibu-Passwort")                                             \
+  X(kPasswordRepeatDiffers,         707, "Wiederholung unterscheiden sich")                                \
+  X(kWrongEvaluationPassword,       708, "alte Auswertungs-Passwort")                                      \
+  X(kComparisonPairsEqual,          709, "Vergleichspaare")                                                \
+  X(kTakeOverIncomplete,            710, "nicht vollständig übernommen werden")                            \
+  X(kSecondDateBeforeFirst,         711, "zweite Datum muss größer")                                       \
+  X(kBookingListFull,               712, "nicht alle Buchungsbelege")                                      \
+  X(kBookingListFailed,             714, "Buchungsliste kann nicht erstellt werden")                       \
+  X(kNoBookingsSelected,            715, "keine Buchungen ausgewählt")                                     \
+  X(kStornoFailed,                  716, "nicht storniert werden")                                         \
+  X(kListEntryNotAdded,             718, "Der Eintrag konnte nicht")                                       \
+  X(kDialogInUse,                   719, "-Dialog wird gerade benutzt")                                    \
+  X(kBatchEmpty,                    720, "Der Stapel ist leer")                                            \
+  X(kFileNotOpened,                 723, "Die Datei %s kann nicht geöffnet werden")                        \
+  X(kAccountPostedMeanwhile,        724, "in der Zwischenzeit bebucht")                                    \
+  X(kEnterGeneralAccount,           726, "ein Sachkonto an")                                               \
+  X(kCarryForwardAccountOpen,       728, "Vortragskonto %s")                                               \
+  X(kListEmpty,                     734, "Diese Liste ist leer")                                           \
+  X(kListNotPrinted,                735, "Liste konnte nicht ausgedruckt werden")                          \
+  X(kCostCentreMissing,             736, "Kostenstelle %s wurde noch nicht angelegt")                      \
+  X(kFixedRateUnchangeable,         737, "festem Steuersatz")                                              \
+  X(kSumOverflow,                   745, "Überlauf der Summe")                                             \
+  X(kDatesInDifferentYears,         746, "im gleichen Buchjahr")                                           \
+  X(kCostCentreRequired,            750, "zumindest eine Kostenstelle")                                    \
+  X(kNoCostCentresOnTwoPlAccounts,  752, "zwei GuV-Konten darf keine Kostenstellen")                       \
+  X(kImportStopped,                 754, "Import wurde nicht vollständig")                                 \
+  X(kNothingMarkedToChange,         756, "kein Eintrag zum Ändern")                                        \
+  X(kBadPrintOffset,                757, "Offset zwischen")                                                \
+  X(kAccountExistsInPreviousYear,   762, "bereits im Vorjahr")                                             \
+  X(kDeductionAccountsMissing,      768, "nicht alle Abzugskonten")                                        \
+  X(kCollectiveAccountDirect,       770, "nicht direkt bebucht werden")                                    \
+  X(kSettlementNotUndone,           771, "OP-Ausgleichsbuchung darf nicht")                                \
+  X(kDatabaseTooOld,                775, "kleiner als 2.2")                                                \
+  X(kSplitPersonalMix,              776, "Kreditoren und Debitoren nicht gleichzeitig")                    \
+  X(kMonthLocked,                   780, "Monat liegt innerhalb des gesperrten")                           \
+  X(kOldCompanyMasterNotRenamed,    781, "alte Firmenstammdatei")                                          \
+  X(kNewCompanyMasterNotRenamed,    782, "neue Firmenstammdatei")                                          \
+  X(kLockedBookingRefused,          785, "Die Buchung %s liegt innerhalb des gesperrten")                  \
+  X(kYearChangeNothingChanged,      789, "Ihre Daten sind unverändert")                                    \
+  X(kCarryForwardDayFull,           790, "Saldovortragsbuchung")                                           \
+  X(kMandantInUse,                  791, "noch an einem anderen Arbeitsplatz")                             \
+  X(kDirectoryHoldsData,            792, "liegen bereits Daten")                                           \
+  X(kMandantBeingChanged,           793, "kann jetzt nicht geöffnet werden")                               \
+  X(kNoReverseChargeRate,           794, "13b-Steuersatz")                                                 \
+  X(kWrongUserPassword,             797, "alte Benutzer-Passwort")                                         \
+  X(kOnlyAdministrator,             798, "einzige mit dem Recht zur Administration")                       \
+  X(kAccountMissingInYear,          799, "in dem bebuchten Jahr nicht vorhanden")                          \
+  X(kUstvaLocksPeriod,              804, "Nach dem Ausdruck der Voranmeldung")                             \
+  X(kAskConvert,                    901, "müssen konvertiert werden")                                      \
+  X(kAskEvaluationPasswordAgain,    902, "Auswertungen ist ungültig")                                      \
+  X(kAskBankWithoutName,            911, "Bankname benötigt")                                              \
+  X(kAskSaveRights,                 917, "Rechte des ausgewählten Benutzers")                              \
+  X(kAskDeleteUser,                 918, "Benutzer wirklich gelöscht")                                     \
+  X(kAskPostInLockedPeriod,         920, "Buchung trotzdem verbuchen")                                     \
+  X(kAskQuitWithoutBackup,          921, "Datensicherung ist in dieser Version")                           \
+  X(kAskPostRecoveredBooking,       922, "beim letzten Buchen nicht mehr verbucht")                        \
+  X(kAskPendingBeforeYearChange,    930, "noch nicht verbuchte Buchungen")                                 \
+  X(kUstvaIncompleteNoRight,        980, "kein Recht, diese Daten zu ergänzen")                            \
+  X(kUstvaIncompleteAskComplete,    981, "fehlenden Daten vor dem Erstellen ergänzen")                     \
+  X(kChangedElsewhere,             3180, "von einem anderen Platz aus geändert")                           \
+  X(kIbanCharacters,               4201, "nur aus Buchstaben und Ziffern")                                 \
+  X(kIbanCountry,                  4202, "gibt es keine IBAN")                                             \
+  X(kIbanLength,                   4203, "vorgeschriebene Länge")                                          \
+  X(kIbanCheckDigits,              4204, "Prüfziffern der IBAN")                                           \
+  X(kBicFormat,                    4205, "Eine BIC besteht aus 8 oder 11 Zeichen")                         \
+  X(kCurrencyCodeFormat,           4206, "ISO 4217")
+
+namespace talvera::msg {
+
+#define TALVERA_DECLARE_MESSAGE(name, number, phrase) inline constexpr int name = number;
+TALVERA_MESSAGE_NUMBERS(TALVERA_DECLARE_MESSAGE)
+#undef TALVERA_DECLARE_MESSAGE
+
+struct NamedMessage {
+  const char* name;
+  int number;
+  const char* phrase;  // UTF-8, part of the message's text
+};
+
+#define TALVERA_NAMED_MESSAGE(name, number, phrase) NamedMessage{#name, number, phrase},
+inline constexpr NamedMessage kNamedMessages[] = {TALVERA_MESSAGE_NUMBERS(TALVERA_NAMED_MESSAGE)};
+#undef TALVERA_NAMED_MESSAGE
+
+// Ascending order keeps one name per number and the list easy to search.
+constexpr bool NumbersAscend() {
+  for (std::size_t i = 1; i < std::size(kNamedMessages); ++i)
+    if (kNamedMessages[i - 1].number >= kNamedMessages[i].number) return false;
+  return true;
+}
+static_assert(NumbersAscend(), "message numbers must be unique and in ascending order");
+
+}  // namespace talvera::msg
