@@ -136,6 +136,7 @@
   X(kFileEmpty,                     415, "Die Datei ist leer")                                             \
   X(kImportIncomplete,              417, "fehlerhaften Datenzeilen")                                       \
   X(kErrorFileNotOpened,            418, "Fehlerdatei kann nicht geöffnet werden")                         \
+  X(kImportBookingNotPosted,        419, "Buchung kann nicht verbucht werden! Sie befindet sich")          \
   X(kChooseCurrency,                423, "eine Währung aus")                                               \
   X(kChooseRate,                    424, "einen Kurs aus")                                                 \
   X(kRateNotDeleted,                425, "Kurs kann nicht gelöscht werden")                                \

@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/message_numbers.h"
+
 namespace talvera {
 
 // What the work on one line came to.
@@ -51,7 +53,7 @@ struct ImportOptions {
   // After every line: its number and the rejected lines so far.
   std::function<void(long line, long rejected)> progress;
   // Shown when the progress of a stored line cannot be recorded.
-  int storeFailureMessage = 419;
+  int storeFailureMessage = msg::kImportBookingNotPosted;
 };
 
 struct ImportOutcome {

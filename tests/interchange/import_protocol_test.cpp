@@ -234,15 +234,28 @@ TEST_F(ImportProtocolTest, RejectedLinesAreAppendedAndWhatTheyWroteIsTakenBack) 
   EXPECT_EQ(ProgressState(path), layouts::impstand::kComplete);
 }
 
-// Fault: the table had no text for the message of an import with rejected
-// lines, so the user read "Die Meldung Nr. 417 kann nicht geladen werden!".
-TEST_F(ImportProtocolTest, RejectedLinesEndOnAMessageThatPointsToTheErrorFile) {
-  std::string path = File("teil.txt");
-  Put(path, "BUCHUNG T1\r\nFEHLER T2\r\n");
-  ImportOutcome o = RunImport(path, PostLine);
-  std::optional<std::string> text = MessageText(o.message);
-  ASSERT_TRUE(text) << o.message;
-  EXPECT_NE(text->find("Fehlerdatei"), std::string::npos) << *text;
+// Fault: the table had no texts for 417 (rejected lines) and 419 (a booking
+// that cannot be posted), so the import ended on "Die Meldung Nr. ... kann
+// nicht geladen werden!" instead of saying where the lines went.
+TEST_F(ImportProtocolTest, EndingMessagesSayWhereTheLinesWent) {
+  struct Row {
+    const char* name;
+    const char* content;
+    const char* says;
+  };
+  const Row rows[] = {
+      {"rejected line", "BUCHUNG T1\r\nFEHLER T2\r\n", "Fehlerdatei"},
+      {"booking not posted", "BUCHUNG T3\r\nKAPUTT T4\r\n", "Importdatei"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string path = File(std::string(row.name) + ".txt");
+    Put(path, row.content);
+    ImportOutcome o = RunImport(path, PostLine);
+    std::optional<std::string> text = MessageText(o.message);
+    ASSERT_TRUE(text) << o.message;
+    EXPECT_NE(text->find(row.says), std::string::npos) << *text;
+  }
 }
 
 TEST_F(ImportProtocolTest, MissingOrEmptyFileIsNotStarted) {
