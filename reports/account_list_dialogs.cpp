@@ -29,6 +29,7 @@
 #include "reports/print_list_box.h"
 #include "reports/print_report.h"
 #include "reports/printer_dialogs.h"
+#include "reports/report.h"
 #include "reports/report_buffer.h"
 #include "reports/report_kinds.h"
 #include "reports/report_state.h"
@@ -201,10 +202,9 @@ bool BucJouDialog::Confirm() {
     ShowMessage(kJournalFailed);
     return false;
   }
-  // The frame's heading band shows the period of the journal.
-  CurrentReport().journalFirst = first;
-  CurrentReport().journalLast = last;
   Finish(lines);
+  // The frame's heading band shows the period of the journal.
+  SetJournalPeriod(first, last);
   return true;
 }
 
@@ -282,9 +282,7 @@ bool BucListeDialog::PrintBookings() {
     ShowMessage(kListFailed);
     return false;
   }
-  SetReportKind(kReportBuchungsliste);
-  RequestPrint(lines);
-  return PrintReport(this);
+  return PrintReport(this, TakeBuiltReportToPrint(kReportBuchungsliste, lines));
 }
 
 // ---- Samples for the gallery ---------------------------------------------

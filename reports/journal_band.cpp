@@ -7,6 +7,7 @@
 
 #include "core/message.h"
 #include "reports/clipboard_text.h"
+#include "reports/report.h"
 #include "reports/report_kinds.h"
 #include "reports/report_state.h"
 
@@ -16,17 +17,15 @@ namespace {
 constexpr int kTextJournalColumnLine = 1409;
 }
 
-bool JournalBandVisible() {
-  const ReportState& report = CurrentReport();
-  return report.kind == kReportJournal && !report.printRequested && !report.printing;
+bool JournalBandVisible(const Report& shown) {
+  return shown.kind == kReportJournal && !shown.Empty() && !CurrentReport().printing;
 }
 
 int JournalBandHeight(double lineHeight) { return static_cast<int>(std::ceil(3.5 * lineHeight)); }
 
-bool PaintJournalBand(QPainter& painter, const QRect& band, const QFont& font) {
-  const ReportState& report = CurrentReport();
+bool PaintJournalBand(QPainter& painter, const QRect& band, const QFont& font, const Report& shown) {
   std::optional<std::string> title =
-      JournalTitleText(JournalPeriodText(report.journalFirst, report.journalLast));
+      JournalTitleText(JournalPeriodText(shown.journalFirst, shown.journalLast));
   std::optional<std::string> columns = MessageText(kTextJournalColumnLine);
   if (!title || !columns) return false;
   QFontMetricsF metrics(font, painter.device());

@@ -10,12 +10,14 @@ class QPainter;
 
 namespace talvera {
 
-// True while the journal is shown and no print job is asked for or running.
-bool JournalBandVisible();
+struct Report;
+
+// True while the journal is shown and no print job is running.
+bool JournalBandVisible(const Report& shown);
 // Height of the band: three and a half lines.
 int JournalBandHeight(double lineHeight);
 // Draws message texts 1407 (with the journal's period) and 1409 into `band`;
 // false when a text is missing (the frame then shows message 52).
-bool PaintJournalBand(QPainter& painter, const QRect& band, const QFont& font);
+bool PaintJournalBand(QPainter& painter, const QRect& band, const QFont& font, const Report& shown);
 
 }  // namespace talvera

@@ -190,7 +190,7 @@ bool SchriftDialog::Confirm() {
 
 void ChooseReportFont(QWidget* parent, int kind) {
   const ReportState& report = CurrentReport();
-  if (report.printing || report.printRequested) {
+  if (report.printing) {
     ShowMessage(kMessagePrinting);
     return;
   }

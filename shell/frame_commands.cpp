@@ -76,10 +76,18 @@ int RunDialog(MainFrame& frame, Args&&... args) {
   return 0;
 }
 
+// The report an evaluation built goes to the report window, which shows or
+// prints it.
+int ShowEvaluation(MainFrame& frame, std::optional<Report> report) {
+  if (!report) return -1;
+  frame.reportWindow()->ShowReport(std::move(*report));
+  return 0;
+}
+
 template <typename Dialog>
 int RunEvaluationDialog(MainFrame& frame) {
   Dialog dialog(&frame);
-  return RunEvaluation(dialog);
+  return ShowEvaluation(frame, RunEvaluation(dialog));
 }
 
 }  // namespace
@@ -242,6 +250,7 @@ void RegisterCommands(MainFrame& frame) {
     hooks.writeFormPdf = [f](const std::string& path) { return PrintFormToPdf(path, f); };
     UstvaDialog dialog(f, hooks);
     dialog.exec();
+    if (dialog.Result() >= 0) f->reportWindow()->ShowReport(dialog.TakeReport());
     return dialog.Result();
   });
   // Bank and currency administration, each open at most once.
@@ -294,8 +303,10 @@ void RegisterCommands(MainFrame& frame) {
   frame.SetHandler(3045, [f] { return RunEvaluationDialog<BilPerDialog>(*f); });
   frame.SetHandler(3050, [f] { return RunEvaluationDialog<BilEroDialog>(*f); });
   // BWA and analysis: a report, or a chart in its own window.
-  for (int id : {2088, 2089, 2090, 2091}) frame.SetHandler(id, [f, id] { return RunBwa(f, id); });
-  for (int id : {2092, 2093, 2094}) frame.SetHandler(id, [f, id] { return RunAnalyse(f, id); });
+  for (int id : {2088, 2089, 2090, 2091})
+    frame.SetHandler(id, [f, id] { return ShowEvaluation(*f, RunBwa(f, id)); });
+  for (int id : {2092, 2093, 2094})
+    frame.SetHandler(id, [f, id] { return ShowEvaluation(*f, RunAnalyse(f, id)); });
   RegisterPostingCommands(frame);
   RegisterAccountCommands(frame);
   ShowPrintedFiles(frame);

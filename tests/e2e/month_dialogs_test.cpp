@@ -63,6 +63,7 @@
 #include "reports/report_kinds.h"
 #include "reports/report_state.h"
 #include "reports/report_text.h"
+#include "reports/report_window.h"
 #include "reports/statement_dialogs.h"
 #include "shell/frame_commands.h"
 #include "shell/main_frame.h"
@@ -367,8 +368,6 @@ class MonthDialogsTest : public ::testing::Test {
   }
   void TearDown() override {
     TheReportBuffer().Clear();
-    SetReportKind(kReportNone);
-    ClearPrintRequest();
   }
 
   static std::string Pdf() { return *settings_ / "dialog.pdf"; }
@@ -603,8 +602,8 @@ class MonthDialogsTest : public ::testing::Test {
 
   // A report as the screen shows it, in the text talvi-cli prints.
   static std::string ScreenText(int kind) {
-    const ReportState& r = CurrentReport();
-    return ReportFixedText(TheReportBuffer(), kind,
+    const Report& r = frame_->reportWindow()->Shown();
+    return ReportFixedText(*r.buffer, kind,
                            kind == kReportJournal ? JournalPeriodText(r.journalFirst, r.journalLast) : "");
   }
   // Compared with the command line's golden file, never rewritten here.

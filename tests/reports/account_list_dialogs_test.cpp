@@ -35,7 +35,7 @@ class AccountListDialogsTest : public talvera::testing::FixedMandantPrintTest {
     if (HasFatalFailure()) return;
     ForgetPeriodChoice();
   }
-  static std::string ReportText() { return BufferText(); }
+
 };
 
 struct ReportCase {
@@ -85,10 +85,10 @@ TEST_F(AccountListDialogsTest, EveryListShowsAndPrints) {
     std::unique_ptr<EvaluationDialog> screen(c.make());
     screen->accept();
     ASSERT_GT(screen->Lines(), 0);
-    EXPECT_NE(ReportText().find(c.screenText), std::string::npos);
+    EXPECT_NE(BufferText(screen->BuiltReport()).find(c.screenText), std::string::npos);
     ReportWindow window;
     window.resize(800, 400);
-    window.ShowReport(c.kind, screen->Lines());
+    window.ShowReport(screen->TakeReport());
     EXPECT_EQ(window.ShownLines(), screen->Lines() + 2);
 
     if (!HavePoppler()) continue;
@@ -96,8 +96,8 @@ TEST_F(AccountListDialogsTest, EveryListShowsAndPrints) {
     printer->SetChecked(evalids::kPrinter, true);
     printer->accept();
     ASSERT_GT(printer->Lines(), 0);
-    EXPECT_TRUE(CurrentReport().printRequested);
-    window.ShowReport(c.kind, printer->Lines());  // a print request prints
+    EXPECT_TRUE(printer->BuiltReport().print);
+    window.ShowReport(printer->TakeReport());  // a print request prints
     EXPECT_NE(PdfText().find(c.printedText), std::string::npos) << PdfText();
   }
   EXPECT_TRUE(messages_.shown.empty());
