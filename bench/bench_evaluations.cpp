@@ -53,7 +53,7 @@
 #include "core/record_store.h"
 #include "core/settings.h"
 #include "core/today.h"
-#include "posting/journal_search.h"
+#include "core/journal_search.h"
 #include "recman/recman.h"
 #include "reports/account_sheet.h"
 #include "reports/journal_report.h"

@@ -17,7 +17,7 @@
 #include "core/today.h"
 #include "posting/batch_target.h"
 #include "posting/booking_list_dialog_view.h"
-#include "reports/batch_report.h"
+#include "posting/batch_report.h"
 #include "reports/print_report.h"
 #include "reports/printer_dialogs.h"
 #include "reports/report.h"

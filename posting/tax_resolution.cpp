@@ -8,7 +8,7 @@
 #include "core/mandant_values.h"
 #include "core/message.h"
 #include "posting/posting_state.h"
-#include "tax/tax_rates.h"
+#include "core/tax_rates.h"
 
 namespace talvera::posting {
 namespace {

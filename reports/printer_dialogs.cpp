@@ -16,7 +16,7 @@
 
 #include "core/message.h"
 #include "core/settings.h"
-#include "reports/form_buffer.h"
+#include "core/form_buffer.h"
 #include "reports/printer.h"
 #include "reports/printer_setting.h"
 #include "reports/report_kinds.h"

@@ -29,6 +29,7 @@
 #include "users/login_state.h"
 #include "users/users_dialogs.h"
 #include "reports/account_list_dialogs.h"
+#include "posting/posting_list_dialog.h"
 #include "reports/account_sheet_dialogs.h"
 #include "reports/bwa_dialogs.h"
 #include "reports/statement_dialogs.h"
@@ -61,7 +62,7 @@
 #include "reports/print_report.h"
 #include "reports/printer.h"
 #include "reports/report_kinds.h"
-#include "tax/tax_rates.h"
+#include "core/tax_rates.h"
 
 namespace talvera {
 namespace {

@@ -24,7 +24,7 @@
 #include "core/settings.h"
 #include "core/text_helpers.h"
 #include "core/today.h"
-#include "reports/form_buffer.h"
+#include "core/form_buffer.h"
 #include "reports/report_kinds.h"
 #include "reports/report_state.h"
 #include "tax/evaluation_period_dialog_panel.h"

@@ -55,6 +55,7 @@
 #include "posting/storno_dialog.h"
 #include "recman/recman.h"
 #include "reports/account_list_dialogs.h"
+#include "posting/posting_list_dialog.h"
 #include "reports/bwa_dialogs.h"
 #include "reports/clipboard_text.h"
 #include "reports/print_fixture.h"

@@ -13,6 +13,7 @@
 #include "core/profile.h"
 #include "print_fixture.h"
 #include "reports/account_list_dialogs.h"
+#include "posting/posting_list_dialog.h"
 #include "reports/print_report.h"
 #include "reports/printer.h"
 #include "reports/printer_setting.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "print_fixture.h"
-#include "reports/form_buffer.h"
+#include "core/form_buffer.h"
 #include "reports/print_form.h"
 #include "reports/print_job.h"
 #include "reports/print_list_box.h"

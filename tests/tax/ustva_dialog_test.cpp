@@ -16,7 +16,7 @@
 #include "reports/print_form.h"
 #include "tax/ustva_upload_file.h"
 
-#include "reports/form_buffer.h"
+#include "core/form_buffer.h"
 #include "reports/print_report.h"
 #include "reports/printer_setting.h"
 #include "reports/report_kinds.h"
