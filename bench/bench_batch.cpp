@@ -24,7 +24,7 @@
 #include "posting/invariants.h"
 #include "recman/recman.h"
 #include "support/small_mandant.h"
-#include "tax/tax_rates.h"
+#include "core/tax_rates.h"
 #include "temp_directory.h"
 
 namespace {

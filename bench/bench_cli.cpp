@@ -61,7 +61,7 @@
 #include "core/record_store.h"
 #include "core/settings.h"
 #include "core/today.h"
-#include "posting/journal_search.h"
+#include "core/journal_search.h"
 #include "recman/recman.h"
 #include "tax/ustva_form.h"
 #include "temp_directory.h"

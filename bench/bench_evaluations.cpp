@@ -53,13 +53,14 @@
 #include "core/record_store.h"
 #include "core/settings.h"
 #include "core/today.h"
-#include "posting/journal_search.h"
+#include "core/journal_search.h"
 #include "recman/recman.h"
 #include "reports/account_sheet.h"
 #include "reports/journal_report.h"
 #include "reports/print_report.h"
 #include "reports/printer.h"
 #include "reports/printer_setting.h"
+#include "reports/report.h"
 #include "reports/report_kinds.h"
 #include "reports/report_state.h"
 #include "reports/report_buffer.h"
@@ -391,11 +392,7 @@ void AccountSheets(const std::string& root, long records, double plainYearSecond
       PrintBehind behind;
       result = PrintAccountSheets(
           accounts, o,
-          [](int lines) {
-            SetReportKind(kReportKontenblatt);
-            RequestPrint(lines);
-            return PrintReport(nullptr);
-          },
+          [](int lines) { return PrintReport(nullptr, TakeBuiltReportToPrint(kReportKontenblatt, lines)); },
           nullptr);
       if (!behind.Finish()) result.stopped = true;
     }

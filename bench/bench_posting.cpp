@@ -42,7 +42,7 @@
 #include "posting/posting_engine.h"
 #include "recman/recman.h"
 #include "support/small_mandant.h"
-#include "tax/tax_rates.h"
+#include "core/tax_rates.h"
 #include "temp_directory.h"
 
 namespace {

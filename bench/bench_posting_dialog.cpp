@@ -27,7 +27,7 @@
 #include "posting/posting_engine.h"
 #include "recman/recman.h"
 #include "small_mandant_root.h"
-#include "tax/tax_rates.h"
+#include "core/tax_rates.h"
 
 namespace {
 

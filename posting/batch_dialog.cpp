@@ -18,9 +18,10 @@
 #include "core/today.h"
 #include "posting/batch_target.h"
 #include "posting/booking_list_dialog_view.h"
-#include "reports/batch_report.h"
+#include "posting/batch_report.h"
 #include "reports/print_report.h"
 #include "reports/printer_dialogs.h"
+#include "reports/report.h"
 #include "reports/report_kinds.h"
 #include "reports/report_state.h"
 
@@ -236,9 +237,7 @@ bool BatchPostingDialog::Print() {
   o.linesPerPage = CurrentPrinterMetrics().linesPerPage;
   int lines = BuildBatchReport(o, records);
   if (lines <= 0) return false;
-  SetReportKind(kReportStapel);
-  RequestPrint(lines);
-  return PrintReport(this);
+  return PrintReport(this, TakeBuiltReportToPrint(kReportStapel, lines));
 }
 
 void BatchPostingDialog::StoreOnEnd() {

@@ -13,7 +13,7 @@
 #include "core/period_date.h"
 #include "core/record_store.h"
 #include "posting/booking_currency.h"
-#include "tax/tax_rates.h"
+#include "core/tax_rates.h"
 
 namespace talvera {
 namespace {

@@ -9,7 +9,7 @@
 #include "core/period_date.h"
 #include "core/text_helpers.h"
 #include "posting/booking_accounts.h"
-#include "posting/journal_search.h"
+#include "core/journal_search.h"
 
 namespace talvera {
 namespace {

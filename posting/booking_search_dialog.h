@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "posting/journal_search.h"
+#include "core/journal_search.h"
 #include "widgets/dialog_kit.h"
 
 class QListWidget;

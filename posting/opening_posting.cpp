@@ -15,7 +15,7 @@
 #include "posting/open_item_files.h"
 #include "posting/carry_forward.h"
 #include "posting/posting_state.h"
-#include "tax/tax_rates.h"
+#include "core/tax_rates.h"
 
 namespace talvera {
 

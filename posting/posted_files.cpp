@@ -8,7 +8,7 @@
 #include "core/layouts/create_file.h"
 #include "core/record_store.h"
 #include "core/text_helpers.h"
-#include "posting/journal_search.h"
+#include "core/journal_search.h"
 #include "posting/posting_state.h"
 #include "recman/recman.h"
 

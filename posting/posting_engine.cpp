@@ -22,7 +22,7 @@
 #include "posting/carry_forward.h"
 #include "posting/posting_state.h"
 #include "posting/tax_resolution.h"
-#include "tax/tax_rates.h"
+#include "core/tax_rates.h"
 
 namespace talvera {
 

@@ -5,6 +5,7 @@
 
 #include "core/amount.h"
 #include "core/message_numbers.h"
+#include "core/layouts/bube.h"
 #include "core/text_helpers.h"
 #include "posting/posting_engine.h"
 
@@ -19,20 +20,8 @@ struct EngineOptions {
 };
 EngineOptions& Options();
 
-// Journal flags.
-enum JournalFlag : unsigned {
-  kCarryForwardRecord = 2,
-  kClosingPosting = 4,
-  kCollectiveRecord = 8,
-  kReclassification = 0x10,
-  kNegativeGross = 0x20,
-  kFirstOfBooking = 0x40,
-  kSplitOneToMany = 0x80,
-  kSplitManyToOne = 0x100,
-  kSettlementPosting = 0x200,
-  kCancelled = 0x400,  // on the first record of a booking that a storno cancelled
-  kFurtherRecordsUnit = 0x800,
-};
+// Journal flags, declared with the journal layout.
+using enum layouts::bube::JournalFlag;
 
 // Reads an account record of a kind (2, 4, 8) by number from the working
 // year; found = false when missing. record must hold the kind's length.

@@ -18,7 +18,7 @@
 #include "posting/opening_posting.h"
 #include "posting/posting_lock.h"
 #include "posting/posting_state.h"
-#include "tax/tax_rates.h"
+#include "core/tax_rates.h"
 
 namespace talvera {
 

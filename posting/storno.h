@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "posting/journal_search.h"
+#include "core/journal_search.h"
 
 namespace talvera {
 

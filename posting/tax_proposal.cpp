@@ -8,7 +8,7 @@
 #include "core/layouts/sako.h"
 #include "core/mandant_values.h"
 #include "core/settings.h"
-#include "tax/tax_rates.h"
+#include "core/tax_rates.h"
 
 namespace talvera {
 namespace {

@@ -9,7 +9,7 @@
 #include "core/message.h"
 #include "core/message_numbers.h"
 #include "posting/posting_state.h"
-#include "tax/tax_rates.h"
+#include "core/tax_rates.h"
 
 namespace talvera::posting {
 namespace {

@@ -19,6 +19,7 @@
 #include "reports/account_sheet.h"
 #include "reports/print_report.h"
 #include "reports/printer_dialogs.h"
+#include "reports/report.h"
 #include "reports/report_kinds.h"
 #include "reports/report_page.h"
 #include "reports/report_state.h"
@@ -116,9 +117,7 @@ bool AnaKontoDialog::Print() {
   if (!PreparePrintFont(kReportAnalyse, kAccountAnalysisWidth)) return false;
   int lines = BuildAccountAnalysisReport(analysis_, CurrentPrinterMetrics().linesPerPage);
   if (lines <= 0) return false;
-  SetReportKind(kReportAnalyse);
-  RequestPrint(lines);
-  return PrintReport(this);
+  return PrintReport(this, TakeBuiltReportToPrint(kReportAnalyse, lines));
 }
 
 bool OpenAccountAnalysis(QWidget* parent, AccountKind kind, const std::string& number) {

@@ -1,13 +1,11 @@
 // The dialogs of the account lists: "KTOSAL" (trial balance), "ABSCHLUSS"
-// (main closing overview), "KTOPLAN" (chart of accounts), "BUCJOU"
-// (posting journal) and "BUCLISTE" (posting list). The first four build a
-// report for the shell to show or print (RunEvaluation); the posting list
-// shows its bookings in its own list and prints them itself.
+// (main closing overview), "KTOPLAN" (chart of accounts) and "BUCJOU"
+// (posting journal). Each builds a report for the shell to show or print
+// (RunEvaluation).
 #pragma once
 
 #include <vector>
 
-#include "posting/booking_search_dialog.h"
 #include "reports/evaluation_dialog.h"
 
 namespace talvera {
@@ -64,39 +62,12 @@ class BucJouDialog : public EvaluationDialog {
   bool Confirm() override;
 };
 
-namespace bucliste {
-using namespace booking_search;
-enum : int {
-  kFont = 109,   // "Schri&ft..."
-  kPrint = 110,  // "&Drucken"
-};
-}
-
-class BucListeDialog : public BookingSearchDialog {
-  Q_OBJECT
- public:
-  explicit BucListeDialog(QWidget* parent);
-
-  // "&Drucken": prints the listed bookings as a journal (kind 14).
-  bool PrintBookings();
-
- protected:
-  // "Be&enden" closes; the dialog has no OK.
-  bool Confirm() override { return true; }
-  // The heading of the printed list names the selection.
-  void SelectionRead(const JournalFilter& filter) override;
-
- private:
-  std::vector<std::string> heading_;  // the centred lines the printed list starts with
-};
-
 // The dialogs filled with sample values, for the gallery of dialogs.
 namespace gallery {
 QDialog* SampleKtoSalDialog(QWidget* parent);
 QDialog* SampleAbschlussDialog(QWidget* parent);
 QDialog* SampleKtoPlanDialog(QWidget* parent);
 QDialog* SampleBucJouDialog(QWidget* parent);
-QDialog* SampleBucListeDialog(QWidget* parent);
 }  // namespace gallery
 
 }  // namespace talvera

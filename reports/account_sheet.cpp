@@ -36,7 +36,7 @@
 #include "reports/report_buffer.h"
 #include "reports/report_page.h"
 #include "reports/spill_file.h"
-#include "tax/tax_rates.h"
+#include "core/tax_rates.h"
 
 namespace talvera {
 namespace {

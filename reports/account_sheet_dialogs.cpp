@@ -19,6 +19,7 @@
 #include "core/message_numbers.h"
 #include "reports/line_renderer.h"
 #include "reports/print_report.h"
+#include "reports/report.h"
 #include "reports/report_buffer.h"
 #include "reports/report_kinds.h"
 #include "reports/report_state.h"
@@ -114,10 +115,7 @@ SheetBrowserDialog::SheetBrowserDialog(QWidget* parent, std::vector<SheetAccount
   resize(static_cast<int>(90 * window_->CharWidth()) + 40, 520);
 }
 
-SheetBrowserDialog::~SheetBrowserDialog() {
-  TheReportBuffer().Clear();
-  SetReportKind(kReportNone);
-}
+SheetBrowserDialog::~SheetBrowserDialog() = default;
 
 bool SheetBrowserDialog::Start(bool& failed) {
   failed = false;
@@ -149,7 +147,7 @@ int SheetBrowserDialog::Show(int index, bool evenEmpty) {
 
 QString SheetBrowserDialog::AccountText() const {
   // The sheet's own title line: kind, number and name, and the period.
-  std::string_view title = TheReportBuffer().Line(3);
+  std::string_view title = window_->Shown().buffer->Line(3);
   std::string plain;
   for (char c : title.substr(title.empty() ? 0 : 1)) {
     if (static_cast<unsigned char>(c) >= 32)
@@ -308,11 +306,7 @@ bool KtoBlaDialog::Print(const std::vector<SheetAccount>& accounts, const Accoun
     PrintBehind behind;
     result = PrintAccountSheets(
         accounts, o,
-        [this](int lines) {
-          SetReportKind(kReportKontenblatt);
-          RequestPrint(lines);
-          return PrintReport(this);
-        },
+        [this](int lines) { return PrintReport(this, TakeBuiltReportToPrint(kReportKontenblatt, lines)); },
         [&progress](int sheet, int) { return progress.Advance(sheet); });
     if (!behind.Finish()) result.stopped = true;
   }

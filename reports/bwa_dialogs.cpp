@@ -255,22 +255,22 @@ bool AnalyseDialog::Confirm() {
 
 namespace {
 
-int RunCharting(QWidget* parent, ChartingDialog& dialog) {
-  int lines = RunEvaluation(dialog);
-  if (lines < 0 || !dialog.Chart()) return lines;
+std::optional<Report> RunCharting(QWidget* parent, ChartingDialog& dialog) {
+  std::optional<Report> report = RunEvaluation(dialog);
+  if (!report || !dialog.Chart()) return report;
   ChartWindow window(parent, *dialog.Chart());
   window.exec();
-  return -1;
+  return std::nullopt;
 }
 
 }  // namespace
 
-int RunBwa(QWidget* parent, int command) {
+std::optional<Report> RunBwa(QWidget* parent, int command) {
   BwaDialog dialog(parent, command);
   return RunCharting(parent, dialog);
 }
 
-int RunAnalyse(QWidget* parent, int command) {
+std::optional<Report> RunAnalyse(QWidget* parent, int command) {
   AnalyseDialog dialog(parent, command);
   return RunCharting(parent, dialog);
 }

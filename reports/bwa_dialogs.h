@@ -82,9 +82,9 @@ class AnalyseDialog : public ChartingDialog {
 };
 
 // What the shell calls for 2088..2094: the dialog, then the chart window
-// when "Grafik" was chosen. The number of report lines to show, -1 for none.
-int RunBwa(QWidget* parent, int command);
-int RunAnalyse(QWidget* parent, int command);
+// when "Grafik" was chosen. The report to show or print, nothing for none.
+std::optional<Report> RunBwa(QWidget* parent, int command);
+std::optional<Report> RunAnalyse(QWidget* parent, int command);
 
 namespace gallery {
 QDialog* SampleBwaDialog(QWidget* parent);

@@ -16,7 +16,7 @@
 #include "reports/report_buffer.h"
 #include "reports/report_page.h"
 #include "reports/structure_reading.h"
-#include "tax/tax_rates.h"
+#include "core/tax_rates.h"
 
 namespace talvera {
 namespace {

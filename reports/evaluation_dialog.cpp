@@ -198,11 +198,18 @@ int EvaluationDialog::LinesPerPage() const {
 
 void EvaluationDialog::Finish(int lines) {
   lines_ = lines;
-  if (ToPrinter()) RequestPrint(lines);
+  report_ = TakeBuiltReport(kind_, lines);
+  if (ToPrinter()) report_.print = PrintRequest{lines, nullptr};
 }
 
-int RunEvaluation(EvaluationDialog& dialog) {
-  return dialog.exec() == QDialog::Accepted ? dialog.Lines() : -1;
+void EvaluationDialog::SetJournalPeriod(const char* first, const char* last) {
+  report_.journalFirst = first;
+  report_.journalLast = last;
+}
+
+std::optional<Report> RunEvaluation(EvaluationDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.TakeReport();
 }
 
 }  // namespace talvera

@@ -9,12 +9,15 @@
 // A dialog derives from EvaluationDialog, adds the pieces it needs in its
 // constructor, and in Confirm() reads its input, calls CheckOutput(), builds
 // its report with LinesPerPage() and ends with Finish(lines). The shell runs
-// it with RunEvaluation(), which returns the number of lines to show or to
-// print, or -1 when the user cancelled.
+// it with RunEvaluation(), which returns the built report to show or to
+// print, or nothing when the user cancelled.
 #pragma once
+
+#include <optional>
 
 #include "core/period_date.h"
 #include "reports/evaluation_period.h"
+#include "reports/report.h"
 #include "widgets/dialog_kit.h"
 
 class QGridLayout;
@@ -45,6 +48,10 @@ class EvaluationDialog : public TalviDialog {
 
   // Lines of the built report after OK.
   int Lines() const { return lines_; }
+  // The report built on OK, with its print request when the output is
+  // "Drucker"; it is handed over once.
+  Report TakeReport() { return std::move(report_); }
+  const Report& BuiltReport() const { return report_; }
 
  protected:
   // Sachkonten (checked), Kreditoren, Debitoren.
@@ -83,8 +90,11 @@ class EvaluationDialog : public TalviDialog {
   bool CheckOutput(int ownWidth = 0) const;
   // The printer's lines per page with "Drucker", 0 on the screen.
   int LinesPerPage() const;
-  // Keeps the number of lines and, with "Drucker", asks the shell to print them.
+  // Takes the built lines as the dialog's report; with "Drucker" the report
+  // asks to be printed.
   void Finish(int lines);
+  // The period a journal report names in its heading.
+  void SetJournalPeriod(const char* first, const char* last);
 
   int kind_;
 
@@ -92,10 +102,11 @@ class EvaluationDialog : public TalviDialog {
   void ApplySetzeJahr(int radio);
 
   int lines_ = 0;
+  Report report_;
   std::string yearBefore_;  // the working year when the dialog opened
 };
 
-// Runs an evaluation dialog modally: its number of lines, -1 when cancelled.
-int RunEvaluation(EvaluationDialog& dialog);
+// Runs an evaluation dialog modally: its report, nothing when cancelled.
+std::optional<Report> RunEvaluation(EvaluationDialog& dialog);
 
 }  // namespace talvera

@@ -7,22 +7,22 @@
 
 #include "core/message.h"
 #include "reports/clipboard_text.h"
+#include "reports/report.h"
 #include "reports/report_kinds.h"
 #include "reports/report_state.h"
 
 namespace talvera {
 
-bool JournalBandVisible() {
-  const ReportState& report = CurrentReport();
-  return report.kind == kReportJournal && !report.printRequested && !report.printing;
+bool JournalBandVisible(const Report& shown) {
+  return shown.kind == kReportJournal && !shown.Empty() && !CurrentReport().printing;
 }
 
 int JournalBandHeight(double lineHeight) { return static_cast<int>(std::ceil(3.5 * lineHeight)); }
 
-bool PaintJournalBand(QPainter& painter, const QRect& band, const LineGeometry& columns) {
-  const ReportState& report = CurrentReport();
+bool PaintJournalBand(QPainter& painter, const QRect& band, const LineGeometry& columns,
+                      const Report& shown) {
   std::optional<std::string> title =
-      JournalTitleText(JournalPeriodText(report.journalFirst, report.journalLast));
+      JournalTitleText(JournalPeriodText(shown.journalFirst, shown.journalLast));
   if (!title) return false;
   QFontMetricsF metrics(columns.font, painter.device());
   double lineHeight = metrics.lineSpacing();

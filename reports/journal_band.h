@@ -11,15 +11,18 @@ class QPainter;
 
 namespace talvera {
 
-// True while the journal is shown and no print job is asked for or running.
-bool JournalBandVisible();
+struct Report;
+
+// True while the journal is shown and no print job is running.
+bool JournalBandVisible(const Report& shown);
 // Height of the band: three and a half lines.
 int JournalBandHeight(double lineHeight);
-// Draws the title (message text 1407 with the journal's period) and the
+// Draws the title (message text 1407 with the period of the shown journal) and the
 // column heads into `band`, the heads by `columns`, the report window's
 // geometry for the band (ReportWindow::ColumnGeometry), so that they move
 // with the columns when the journal scrolls sideways. False when the title
 // text is missing (the frame then shows message 52).
-bool PaintJournalBand(QPainter& painter, const QRect& band, const LineGeometry& columns);
+bool PaintJournalBand(QPainter& painter, const QRect& band, const LineGeometry& columns,
+                      const Report& shown);
 
 }  // namespace talvera

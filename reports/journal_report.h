@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/period_date.h"
-#include "posting/journal_search.h"
+#include "core/journal_search.h"
 
 namespace talvera {
 

@@ -10,7 +10,7 @@
 #include "core/message.h"
 #include "core/safe_file.h"
 #include "core/settings.h"
-#include "reports/form_buffer.h"
+#include "core/form_buffer.h"
 #include "reports/print_job.h"
 #include "reports/printer.h"
 #include "reports/report_kinds.h"

@@ -16,11 +16,11 @@
 #include "core/message.h"
 #include "core/message_numbers.h"
 #include "reports/line_renderer.h"
-#include "reports/page_compression.h"
 #include "reports/page_thread.h"
-#include "reports/pdf_join.h"
+#include "reports/pdf_pages.h"
 #include "reports/print_job.h"
 #include "reports/printer.h"
+#include "reports/report.h"
 #include "reports/report_buffer.h"
 #include "reports/report_kinds.h"
 #include "reports/report_state.h"
@@ -134,15 +134,14 @@ struct PagePlan {
   std::vector<int> tabs;
 };
 
-bool PlanPages(int kind, int width, PagePlan& plan) {
-  if (!SelectPrintFont(kind, width)) return false;
+bool PlanPages(int kind, const ReportBuffer& buffer, PagePlan& plan) {
+  if (!SelectPrintFont(kind, buffer.Width())) return false;
   plan.font = UnsharedPrintFont();
   plan.metrics = CurrentPrinterMetrics();
-  ReportState& report = CurrentReport();
-  StretchCurrentReport(plan.metrics.lineWidth, false);
-  plan.displayWidth = report.displayWidth;
-  plan.leftChars = std::max(0, (plan.metrics.lineWidth - report.displayWidth) / 2);
-  plan.tabs = report.tabs;
+  StretchedLayout layout = StretchReport(kind, buffer, plan.metrics.lineWidth, false);
+  plan.displayWidth = layout.width;
+  plan.leftChars = std::max(0, (plan.metrics.lineWidth - layout.width) / 2);
+  plan.tabs = std::move(layout.tabs);
   return true;
 }
 
@@ -363,7 +362,6 @@ bool BeginFirstPage(int lane, QWidget* owner, int kind, int pages) {
 void PaintLane(int index, int lines) {
   Lane& lane = Behind().lanes[index];
   PrintJob* job = Run().job.get();
-  FastPageCompression fast;
   lane.pages = 1;
   bool painted = false;
   if (index == 0) {
@@ -381,8 +379,9 @@ void PaintLane(int index, int lines) {
   ReleaseUnusedHeap();
 }
 
-// Warns itself when the report (or one before) cannot be printed.
-bool PrintPagesBehind(QWidget* owner, int kind, int lines) {
+// Takes the lines of `buffer`; warns itself when the report (or one before)
+// cannot be printed.
+bool PrintPagesBehind(QWidget* owner, int kind, int lines, ReportBuffer& buffer) {
   BehindState& behind = Behind();
   int index = FreeLane();
   if (!Collect(index) || !behind.failedTitle.empty()) {
@@ -390,9 +389,8 @@ bool PrintPagesBehind(QWidget* owner, int kind, int lines) {
     return false;
   }
   Lane& lane = behind.lanes[index];
-  ReportBuffer& buffer = TheReportBuffer();
   int pages = 0;
-  if (!PlanPages(kind, buffer.Width(), lane.plan) ||
+  if (!PlanPages(kind, buffer, lane.plan) ||
       !BeginFirstPage(index, owner, kind, pages = PagesOf(buffer, lines, lane.plan.metrics.linesPerPage))) {
     DropRunDocument(ReportTitle(kind));
     return false;
@@ -414,10 +412,9 @@ bool PrintPagesBehind(QWidget* owner, int kind, int lines) {
   return true;
 }
 
-bool PrintPages(QWidget* owner, int kind, int lines) {
-  const ReportBuffer& buffer = TheReportBuffer();
+bool PrintPages(QWidget* owner, int kind, int lines, const ReportBuffer& buffer) {
   PagePlan plan;
-  if (!PlanPages(kind, buffer.Width(), plan)) return false;
+  if (!PlanPages(kind, buffer, plan)) return false;
   std::unique_ptr<PrintJob> own;
   PrintJob* job = StartJob(owner, kind, PagesOf(buffer, lines, plan.metrics.linesPerPage), own);
   if (!job) return own ? own->Finish() : false;
@@ -488,29 +485,39 @@ bool PrintBehind::Finish() {
   return ok_;
 }
 
-bool PrintReport(QWidget* owner) {
-  ReportState& report = CurrentReport();
-  ReportBuffer& buffer = TheReportBuffer();
+namespace {
+
+// `own` is the report's buffer when it was handed over, null when lent.
+bool PrintLines(QWidget* owner, const Report& report, ReportBuffer* own) {
+  if (!report.buffer) return false;
+  const ReportBuffer& buffer = *report.buffer;
   int kind = report.kind;
-  int lines = std::min(report.printLines, buffer.LineCount());
-  auto afterPrint = std::move(report.afterPrint);
-  report.printing = true;
+  int requested = report.print ? report.print->lines : report.lines;
+  int lines = std::min(requested, buffer.LineCount());
+  ReportState& state = CurrentReport();
+  state.printing = true;
   bool printed;
-  if (Behind().depth > 0 && RunsIntoOneDocument()) {
-    printed = PrintPagesBehind(owner, kind, lines);
-  } else if (!(printed = PrintPages(owner, kind, lines))) {
+  if (own && Behind().depth > 0 && RunsIntoOneDocument()) {
+    printed = PrintPagesBehind(owner, kind, lines, *own);
+  } else if (!(printed = PrintPages(owner, kind, lines, buffer))) {
     DropRunDocument(ReportTitle(kind));
   }
-  report.printing = false;
-  ClearPrintRequest();
-  SetReportKind(kReportNone);
-  buffer.Clear();
+  state.printing = false;
   std::string error;
-  if (printed && afterPrint && !afterPrint(error)) {
+  if (printed && report.print && report.print->afterPrint && !report.print->afterPrint(error)) {
     ShowTextBox(error, "TALVI", BoxStyle::kExclamationOk);
     return false;
   }
   return printed;
 }
+
+}  // namespace
+
+bool PrintReport(QWidget* owner, Report&& report) {
+  Report taken = std::move(report);
+  return PrintLines(owner, taken, taken.buffer.get());
+}
+
+bool PrintReport(QWidget* owner, const Report& report) { return PrintLines(owner, report, nullptr); }
 
 }  // namespace talvera

@@ -6,6 +6,8 @@ class QWidget;
 
 namespace talvera {
 
+struct Report;
+
 // Selects the print font of `kind`; message 49 when no font gives the kind
 // its width on a line (or there is no printer). Evaluation dialogs call it
 // before building a report for the printer; a report that sets its own
@@ -53,11 +55,16 @@ class PrintBehind {
   bool ok_ = true;
 };
 
-// Prints the requested lines of the report buffer as the current report
-// kind (CurrentReport()), from its second line on: the first is the
-// screen's (reports start with an empty line). On failure or abort a warning names the report.
-// Afterwards the print request and the report kind are cleared and the
-// buffer is emptied. `owner` owns the abort dialog.
-bool PrintReport(QWidget* owner);
+// Prints the lines of `report` its print request names (all it has
+// without one), from its second line on: the first is the screen's
+// (reports start with an empty line). On failure or abort a warning names
+// the report; once printed, the request's afterPrint is taken. `owner` owns
+// the abort dialog.
+//
+// A report handed over is used up; inside a PrintBehind its pages may then
+// be painted behind. A report only lent (the one the report window shows)
+// is printed at once and stays as it was.
+bool PrintReport(QWidget* owner, Report&& report);
+bool PrintReport(QWidget* owner, const Report& report);
 
 }  // namespace talvera

@@ -17,7 +17,7 @@
 #include "core/message.h"
 #include "core/message_numbers.h"
 #include "core/settings.h"
-#include "reports/form_buffer.h"
+#include "core/form_buffer.h"
 #include "reports/printer.h"
 #include "reports/printer_setting.h"
 #include "reports/report_kinds.h"
@@ -184,7 +184,7 @@ bool SchriftDialog::Confirm() {
 
 void ChooseReportFont(QWidget* parent, int kind) {
   const ReportState& report = CurrentReport();
-  if (report.printing || report.printRequested) {
+  if (report.printing) {
     ShowMessage(msg::kStillPrinting);
     return;
   }

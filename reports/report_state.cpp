@@ -13,25 +13,6 @@ ReportState& CurrentReport() {
   return state;
 }
 
-void SetReportKind(int kind) {
-  ReportState& r = CurrentReport();
-  r.kind = kind;
-  r.displayWidth = ReportWidth(kind, TheReportBuffer().Width());
-  r.tabs = TheReportBuffer().TemplateTabs();
-}
-
-void RequestPrint(int lineCount) {
-  CurrentReport().printRequested = true;
-  CurrentReport().printLines = lineCount;
-  CurrentReport().afterPrint = nullptr;
-}
-
-void ClearPrintRequest() {
-  CurrentReport().printRequested = false;
-  CurrentReport().printLines = 0;
-  CurrentReport().afterPrint = nullptr;
-}
-
 PrinterMetrics& CurrentPrinterMetrics() {
   static PrinterMetrics metrics;
   return metrics;
@@ -57,14 +38,10 @@ StretchedLayout Stretch(int width, const std::vector<int>& tabs, int columns) {
   return out;
 }
 
-void StretchCurrentReport(int columns, bool forScreen) {
-  ReportState& r = CurrentReport();
-  r.displayWidth = ReportWidth(r.kind, TheReportBuffer().Width());
-  r.tabs = TheReportBuffer().TemplateTabs();
-  if (forScreen && r.kind == kReportKontenblatt) return;
-  StretchedLayout s = Stretch(r.displayWidth, r.tabs, columns);
-  r.displayWidth = s.width;
-  r.tabs = std::move(s.tabs);
+StretchedLayout StretchReport(int kind, const ReportBuffer& buffer, int columns, bool forScreen) {
+  StretchedLayout unstretched{ReportWidth(kind, buffer.Width()), buffer.TemplateTabs()};
+  if (forScreen && kind == kReportKontenblatt) return unstretched;
+  return Stretch(unstretched.width, unstretched.tabs, columns);
 }
 
 int ChooseAutoFontHeight(int requiredWidth,

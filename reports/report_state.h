@@ -1,6 +1,6 @@
-// What the report window shows and what report builders may read while they
-// lay out a report: the kind, its display width and tab list (both possibly
-// stretched), the print request, and the metrics of the selected print font.
+// Whether a print job runs, the metrics of the selected print font that
+// report builders read while they lay out a report, and the stretching of a
+// report's layout to the width it is shown or printed in.
 #pragma once
 
 #include <functional>
@@ -9,28 +9,15 @@
 
 namespace talvera {
 
+class ReportBuffer;
+
+// The printer is one for the whole program: while a job runs no second one
+// may start.
 struct ReportState {
-  int kind = 0;                // 0: no report
-  int displayWidth = 0;        // the kind's width, or wider after stretching
-  std::vector<int> tabs;       // tab list the renderer uses, in characters
-  bool printRequested = false; // an evaluation chose "Drucker"
-  int printLines = 0;          // how many lines that job prints
-  // Taken once the requested job is printed (the VAT return's posting lock,
-  // which must not stand for a list that was never printed); false with a
-  // German error, which is shown.
-  std::function<bool(std::string& error)> afterPrint;
-  bool printing = false;       // a print job runs; no second one may start
-  std::string journalFirst;    // period dates (DDPPYY) of the journal shown
-  std::string journalLast;
+  bool printing = false;
 };
 
 ReportState& CurrentReport();
-
-// Sets the kind, its width and the tab list of the report buffer's template.
-void SetReportKind(int kind);
-// The print request an evaluation dialog makes when its output is "Drucker".
-void RequestPrint(int lineCount);
-void ClearPrintRequest();
 
 // Results of the last print-font selection, in printer device units.
 struct PrinterMetrics {
@@ -52,9 +39,10 @@ struct StretchedLayout {
   std::vector<int> tabs;
 };
 StretchedLayout Stretch(int width, const std::vector<int>& tabs, int columns);
-// Stretches the current report from its unstretched layout, so stretching
-// twice never compounds. The account sheet is never stretched on the screen.
-void StretchCurrentReport(int columns, bool forScreen);
+// The layout of a report of `kind` in `buffer` spread over `columns`,
+// always from its unstretched layout, so stretching twice never compounds.
+// The account sheet is never stretched on the screen.
+StretchedLayout StretchReport(int kind, const ReportBuffer& buffer, int columns, bool forScreen);
 
 // Print font heights tried when a kind has no configured font, in twips
 // (1/20 point), largest first: 9.5 pt down to 5 pt.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/message.h"
 #include "core/message_numbers.h"
@@ -62,7 +63,7 @@ ReportWindow::ReportWindow(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 void ReportWindow::RebuildFont() {
-  font_ = ScreenReportFont(CurrentReport().kind);
+  font_ = ScreenReportFont(shown_.kind);
   QFontMetricsF metrics(font_, viewport());
   charWidth_ = std::max(1.0, metrics.averageCharWidth());
   lineHeight_ = std::max(1.0, metrics.lineSpacing());
@@ -78,38 +79,51 @@ int ReportWindow::VisibleColumns() const {
   return static_cast<int>(viewport()->width() / charWidth_);
 }
 
-void ReportWindow::ShowReport(int kind, int lineCount) {
-  SetReportKind(kind);
-  RebuildFont();
-  ReportState& report = CurrentReport();
-  if (report.printRequested && kind != kReportNone) {
+void ReportWindow::ShowReport(Report report) {
+  if (report.print && report.kind != kReportNone && report.buffer) {
+    // The window is cleared while the report prints.
+    shown_ = Report{};
     shownLines_ = 0;
+    RebuildFont();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    PrintReport(window());
+    PrintReport(window(), std::move(report));
     QApplication::restoreOverrideCursor();
   } else {
-    shownLines_ = lineCount != 0 ? lineCount + 2 : 0;
-    if (lineCount == 0) SetReportKind(kReportNone);
-    StretchCurrentReport(VisibleColumns(), true);
+    shown_ = !report.Empty() ? std::move(report) : Report{};
+    shownLines_ = shown_.lines != 0 ? shown_.lines + 2 : 0;
+    RebuildFont();
   }
+  StretchedLayout layout = StretchReport(shown_.kind, *shown_.buffer, VisibleColumns(), true);
+  displayWidth_ = layout.width;
+  tabs_ = std::move(layout.tabs);
   horizontalScrollBar()->setValue(0);
   verticalScrollBar()->setValue(0);
   UpdateScrollRanges();
   viewport()->update();
-  emit reportShown(shownLines_ > 0 ? CurrentReport().kind : kReportNone);
+  emit reportShown(shownLines_ > 0 ? shown_.kind : kReportNone);
 }
 
-void ReportWindow::ClearReport() {
-  SetReportKind(kReportNone);
-  TheReportBuffer().Clear();
-  ShowReport(kReportNone, 0);
-}
+void ReportWindow::ShowReport(int kind, int lineCount) { ShowReport(TakeBuiltReport(kind, lineCount)); }
+
+void ReportWindow::ClearReport() { ShowReport(Report{}); }
 
 bool ReportWindow::HandleEscape() {
-  const ReportState& report = CurrentReport();
-  if (report.printing || report.printRequested) return false;
+  if (CurrentReport().printing) return false;
   ClearReport();
   return true;
+}
+
+bool ReportWindow::PrintShown() {
+  if (shownLines_ == 0 || shown_.Empty()) return false;
+  if (CurrentReport().printing) {
+    ShowMessage(msg::kStillPrinting);
+    return false;
+  }
+  if (!PreparePrintFont(shown_.kind, shown_.buffer->Width())) return false;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  bool printed = PrintReport(window(), std::as_const(shown_));
+  QApplication::restoreOverrideCursor();
+  return printed;
 }
 
 void ReportWindow::UpdateScrollRanges() {
@@ -117,7 +131,7 @@ void ReportWindow::UpdateScrollRanges() {
   verticalScrollBar()->setRange(0, std::max(0, shownLines_ - rows + 2));
   verticalScrollBar()->setSingleStep(1);
   verticalScrollBar()->setPageStep(std::max(1, rows));
-  int width = shownLines_ > 0 ? CurrentReport().displayWidth : 0;
+  int width = shownLines_ > 0 ? displayWidth_ : 0;
   horizontalScrollBar()->setRange(0, std::max(0, width - VisibleColumns()));
   horizontalScrollBar()->setSingleStep(kHorizontalLineStep);
   horizontalScrollBar()->setPageStep(kHorizontalPageStep);
@@ -126,15 +140,14 @@ void ReportWindow::UpdateScrollRanges() {
 void ReportWindow::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   painter.setPen(Qt::black);
-  const ReportState& report = CurrentReport();
-  const ReportBuffer& buffer = TheReportBuffer();
-  if (shownLines_ == 0 || report.kind == kReportNone) return;
+  if (shownLines_ == 0 || shown_.Empty()) return;
+  const ReportBuffer& buffer = *shown_.buffer;
 
   LineGeometry geometry = ColumnGeometry();
 
   int top = verticalScrollBar()->value();
   QRect area = event->rect();
-  int offset = FirstBufferLine(report.kind);
+  int offset = FirstBufferLine(shown_.kind);
   int last = std::min(shownLines_, buffer.LineCount() - offset) - 1;
   int first = std::max(0, static_cast<int>(area.top() / lineHeight_) + top - 2);
   last = std::min(last, static_cast<int>(area.bottom() / lineHeight_) + top);
@@ -144,14 +157,13 @@ void ReportWindow::paintEvent(QPaintEvent* event) {
 }
 
 LineGeometry ReportWindow::ColumnGeometry(const QWidget* band) const {
-  const ReportState& report = CurrentReport();
   LineGeometry geometry;
   geometry.font = font_;
   geometry.charWidth = charWidth_;
   geometry.lineHeight = lineHeight_;
-  geometry.width = report.displayWidth;
+  geometry.width = displayWidth_;
   geometry.leftChars = 1 - horizontalScrollBar()->value();
-  geometry.tabs = &report.tabs;
+  geometry.tabs = &tabs_;
   if (band) {
     QPoint text = viewport()->mapToGlobal(QPoint(0, 0));
     QPoint heading = band->mapToGlobal(QPoint(0, 0));
@@ -175,6 +187,13 @@ void ReportWindow::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Escape:
       if (!HandleEscape()) event->ignore();
       return;
+    case Qt::Key_P:
+      if (event->modifiers() != Qt::ControlModifier) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+      }
+      PrintShown();
+      break;
     default: QAbstractScrollArea::keyPressEvent(event); return;
   }
   event->accept();
@@ -215,6 +234,7 @@ void PopUpReportMenu(QWidget* parent, const QPoint& globalPos, bool accountWindo
   add("Debitoren...", kDebitoren);
   add("Kostenstellen...", kKostenstellen);
   menu.addSeparator();
+  add("Drucken", kPrint);
   add("Kopieren in Zwischenablage", kCopy);
   add("Bericht löschen", kClear);
   menu.addSeparator();
@@ -223,11 +243,10 @@ void PopUpReportMenu(QWidget* parent, const QPoint& globalPos, bool accountWindo
   if (chosen && run) run(chosen->data().toInt());
 }
 
-bool CopyReportToClipboard() {
-  const ReportState& report = CurrentReport();
+bool ReportWindow::CopyToClipboard() const {
+  if (shown_.Empty()) return false;
   std::optional<std::string> text =
-      ReportPlainText(TheReportBuffer(), report.kind,
-                      JournalPeriodText(report.journalFirst, report.journalLast));
+      ReportPlainText(*shown_.buffer, shown_.kind, JournalPeriodText(shown_.journalFirst, shown_.journalLast));
   if (!text) {
     ShowMessage(msg::kNoMemoryForCopy);
     return false;

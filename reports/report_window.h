@@ -1,13 +1,17 @@
-// The report window: shows the report buffer in the main frame, scrolled by
-// keys, mouse wheel and scroll bars. The frame hands it each evaluation's
-// line count (ShowReport); when the evaluation asked for the printer, showing
-// means printing.
+// The report window: shows a report in the main frame, scrolled by keys,
+// mouse wheel and scroll bars. The frame hands it each evaluation's report
+// (ShowReport); when the evaluation asked for the printer, showing means
+// printing. The window keeps the report it shows, so "Drucken" prints that
+// very report, whatever was built or printed since.
 #pragma once
 
 #include <QAbstractScrollArea>
 #include <QFont>
 
 #include <functional>
+#include <vector>
+
+#include "reports/report.h"
 
 #include "reports/line_renderer.h"
 
@@ -21,12 +25,26 @@ class ReportWindow : public QAbstractScrollArea {
  public:
   explicit ReportWindow(QWidget* parent = nullptr);
 
-  // Shows `lineCount` lines of the report buffer as report `kind`; 0 lines
-  // clear the window. With a print request the report is printed instead.
+  // Shows the report; an empty one clears the window. With a print
+  // request the report is printed instead, and the window is cleared.
+  void ShowReport(Report report);
+  // The same for `lineCount` lines the builders have just written as a
+  // report of `kind` (TakeBuiltReport).
   void ShowReport(int kind, int lineCount);
   void ClearReport();
   // Esc: clears the report unless a print job runs; true when it cleared.
   bool HandleEscape();
+  // "Drucken" (Ctrl+P): prints the report shown, as it is shown. 54 while
+  // a print job runs, 49 when the print font is too wide; false when
+  // nothing is shown or it was not printed.
+  bool PrintShown();
+  // "Kopieren in Zwischenablage": the shown report as plain text; message
+  // 146 when memory runs out.
+  bool CopyToClipboard() const;
+
+  const Report& Shown() const { return shown_; }
+  int DisplayWidth() const { return displayWidth_; }
+  const std::vector<int>& Tabs() const { return tabs_; }
   // Builds the report font anew from "Font" / "Fontgr" (after "BSSCHRIFT").
   void RebuildFont();
 
@@ -59,6 +77,9 @@ class ReportWindow : public QAbstractScrollArea {
  private:
   void UpdateScrollRanges();
 
+  Report shown_;
+  int displayWidth_ = 0;      // the kind's width, or wider after stretching
+  std::vector<int> tabs_;     // tab list the renderer uses, in characters
   QFont font_;
   double charWidth_ = 8;
   double lineHeight_ = 16;
@@ -73,6 +94,7 @@ enum : int {
   kKreditoren = 3092,
   kDebitoren = 3093,
   kKostenstellen = 10002,
+  kPrint = 3049,
   kCopy = 3071,
   kClear = 3081,
   kQuit = 3032,
@@ -85,9 +107,5 @@ enum : int {
 void PopUpReportMenu(QWidget* parent, const QPoint& globalPos, bool accountWindowsVisible,
                      const std::function<void(int)>& run,
                      const std::function<bool(int)>& enabled = {});
-
-// Copies the shown report to the clipboard as plain text; message 146 when
-// memory runs out.
-bool CopyReportToClipboard();
 
 }  // namespace talvera

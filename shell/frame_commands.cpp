@@ -31,6 +31,7 @@
 #include "users/login_state.h"
 #include "users/users_dialogs.h"
 #include "reports/account_list_dialogs.h"
+#include "posting/posting_list_dialog.h"
 #include "reports/account_sheet_dialogs.h"
 #include "reports/bwa_dialogs.h"
 #include "reports/statement_dialogs.h"
@@ -63,7 +64,7 @@
 #include "reports/print_report.h"
 #include "reports/printer.h"
 #include "reports/report_kinds.h"
-#include "tax/tax_rates.h"
+#include "core/tax_rates.h"
 
 #include "core/mandant/mandant_seams.h"
 #include "core/postable_year.h"
@@ -82,10 +83,18 @@ int RunDialog(MainFrame& frame, Args&&... args) {
   return 0;
 }
 
+// The report an evaluation built goes to the report window, which shows or
+// prints it.
+int ShowEvaluation(MainFrame& frame, std::optional<Report> report) {
+  if (!report) return -1;
+  frame.reportWindow()->ShowReport(std::move(*report));
+  return 0;
+}
+
 template <typename Dialog>
 int RunEvaluationDialog(MainFrame& frame) {
   Dialog dialog(&frame);
-  return RunEvaluation(dialog);
+  return ShowEvaluation(frame, RunEvaluation(dialog));
 }
 
 }  // namespace
@@ -316,6 +325,7 @@ void RegisterCommands(MainFrame& frame) {
     hooks.writeFormPdf = [f](const std::string& path) { return PrintFormToPdf(path, f); };
     UstvaDialog dialog(f, hooks);
     dialog.exec();
+    if (dialog.Result() >= 0) f->reportWindow()->ShowReport(dialog.TakeReport());
     return dialog.Result();
   });
   // Bank and currency administration, each open at most once.
@@ -368,8 +378,10 @@ void RegisterCommands(MainFrame& frame) {
   frame.SetHandler(3045, [f] { return RunEvaluationDialog<BilPerDialog>(*f); });
   frame.SetHandler(3050, [f] { return RunEvaluationDialog<BilEroDialog>(*f); });
   // BWA and analysis: a report, or a chart in its own window.
-  for (int id : {2088, 2089, 2090, 2091}) frame.SetHandler(id, [f, id] { return RunBwa(f, id); });
-  for (int id : {2092, 2093, 2094}) frame.SetHandler(id, [f, id] { return RunAnalyse(f, id); });
+  for (int id : {2088, 2089, 2090, 2091})
+    frame.SetHandler(id, [f, id] { return ShowEvaluation(*f, RunBwa(f, id)); });
+  for (int id : {2092, 2093, 2094})
+    frame.SetHandler(id, [f, id] { return ShowEvaluation(*f, RunAnalyse(f, id)); });
   RegisterYearEndCommands(frame);
   RegisterPostingCommands(frame);
   RegisterAccountCommands(frame);

@@ -49,7 +49,7 @@ class JournalBand : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    PaintJournalBand(painter, rect(), report_->ColumnGeometry(this));
+    PaintJournalBand(painter, rect(), report_->ColumnGeometry(this), report_->Shown());
   }
 
  private:
@@ -114,10 +114,13 @@ MainFrame::MainFrame() {
   });
   connect(report_, &ReportWindow::contextMenuRequested, this, [this](const QPoint& pos) {
     if (CurrentShell().currentMandant == 0) return;
-    PopUpReportMenu(this, pos, CurrentShell().accountWindowsVisible, [this](int id) { RunCommand(id); },
-                    [this](int id) { return CommandEnabled(id); });
+    // "Drucken" belongs to the window: it prints the report shown there.
+    PopUpReportMenu(
+        this, pos, CurrentShell().accountWindowsVisible,
+        [this](int id) { id == reportmenu::kPrint ? void(report_->PrintShown()) : RunCommand(id); },
+        [this](int id) { return id == reportmenu::kPrint ? report_->ShownLines() > 0 : CommandEnabled(id); });
   });
-  SetHandler(3071, [] { return CopyReportToClipboard() ? 0 : -1; });
+  SetHandler(3071, [this] { return report_->CopyToClipboard() ? 0 : -1; });
   SetHandler(3081, [this] {
     report_->ClearReport();
     return 0;
@@ -239,8 +242,7 @@ void MainFrame::RunCommand(int commandId) {
   if (c->changesData) s.dataChanged = true;
   // Everything one command prints to the PDF file goes into one document.
   PrintRun printRun;
-  int result = handlers_[commandId]();
-  if (c->reportKind >= 0 && result >= 0) report_->ShowReport(c->reportKind, result);
+  handlers_[commandId]();
   Refresh();
 }
 
@@ -270,7 +272,7 @@ void MainFrame::EnableOpenItemMenu(bool enable) {
 
 void MainFrame::PlaceReportWindow() {
   QWidget* central = centralWidget();
-  int band = JournalBandVisible() ? JournalBandHeight(report_->LineHeight()) : 0;
+  int band = JournalBandVisible(report_->Shown()) ? JournalBandHeight(report_->LineHeight()) : 0;
   band_->setGeometry(0, 0, central->width(), band);
   band_->setVisible(band > 0);
   report_->setGeometry(-1, band - 1, central->width() + 2, central->height() - band + 2);

@@ -18,7 +18,7 @@
 #include "shell/notifier.h"
 #include "shell/shell_state.h"
 #include "shell/start_screen.h"
-#include "tax/tax_rates.h"
+#include "core/tax_rates.h"
 
 using namespace talvera;
 

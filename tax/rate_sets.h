@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "tax/tax_rates.h"
+#include "core/tax_rates.h"
 
 namespace talvera {
 

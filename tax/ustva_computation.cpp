@@ -16,7 +16,7 @@
 #include "core/record_store.h"
 #include "core/settings.h"
 #include "core/text_helpers.h"
-#include "tax/tax_rates.h"
+#include "core/tax_rates.h"
 
 namespace talvera {
 namespace {

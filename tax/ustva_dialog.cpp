@@ -25,7 +25,7 @@
 #include "core/settings.h"
 #include "core/text_helpers.h"
 #include "core/today.h"
-#include "reports/form_buffer.h"
+#include "core/form_buffer.h"
 #include "reports/report_kinds.h"
 #include "reports/report_state.h"
 #include "tax/evaluation_period_dialog_panel.h"
@@ -336,7 +336,7 @@ bool UstvaDialog::Confirm() {
   }
   std::string error;
   if (!Produce(period, choices, error)) {
-    ClearPrintRequest();
+    report_ = Report{};
     if (error.empty())
       ShowMessage(msg::kUstvaFailed);
     else
@@ -372,15 +372,15 @@ bool UstvaDialog::Produce(const UstvaPeriod& period, const UstvaChoices& choices
   }
   int lines = 0;
   if (!BuildUstvaList(ret, CurrentUstvaHeading(), lines, output == EvaluationPeriodPanel::kPrinter)) return false;
+  report_ = TakeBuiltReport(kReportUstva, lines);
   if (output == EvaluationPeriodPanel::kPrinter) {
     char lockDate[7];
     UstvaLockDate(period, lockDate);
     // The report window prints the list once the dialog has closed; the
     // period is locked when it is printed, as the form and the files are.
-    RequestPrint(lines);
-    CurrentReport().afterPrint = [lock = std::string(lockDate)](std::string& lockError) {
-      return SetPostingLock(lock.c_str(), lockError);
-    };
+    report_.print = PrintRequest{lines, [lock = std::string(lockDate)](std::string& lockError) {
+                                   return SetPostingLock(lock.c_str(), lockError);
+                                 }};
   }
   result_ = lines;
   return true;

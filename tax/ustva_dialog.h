@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "reports/report.h"
 #include "widgets/dialog_kit.h"
 
 class QLabel;
@@ -50,8 +51,12 @@ class UstvaDialog : public TalviDialog {
  public:
   UstvaDialog(QWidget* parent, UstvaDialogHooks hooks);
 
-  // The dialog's result for the report window.
+  // The dialog's result for the report window: the list's lines, 0 when
+  // nothing was produced, -1 when the window has nothing to do.
   int Result() const { return result_; }
+  // The list for the report window, with its print request (and the
+  // posting lock taken once it is printed) when it goes to the printer.
+  Report TakeReport() { return std::move(report_); }
   EvaluationPeriodPanel* Panel() const { return panel_; }
 
   void accept() override;
@@ -84,6 +89,7 @@ class UstvaDialog : public TalviDialog {
   EvaluationPeriodPanel* panel_;
   QLabel* resultLabel_ = nullptr;
   int result_ = -1;
+  Report report_;
   bool closeWithResult_ = false;
 };
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/mandant/company_master.h"
-#include "reports/form_buffer.h"
+#include "core/form_buffer.h"
 #include "tax/ustva_computation.h"
 
 namespace talvera {

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "reports/form_buffer.h"
+#include "core/form_buffer.h"
 #include "tax/ustva_form_sheet.h"
 #include "tax/ustva_lock.h"
 #include "tax/ustva_period.h"

@@ -52,6 +52,20 @@ inline constexpr Field kDebitAccount = Account("debit_account", 18);
 inline constexpr Field kCreditAccount = Account("credit_account", 26);
 inline constexpr Field kTaxAccount = Account("tax_account", 34);
 inline constexpr Field kFlags = UInt16("flags", 42);
+// Bits of kFlags.
+enum JournalFlag : unsigned {
+  kCarryForwardRecord = 2,
+  kClosingPosting = 4,
+  kCollectiveRecord = 8,
+  kReclassification = 0x10,
+  kNegativeGross = 0x20,
+  kFirstOfBooking = 0x40,
+  kSplitOneToMany = 0x80,
+  kSplitManyToOne = 0x100,
+  kSettlementPosting = 0x200,
+  kCancelled = 0x400,  // on the first record of a booking that a storno cancelled
+  kFurtherRecordsUnit = 0x800,
+};
 inline constexpr Field kTaxSideFlags = UInt16("tax_side_flags", 44);
 inline constexpr Field kTaxClass = Byte("tax_class", 46);
 inline constexpr Field kVoucherNo = Text("voucher_no", 47, 9);

@@ -55,6 +55,7 @@
 #include "posting/storno_dialog.h"
 #include "recman/recman.h"
 #include "reports/account_list_dialogs.h"
+#include "posting/posting_list_dialog.h"
 #include "reports/bwa_dialogs.h"
 #include "reports/clipboard_text.h"
 #include "reports/print_fixture.h"
@@ -63,6 +64,7 @@
 #include "reports/report_kinds.h"
 #include "reports/report_state.h"
 #include "reports/report_text.h"
+#include "reports/report_window.h"
 #include "reports/statement_dialogs.h"
 #include "shell/frame_commands.h"
 #include "shell/main_frame.h"
@@ -367,8 +369,6 @@ class MonthDialogsTest : public ::testing::Test {
   }
   void TearDown() override {
     TheReportBuffer().Clear();
-    SetReportKind(kReportNone);
-    ClearPrintRequest();
   }
 
   static std::string Pdf() { return *settings_ / "dialog.pdf"; }
@@ -603,8 +603,8 @@ class MonthDialogsTest : public ::testing::Test {
 
   // A report as the screen shows it, in the text talvi-cli prints.
   static std::string ScreenText(int kind) {
-    const ReportState& r = CurrentReport();
-    return ReportFixedText(TheReportBuffer(), kind,
+    const Report& r = frame_->reportWindow()->Shown();
+    return ReportFixedText(*r.buffer, kind,
                            kind == kReportJournal ? JournalPeriodText(r.journalFirst, r.journalLast) : "");
   }
   // Compared with the command line's golden file, never rewritten here.

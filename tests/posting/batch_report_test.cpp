@@ -3,7 +3,7 @@
 // it, and the control total of the gross amounts (119,00 + 500,00 +
 // 238,00 + 119,00 = 976,00).
 #include "batch_fixture.h"
-#include "reports/batch_report.h"
+#include "posting/batch_report.h"
 #include "reports/report_buffer.h"
 #include "reports/report_kinds.h"
 #include "support/golden_report.h"

@@ -26,7 +26,7 @@
 #include "recman/recman.h"
 #include "support/small_mandant.h"
 #include "support/temp_dir.h"
-#include "tax/tax_rates.h"
+#include "core/tax_rates.h"
 
 namespace talvera::testing {
 

@@ -15,6 +15,7 @@
 #include "core/today.h"
 #include "print_fixture.h"
 #include "reports/account_list_dialogs.h"
+#include "posting/posting_list_dialog.h"
 #include "reports/print_report.h"
 #include "reports/printer.h"
 #include "reports/printer_setting.h"
@@ -37,7 +38,7 @@ class AccountListDialogsTest : public talvera::testing::FixedMandantPrintTest {
     if (HasFatalFailure()) return;
     ForgetPeriodChoice();
   }
-  static std::string ReportText() { return BufferText(); }
+
 };
 
 struct ReportCase {
@@ -87,10 +88,10 @@ TEST_F(AccountListDialogsTest, EveryListShowsAndPrints) {
     std::unique_ptr<EvaluationDialog> screen(c.make());
     screen->accept();
     ASSERT_GT(screen->Lines(), 0);
-    EXPECT_NE(ReportText().find(c.screenText), std::string::npos);
+    EXPECT_NE(BufferText(screen->BuiltReport()).find(c.screenText), std::string::npos);
     ReportWindow window;
     window.resize(800, 400);
-    window.ShowReport(c.kind, screen->Lines());
+    window.ShowReport(screen->TakeReport());
     EXPECT_EQ(window.ShownLines(), screen->Lines() + 2);
 
     if (!HavePoppler()) continue;
@@ -98,8 +99,8 @@ TEST_F(AccountListDialogsTest, EveryListShowsAndPrints) {
     printer->SetChecked(evalids::kPrinter, true);
     printer->accept();
     ASSERT_GT(printer->Lines(), 0);
-    EXPECT_TRUE(CurrentReport().printRequested);
-    window.ShowReport(c.kind, printer->Lines());  // a print request prints
+    EXPECT_TRUE(printer->BuiltReport().print);
+    window.ShowReport(printer->TakeReport());  // a print request prints
     EXPECT_NE(PdfText().find(c.printedText), std::string::npos) << PdfText();
   }
   EXPECT_TRUE(messages_.shown.empty());

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "posting/journal_search.h"
+#include "core/journal_search.h"
 #include "posting/opening_posting.h"
 #include "reports/chart_of_accounts.h"
 #include "reports/closing_overview.h"

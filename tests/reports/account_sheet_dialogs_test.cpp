@@ -50,12 +50,12 @@ TEST_F(AccountSheetDialogsTest, BrowserMovesByMonthAndAccount) {
   d.runBrowser = [&](SheetBrowserDialog& b) {
     ran = true;
     EXPECT_EQ(b.Account().number, "   1200");
-    EXPECT_EQ(b.Window()->ShownLines(), TheReportBuffer().LineCount());
-    EXPECT_NE(BufferText().find("Zahlung Lieferant"), std::string::npos);
+    EXPECT_EQ(b.Window()->ShownLines(), b.Window()->Shown().buffer->LineCount());
+    EXPECT_NE(BufferText(b.Window()->Shown()).find("Zahlung Lieferant"), std::string::npos);
     EXPECT_NE(b.AccountText().toStdString().find("01.03.1996 - 31.03.1996"), std::string::npos);
     ASSERT_TRUE(b.MoveMonth(1));  // April: no postings, the sheet still shows
     EXPECT_STREQ(b.Options().first, "010416");
-    EXPECT_NE(BufferText().find("Saldovortrag"), std::string::npos);
+    EXPECT_NE(BufferText(b.Window()->Shown()).find("Saldovortrag"), std::string::npos);
     ASSERT_TRUE(b.MoveMonth(-1));
     ASSERT_TRUE(b.MoveMonth(-1));
     ASSERT_TRUE(b.MoveMonth(-1));  // January
@@ -112,7 +112,6 @@ TEST_F(AccountSheetDialogsTest, SheetsOfARangePrintIntoOnePdf) {
                                "KoSt1", "Summe Umsätze", "erstellt am 20.12.1996"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   EXPECT_EQ(text.find("Konto: 1590"), std::string::npos);
-  EXPECT_FALSE(CurrentReport().printRequested);
 
   KtoBlaDialog empty(nullptr);
   empty.SetFieldText(ktobla::kFrom, "4900");

@@ -64,24 +64,24 @@ TEST_F(BwaDialogsTest, TextReportShowsAndPrints) {
   screen->accept();
   ASSERT_GT(screen->Lines(), 0);
   EXPECT_FALSE(screen->Chart());
-  std::string text = BufferText();
+  std::string text = BufferText(screen->BuiltReport());
   EXPECT_NE(text.find("gesamt (kum.) / Aufwendungen"), std::string::npos) << text;
   EXPECT_NE(text.find("-46,88 %"), std::string::npos);
   ReportWindow window;
   window.resize(800, 400);
-  window.ShowReport(kReportAnalyse, screen->Lines());
+  window.ShowReport(screen->TakeReport());
   EXPECT_EQ(window.ShownLines(), screen->Lines() + 2);
 
   AnalyseDialog analyse(nullptr, 2093);
   analyse.accept();
-  EXPECT_NE(BufferText().find("Umlaufverm"), std::string::npos);
+  EXPECT_NE(BufferText(analyse.BuiltReport()).find("Umlaufverm"), std::string::npos);
 
   if (!HavePoppler()) return;
   auto printer = WholeAgainstCosts();
   printer->SetChecked(evalids::kPrinter, true);
   printer->accept();
   ASSERT_GT(printer->Lines(), 0);
-  window.ShowReport(kReportAnalyse, printer->Lines());
+  window.ShowReport(printer->TakeReport());
   EXPECT_NE(PdfText().find("Muster GmbH"), std::string::npos) << PdfText();
   EXPECT_NE(PdfText().find("-46,88 %"), std::string::npos) << PdfText();
   EXPECT_TRUE(messages_.shown.empty());

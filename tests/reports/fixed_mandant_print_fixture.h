@@ -9,6 +9,7 @@
 #include "print_fixture.h"
 #include "reports/printer.h"
 #include "reports/printer_setting.h"
+#include "reports/report.h"
 #include "reports/report_buffer.h"
 #include "reports/report_kinds.h"
 #include "reports/report_state.h"
@@ -27,18 +28,17 @@ class FixedMandantPrintTest : public FixedMandantTest {
   }
   void TearDown() override {
     TheReportBuffer().Clear();
-    SetReportKind(kReportNone);
-    ClearPrintRequest();
     FixedMandantTest::TearDown();
   }
   std::string pdf() const { return settings_ / "out.pdf"; }
   std::string PdfText() const { return RunCommand("pdftotext -layout '" + pdf() + "' -"); }
-  // The report buffer as text, a line each.
-  static std::string BufferText() {
+  // A report's lines as text, a line each.
+  static std::string BufferText(const ReportBuffer& buffer) {
     std::string all;
-    for (int i = 0; i < TheReportBuffer().LineCount(); ++i) all += std::string(TheReportBuffer().Line(i)) + "\n";
+    for (int i = 0; i < buffer.LineCount(); ++i) all += std::string(buffer.Line(i)) + "\n";
     return all;
   }
+  static std::string BufferText(const Report& report) { return BufferText(*report.buffer); }
 };
 
 }  // namespace talvera::testing

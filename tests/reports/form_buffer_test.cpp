@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "reports/form_buffer.h"
+#include "core/form_buffer.h"
 #include "reports/printer_setting.h"
 
 using namespace talvera;

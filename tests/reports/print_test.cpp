@@ -17,11 +17,12 @@
 #include <vector>
 
 #include "print_fixture.h"
-#include "reports/form_buffer.h"
+#include "core/form_buffer.h"
 #include "reports/print_form.h"
 #include "reports/print_job.h"
 #include "reports/print_list_box.h"
 #include "reports/print_report.h"
+#include "reports/report.h"
 #include "reports/report_buffer.h"
 #include "reports/report_kinds.h"
 #include "reports/report_state.h"
@@ -74,9 +75,7 @@ TEST_F(PrintTest, ReportOfSeveralPagesGoesToPdf) {
   if (!HavePoppler()) GTEST_SKIP() << "pdfinfo/pdftotext (poppler-utils) are not installed";
   ASSERT_TRUE(PreparePrintFont(kReportSaldenliste));
   int lines = BuildThreePageTrialBalance();
-  SetReportKind(kReportSaldenliste);
-  RequestPrint(lines);
-  ASSERT_TRUE(PrintReport(nullptr));
+  ASSERT_TRUE(PrintReport(nullptr, TakeBuiltReportToPrint(kReportSaldenliste, lines)));
   EXPECT_TRUE(messages_.shown.empty());
   EXPECT_EQ(PdfPages(), 4);
   std::string text = PdfText();
@@ -86,9 +85,7 @@ TEST_F(PrintTest, ReportOfSeveralPagesGoesToPdf) {
   // The last account of the overlong page is there too.
   int last = 3000 + CurrentPrinterMetrics().linesPerPage + 4;
   EXPECT_NE(text.find("Konto " + std::to_string(last)), std::string::npos);
-  // Printing ends the report: request, kind and buffer are gone.
-  EXPECT_FALSE(CurrentReport().printRequested);
-  EXPECT_EQ(CurrentReport().kind, kReportNone);
+  // The report was handed over: nothing is left in the builders' buffer.
   EXPECT_EQ(TheReportBuffer().LineCount(), 0);
 }
 
@@ -134,9 +131,7 @@ TEST_F(PrintTest, WithoutAnyPrinterReportsGoToPdfFilesInTheDocumentsDirectory) {
   auto print = [](int kind) {
     EXPECT_TRUE(PreparePrintFont(kind));
     int lines = BuildThreePageTrialBalance();
-    SetReportKind(kind);
-    RequestPrint(lines);
-    return PrintReport(nullptr);
+    return PrintReport(nullptr, TakeBuiltReportToPrint(kind, lines));
   };
   const std::string name = std::string(ReportTitle(kReportSaldenliste)) + ".pdf";
   const std::string file = documents + "/TALVERA/" + name;
@@ -182,9 +177,7 @@ TEST_F(PrintTest, AFailedJobIsReportedWithTheReportTitle) {
   UsePdf((dir_ / "missing-directory") + "/out.pdf");
   ASSERT_TRUE(BeginReport("TQANAOBJ", "TQANATAB"));
   AddTextLine("\1Analyse");
-  SetReportKind(kReportAnalyse);
-  RequestPrint(1);
-  EXPECT_FALSE(PrintReport(nullptr));
+  EXPECT_FALSE(PrintReport(nullptr, TakeBuiltReportToPrint(kReportAnalyse, 1)));
   ASSERT_EQ(messages_.shown.size(), 1u);
   EXPECT_EQ(messages_.shown[0].text, "Analyse konnte nicht gedruckt werden.");
   EXPECT_EQ(messages_.shown[0].title, "TALVI");
@@ -226,9 +219,7 @@ TEST_F(PrintTest, PagesAreCountedAsTheBuilderCountsThem) {
   AddTextLine("\1Zweite Seite");
   AddEmptyLine();
   AddPageBreak();
-  SetReportKind(kReportSaldenliste);
-  RequestPrint(TheReportBuffer().LineCount());
-  ASSERT_TRUE(PrintReport(nullptr));
+  ASSERT_TRUE(PrintReport(nullptr, TakeBuiltReportToPrint(kReportSaldenliste, TheReportBuffer().LineCount())));
   EXPECT_EQ(PdfPages(), 2);
   std::string text = PdfText();
   EXPECT_EQ(text.find("Nur auf dem Bildschirm"), std::string::npos);
@@ -266,9 +257,7 @@ TEST_F(PrintTest, ARunOfReportsGoesIntoOnePdf) {
           AddTextLine("\1Blatt " + std::to_string(k) + " Seite " + std::to_string(page));
           AddPageBreak();
         }
-        SetReportKind(kReportKontenblatt);
-        RequestPrint(TheReportBuffer().LineCount());
-        ASSERT_TRUE(PrintReport(nullptr));
+        ASSERT_TRUE(PrintReport(nullptr, TakeBuiltReportToPrint(kReportKontenblatt, TheReportBuffer().LineCount())));
         EXPECT_EQ(TheReportBuffer().LineCount(), 0);
       }
       if (painter) EXPECT_TRUE(painter->Finish());
@@ -299,9 +288,7 @@ bool PrintSheet(const std::string& name, int pages) {
     AddTextLine("\1" + name + " Seite " + std::to_string(page));
     AddPageBreak();
   }
-  SetReportKind(kReportKontenblatt);
-  RequestPrint(TheReportBuffer().LineCount());
-  return PrintReport(nullptr);
+  return PrintReport(nullptr, TakeBuiltReportToPrint(kReportKontenblatt, TheReportBuffer().LineCount()));
 }
 
 // A run that cannot write its file, or that the user aborts, warns once

@@ -221,29 +221,24 @@ TEST(ReportStretch, FactorIsCappedAndSmallGainsAreIgnored) {
   }
 }
 
-TEST(ReportStretch, CurrentReportStretchesFromItsTemplateAndNeverTheSheetOnScreen) {
+TEST(ReportStretch, AReportStretchesFromItsTemplateAndNeverTheSheetOnScreen) {
+  const ReportBuffer& buffer = TheReportBuffer();
   ASSERT_TRUE(BeginReport("TQKSALOBJ0", "TQKSALTAB0"));
-  SetReportKind(2);
-  StretchCurrentReport(140, true);
-  StretchCurrentReport(140, true);  // showing again must not stretch twice
-  EXPECT_EQ(CurrentReport().displayWidth, 120);
-  EXPECT_EQ(CurrentReport().tabs, (std::vector<int>{2, 11, 15, 32, 90, 95, 120}));
+  StretchedLayout list = StretchReport(2, buffer, 140, true);
+  EXPECT_EQ(list.width, 120);
+  EXPECT_EQ(list.tabs, (std::vector<int>{2, 11, 15, 32, 90, 95, 120}));
+  // Showing again starts from the template, so it never stretches twice.
+  EXPECT_EQ(StretchReport(2, buffer, 140, true).tabs, list.tabs);
 
   ASSERT_TRUE(BeginReport("TQKBLAOBJ1", "TQKBLATAB1"));
-  SetReportKind(4);
-  StretchCurrentReport(200, true);
-  EXPECT_EQ(CurrentReport().displayWidth, 108);
-  StretchCurrentReport(200, false);  // the printer may
-  EXPECT_EQ(CurrentReport().displayWidth, 162);
+  EXPECT_EQ(StretchReport(4, buffer, 200, true).width, 108);
+  EXPECT_EQ(StretchReport(4, buffer, 200, false).width, 162);  // the printer may
 
   // A narrow variant of a wide kind is shown and stretched at its own width.
   ASSERT_TRUE(BeginReport("TQGUVOBJ0", "TQGUVTAB0"));
   SetReportWidth(56);
-  SetReportKind(6);
-  EXPECT_EQ(CurrentReport().displayWidth, 56);
-  StretchCurrentReport(140, true);
-  EXPECT_EQ(CurrentReport().displayWidth, 84);
-  SetReportKind(0);
+  EXPECT_EQ(StretchReport(6, buffer, 0, true).width, 56);
+  EXPECT_EQ(StretchReport(6, buffer, 140, true).width, 84);
   TheReportBuffer().Clear();
 }
 

@@ -13,28 +13,31 @@
 #include "print_fixture.h"
 #include "reports/journal_band.h"
 #include "reports/line_renderer.h"
+#include "reports/print_report.h"
+#include "reports/report.h"
 #include "reports/report_buffer.h"
 #include "reports/report_kinds.h"
 #include "reports/report_state.h"
 #include "reports/report_window.h"
 
 using namespace talvera;
+using talvera::testing::HavePoppler;
 using talvera::testing::PrintTest;
 
 namespace {
 
-int BuildAnalysis(int rows) {
+int BuildAnalysis(int rows, const std::string& word = "Zeile") {
   EXPECT_TRUE(BeginReport("TQANAOBJ", "TQANATAB"));
   for (int i = 0; i < rows; ++i) {
-    SetFieldSlot(0, "Zeile " + std::to_string(i));
+    SetFieldSlot(0, word + " " + std::to_string(i));
     AddTemplateLine();
   }
   EndReport();
   return rows;
 }
 
-void Press(QWidget* w, int key) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+void Press(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
   QApplication::sendEvent(w, &press);
 }
 
@@ -63,33 +66,66 @@ TEST_F(ReportWindowTest, ShowsScrollsAndClearsOnEscape) {
   window_.grab();  // paints every visible line
 
   Press(&window_, Qt::Key_Escape);
-  EXPECT_EQ(CurrentReport().kind, kReportNone);
+  EXPECT_EQ(window_.Shown().kind, kReportNone);
   EXPECT_EQ(window_.ShownLines(), 0);
   // Copying becomes possible, then impossible again.
   EXPECT_EQ(shown, (std::vector<int>{kReportAnalyse, kReportNone}));
 }
 
-TEST_F(ReportWindowTest, EscapeKeepsAReportThatIsToBePrinted) {
+TEST_F(ReportWindowTest, EscapeKeepsTheReportWhileAPrintJobRuns) {
   window_.ShowReport(kReportAnalyse, BuildAnalysis(3));
-  RequestPrint(3);
+  CurrentReport().printing = true;
   EXPECT_FALSE(window_.HandleEscape());
-  EXPECT_EQ(CurrentReport().kind, kReportAnalyse);
-  ClearPrintRequest();
+  CurrentReport().printing = false;
+  EXPECT_EQ(window_.Shown().kind, kReportAnalyse);
 }
 
 TEST_F(ReportWindowTest, ShowingAPrintRequestPrintsInsteadOfShowing) {
   int lines = BuildAnalysis(5);
-  RequestPrint(lines);
-  window_.ShowReport(kReportAnalyse, lines);
+  window_.ShowReport(TakeBuiltReportToPrint(kReportAnalyse, lines));
   EXPECT_EQ(window_.ShownLines(), 0);
   EXPECT_TRUE(std::filesystem::exists(pdf()));
-  EXPECT_FALSE(CurrentReport().printRequested);
   EXPECT_TRUE(messages_.shown.empty());
+}
+
+// "Drucken" printed the program's one report buffer, which every report
+// built or printed after the shown one had overwritten or emptied.
+TEST_F(ReportWindowTest, DruckenPrintsTheShownReportNotOneBuiltOrPrintedSince) {
+  if (!HavePoppler()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  window_.ShowReport(kReportAnalyse, BuildAnalysis(4, "Zeig"));
+  // Another report is printed meanwhile (a batch list, say) and a third is
+  // being built.
+  ASSERT_TRUE(PrintReport(nullptr, TakeBuiltReportToPrint(kReportAnalyse, BuildAnalysis(3, "Ander"))));
+  BuildAnalysis(6, "Entw");
+  std::filesystem::remove(pdf());
+
+  Press(&window_, Qt::Key_P, Qt::ControlModifier);
+  std::string text = PdfText();
+  EXPECT_NE(text.find("Zeig 3"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Ander"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Entw"), std::string::npos) << text;
+  // The window still shows it and can print it again.
+  EXPECT_EQ(window_.ShownLines(), 6);
+  std::filesystem::remove(pdf());
+  EXPECT_TRUE(window_.PrintShown());
+  EXPECT_NE(PdfText().find("Zeig 1"), std::string::npos);
+  EXPECT_TRUE(messages_.shown.empty());
+  TheReportBuffer().Clear();
+}
+
+TEST_F(ReportWindowTest, DruckenWithNothingShownOrWhilePrintingPrintsNothing) {
+  EXPECT_FALSE(window_.PrintShown());
+  window_.ShowReport(kReportAnalyse, BuildAnalysis(2));
+  CurrentReport().printing = true;
+  EXPECT_FALSE(window_.PrintShown());
+  CurrentReport().printing = false;
+  EXPECT_EQ(messages_.Numbers(), std::vector<int>{54});
+  EXPECT_FALSE(std::filesystem::exists(pdf()));
 }
 
 TEST_F(ReportWindowTest, CopiesTheShownReport) {
   window_.ShowReport(kReportAnalyse, BuildAnalysis(2));
-  ASSERT_TRUE(CopyReportToClipboard());
+  ASSERT_TRUE(window_.CopyToClipboard());
   EXPECT_EQ(QApplication::clipboard()->text(), "Zeile 0\t\t\t\r\nZeile 1\t\t\t\r\n");
   window_.ClearReport();
 }

@@ -102,10 +102,11 @@ TEST_F(StatementDialogsTest, EveryStatementShowsAndPrints) {
     std::unique_ptr<EvaluationDialog> screen(c.make());
     screen->accept();
     ASSERT_GT(screen->Lines(), 0);
-    EXPECT_NE(BufferText().find(c.screenText), std::string::npos) << BufferText();
+    EXPECT_NE(BufferText(screen->BuiltReport()).find(c.screenText), std::string::npos)
+        << BufferText(screen->BuiltReport());
     ReportWindow window;
     window.resize(800, 400);
-    window.ShowReport(c.kind, screen->Lines());
+    window.ShowReport(screen->TakeReport());
     EXPECT_EQ(window.ShownLines(), screen->Lines() + 2);
 
     if (!HavePoppler()) continue;
@@ -114,7 +115,7 @@ TEST_F(StatementDialogsTest, EveryStatementShowsAndPrints) {
     printer->SetChecked(evalids::kPrinter, true);
     printer->accept();
     ASSERT_GT(printer->Lines(), 0);
-    window.ShowReport(c.kind, printer->Lines());
+    window.ShowReport(printer->TakeReport());
     EXPECT_NE(PdfText().find(c.printedText), std::string::npos) << PdfText();
   }
   EXPECT_TRUE(placed_.empty());
@@ -136,7 +137,7 @@ TEST_F(StatementDialogsTest, AccountOnTheUnexpectedSideAsksQuestion204) {
     ASSERT_EQ(messages_.Numbers(), std::vector<int>{204});
     EXPECT_NE(messages_.shown[0].text.find("1000"), std::string::npos);
     ASSERT_GT(d.Lines(), 0);
-    std::string text = BufferText();
+    std::string text = BufferText(d.BuiltReport());
     std::size_t passiva = text.find("Passiva");
     std::size_t cash = text.find("1000 Kasse");
     ASSERT_NE(cash, std::string::npos);

@@ -16,7 +16,7 @@
 #include "recman/recman.h"
 #include "support/temp_dir.h"
 #include "tax/rate_sets.h"
-#include "tax/tax_rates.h"
+#include "core/tax_rates.h"
 
 using namespace talvera;
 

@@ -16,7 +16,7 @@
 #include "reports/print_form.h"
 #include "tax/ustva_upload_file.h"
 
-#include "reports/form_buffer.h"
+#include "core/form_buffer.h"
 #include "reports/print_report.h"
 #include "reports/printer_setting.h"
 #include "reports/report_kinds.h"
@@ -24,6 +24,7 @@
 #include "reports/report_buffer.h"
 #include "reports/report_state.h"
 #include "tax/evaluation_period_dialog_panel.h"
+#include "reports/report.h"
 #include "tax/ustva_dialog.h"
 #include "tax/ustva_fixture.h"
 
@@ -38,7 +39,6 @@ class UstvaDialogTest : public UstvaTest {
     OpenMandant("09.12.2026", "2026", "2025");
     CurrentMandantSettings() = MandantSettings{};
     ForgetPeriodChoice();
-    ClearPrintRequest();
     BookMarch2026();
     hooks_.isAdministrator = [this] { return administrator_; };
     hooks_.editCompanyMaster = [this] { ++masterEdits_; };
@@ -50,7 +50,7 @@ class UstvaDialogTest : public UstvaTest {
     hooks_.preparePrintFont = [] { return true; };
   }
   void TearDown() override {
-    ClearPrintRequest();
+    report_ = Report{};
     UstvaTest::TearDown();
   }
 
@@ -80,10 +80,12 @@ class UstvaDialogTest : public UstvaTest {
     d.Radio(outputId)->setChecked(true);
     d.accept();
     result = d.Result();
+    report_ = d.TakeReport();
     return d.result() == QDialog::Accepted;
   }
 
   UstvaDialogHooks hooks_;
+  Report report_;  // what the dialog hands to the report window
   bool administrator_ = false;
   int masterEdits_ = 0;
   int formsPrinted_ = 0;
@@ -92,9 +94,9 @@ class UstvaDialogTest : public UstvaTest {
 TEST_F(UstvaDialogTest, ScreenListNeverLocks) {
   int result = 0;
   Run(3, kScreen, result);
-  EXPECT_EQ(result, TheReportBuffer().LineCount());
+  EXPECT_EQ(result, report_.buffer->LineCount());
   EXPECT_GT(result, 50);
-  EXPECT_FALSE(CurrentReport().printRequested);
+  EXPECT_FALSE(report_.print);
   EXPECT_EQ(CurrentMandantSettings().buchungssperre, "");
   EXPECT_TRUE(messages_.shown.empty());
   EXPECT_EQ(WorkingYear(), "2026");
@@ -155,20 +157,16 @@ TEST_F(UstvaDialogTest, PrintingLocksOnceAndNeverBack) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.month);
     messages_.Clear();
-    ClearPrintRequest();
     int result = 0;
     Run(s.month, kPrinter, result);
     EXPECT_EQ(messages_.Numbers(), s.messages);
-    EXPECT_TRUE(CurrentReport().printRequested);
-    EXPECT_EQ(CurrentReport().printLines, result);
-    // What the report window does with a print request, or another report instead.
-    if (s.printed) {
-      SetReportKind(kReportUstva);
-      ASSERT_TRUE(PrintReport(nullptr));
-    } else {
-      RequestPrint(1);
-      ClearPrintRequest();
-    }
+    ASSERT_TRUE(report_.print);
+    EXPECT_EQ(report_.print->lines, result);
+    // What the report window does with a print request, or the list is dropped.
+    if (s.printed)
+      ASSERT_TRUE(PrintReport(nullptr, std::move(report_)));
+    else
+      report_ = Report{};
     EXPECT_EQ(CurrentMandantSettings().buchungssperre, s.lock);
     EXPECT_EQ(ReadSetting("Buchungssperre"), s.lock);
   }
@@ -183,8 +181,7 @@ TEST_F(UstvaDialogTest, PrintedListGoesToPdf) {
   int result = 0;
   ASSERT_TRUE(Run(3, kPrinter, result));
   // What the report window does with a print request.
-  SetReportKind(kReportUstva);
-  ASSERT_TRUE(PrintReport(nullptr));
+  ASSERT_TRUE(PrintReport(nullptr, std::move(report_)));
   ASSERT_TRUE(std::filesystem::exists(pdf));
   if (!HavePoppler()) GTEST_SKIP() << "pdftotext is not installed";
   std::string text = RunCommand("pdftotext -layout '" + pdf + "' -");
@@ -197,7 +194,7 @@ TEST_F(UstvaDialogTest, CancelOnTheLockWarningChangesNothing) {
   int result = 0;
   EXPECT_FALSE(Run(3, kPrinter, result));
   EXPECT_EQ(messages_.Numbers(), std::vector<int>{804});
-  EXPECT_FALSE(CurrentReport().printRequested);
+  EXPECT_FALSE(report_.print);
   EXPECT_EQ(CurrentMandantSettings().buchungssperre, "");
 }
 

@@ -24,7 +24,7 @@
 #include "recman/recman.h"
 #include "support/small_mandant.h"
 #include "support/temp_dir.h"
-#include "tax/tax_rates.h"
+#include "core/tax_rates.h"
 #include "tax/ustva_computation.h"
 #include "tax/ustva_list.h"
 

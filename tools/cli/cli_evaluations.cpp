@@ -25,7 +25,7 @@
 #include "core/structure_file.h"
 #include "reports/statement_report.h"
 #include "reports/trial_balance.h"
-#include "reports/form_buffer.h"
+#include "core/form_buffer.h"
 #include "tax/ustva_computation.h"
 #include "tax/ustva_list.h"
 #include "tax/ustva_lock.h"

@@ -13,7 +13,7 @@
 #include "core/settings.h"
 #include "posting/booking_currency.h"
 #include "recman/recman.h"
-#include "tax/tax_rates.h"
+#include "core/tax_rates.h"
 
 namespace talvera::cli {
 

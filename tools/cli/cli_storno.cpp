@@ -6,7 +6,7 @@
 #include "core/field_readers.h"
 #include "core/mandant_values.h"
 #include "core/record_store.h"
-#include "posting/journal_search.h"
+#include "core/journal_search.h"
 #include "posting/posting_state.h"
 #include "posting/storno.h"
 #include "tools/cli/cli_session.h"

@@ -34,6 +34,7 @@
 #include "reports/print_report.h"
 #include "reports/printer.h"
 #include "reports/printer_setting.h"
+#include "reports/report.h"
 #include "reports/report_state.h"
 #include "tools/cli/cli_evaluations.h"
 #include "tools/cli/cli_session.h"
@@ -178,9 +179,7 @@ class PdfSink : public ReportSink {
   }
   int linesPerPage() const override { return linesPerPage_; }
   bool Emit(int kind, int lines, const std::string&) override {
-    SetReportKind(kind);
-    RequestPrint(lines);
-    return PrintReport(nullptr);
+    return PrintReport(nullptr, TakeBuiltReportToPrint(kind, lines));
   }
   // Into the PDF file, a sheet's pages are painted while the next is built.
   void BeginMany() override { behind_.emplace(); }

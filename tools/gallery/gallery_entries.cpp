@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "posting/booking_texts_dialog.h"
 #include "reports/account_list_dialogs.h"
+#include "posting/posting_list_dialog.h"
 #include "reports/structure_dialogs.h"
 #include "tax/ustva_dialog.h"
 #include "posting/balances_dialog.h"

@@ -22,7 +22,7 @@
 #include "recman/recman.h"
 #include "shell/frame_commands.h"
 #include "shell/shell_state.h"
-#include "tax/tax_rates.h"
+#include "core/tax_rates.h"
 #include "tools/gallery/gallery.h"
 #include "users/user_file.h"
 

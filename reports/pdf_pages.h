@@ -1,9 +1,7 @@
 // Putting PDF documents painted side by side together into one, for a run
 // of reports whose pages were painted by two threads into two documents.
-//
-// Only documents as the printing writes them are understood: one
-// cross-reference table, every object of generation 0, one flat page tree.
-// The objects are copied as they are, renumbered; streams are not touched.
+// The documents are read and written by qpdf; the page contents are copied
+// as they are, not compressed anew.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "posting/journal_search.h"
+#include "core/journal_search.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,15 +8,14 @@
 #include "core/amount.h"
 #include "core/layouts/bube.h"
 #include "core/record_store.h"
-#include "posting/posting_state.h"
 
 namespace talvera {
 namespace {
 
 namespace bube = layouts::bube;
-using posting::kCollectiveRecord;
-using posting::kFirstOfBooking;
-using posting::kFurtherRecordsUnit;
+using bube::kCollectiveRecord;
+using bube::kFirstOfBooking;
+using bube::kFurtherRecordsUnit;
 
 constexpr FileId kByKey = MakeFileId(kSlotBube, 0);
 constexpr FileId kByDebit = MakeFileId(kSlotBube, 1);

@@ -1,4 +1,4 @@
-#include "tax/tax_rates.h"
+#include "core/tax_rates.h"
 
 #include <cstring>
 #include <string>

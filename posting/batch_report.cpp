@@ -1,4 +1,4 @@
-#include "reports/batch_report.h"
+#include "posting/batch_report.h"
 
 #include "core/amount.h"
 #include "core/layouts/bat.h"

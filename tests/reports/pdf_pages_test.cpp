@@ -7,12 +7,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "print_fixture.h"
-#include "reports/page_compression.h"
-#include "reports/pdf_join.h"
+#include "reports/pdf_pages.h"
 #include "support/temp_dir.h"
 
 using namespace talvera;
@@ -124,26 +122,6 @@ TEST_F(PdfJoinTest, WhatCannotBeJoinedLeavesTheOutputAsItWas) {
   std::string error;
   EXPECT_FALSE(JoinPdfParts({Path("a.pdf")}, {{0, 2}}, Path("kein-verzeichnis/out.pdf"), &error));
   EXPECT_FALSE(error.empty());
-}
-
-}  // namespace
-
-namespace {
-
-// Pages painted under FastPageCompression on a thread of their own read the
-// same and take more room: the compression level was chosen by us.
-TEST(PageCompressionTest, PagesPaintedFastReadTheSame) {
-  if (!HavePoppler()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-  talvera::testing::TempDir dir;
-  std::thread([&] { WriteDocument(dir / "normal.pdf", "Seite", 3, 60); }).join();
-  std::thread([&] {
-    FastPageCompression fast;
-    WriteDocument(dir / "fast.pdf", "Seite", 3, 60);
-  }).join();
-  EXPECT_EQ(RunCommand("pdftotext -layout '" + (dir / "fast.pdf") + "' -"),
-            RunCommand("pdftotext -layout '" + (dir / "normal.pdf") + "' -"));
-  EXPECT_GT(std::filesystem::file_size(dir / "fast.pdf"),
-            std::filesystem::file_size(dir / "normal.pdf") + 100);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "reports/form_buffer.h"
+#include "core/form_buffer.h"
 
 #include <cctype>
 #include <cstdlib>
