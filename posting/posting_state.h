@@ -45,6 +45,7 @@ int PeriodOf(const char* date);
 // Messages of the engine.
 enum Message : int {
   kMessageBadRate = 15,
+  kMessageCannotPost = 62,
   kMessageOutsideYears = 83,
   kMessageNoTaxAccount = 92,
   kMessageOpenItemsFailed = 150,

@@ -312,7 +312,7 @@ TEST_F(PostingTest, NotificationsAreSent) {
   static unsigned masks;
   bookings = firstCalls = secondCalls = 0;
   masks = 0;
-  SetBookingListener([](const void*) { ++bookings; });
+  SetBookingListener([](const talvera::Booking&) { ++bookings; });
   // Every balance listener hears every change once, however often it was added.
   BalanceChangeListener first = [](const char*, unsigned mask) {
     masks |= mask;
