@@ -577,31 +577,10 @@ bool PostRecord(void* booking, bool startsBooking, long* postingNumber) {
   return true;
 }
 
-// The options of one call, in force while it lasts (the steps read them).
-class OptionsInForce {
- public:
-  explicit OptionsInForce(const PostingOptions& options) : before_(Options()) {
-    Options().mode = options.mode;
-    Options().suppressCollectiveRecords = options.suppressCollectiveRecords;
-    Options().fromBatch = options.fromBatch;
-  }
-  ~OptionsInForce() {
-    Options().mode = before_.mode;
-    Options().suppressCollectiveRecords = before_.suppressCollectiveRecords;
-    Options().fromBatch = before_.fromBatch;
-  }
-  OptionsInForce(const OptionsInForce&) = delete;
-  OptionsInForce& operator=(const OptionsInForce&) = delete;
-
- private:
-  EngineOptions before_;
-};
-
 PostResult Refused(PostResult result, int message) {
   MessageHold hold;
   ShowMessage(message);
-  result.messages = hold.Take();
-  result.message = message;
+  result.Said(hold.Take());
   result.status = PostStatus::kRefused;
   return result;
 }
@@ -658,11 +637,7 @@ PostResult PostBooking(const Booking& booking, const PostingOptions& options) {
       Booking asPosted;
       if (layouts::DecodeBooking(record, asPosted)) Options().bookingListener(asPosted);
     }
-    result.messages = hold.Take();
-  }
-  if (!result.messages.empty()) {
-    result.message = result.messages.front().number;
-    result.argument = result.messages.front().argument;
+    result.Said(hold.Take());
   }
   result.status = posted ? PostStatus::kPosted : PostStatus::kRefused;
   if (!posted) result.postingNumber = 0;

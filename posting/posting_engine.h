@@ -1,7 +1,7 @@
 // The posting engine: every way a booking is entered ends here.
 //
-// A booking is one record in the layout of the batch file (bat): header
-// fields and up to ten lines. PostBooking writes its journal records into
+// A booking (core/booking.h) is a header and up to ten lines, as the batch
+// file (bat) holds it; the engine works on it in that layout. PostBooking writes its journal records into
 // bube, adds the amounts to the period totals of every account touched
 // (Sachkonten, Kreditoren, Debitoren, tax accounts and the collective
 // accounts of receivables and payables), posts cost centres, writes the
@@ -37,7 +37,8 @@
 //  7. status is kRefused exactly when nothing of the booking is in the
 //     books; messages then says why (message is its first number). A
 //     booking marked skip is kSkipped and changes nothing. kPosted with
-//     messages is a booking in the books whose open items failed (4.).
+//     messages is a booking in the books with something to tell, such as
+//     its failed open items (4.).
 //  8. The engine posts the lines up to the first without a debit account;
 //     a booking of more than ten lines, or with an amount beyond the amount
 //     text's range, is refused as a whole (62, 745).
@@ -81,6 +82,12 @@ struct PostResult {
   Booking booking;                    // as posted (invariant 6)
 
   bool ok() const { return status != PostStatus::kRefused; }
+  // Takes what a posting said; message and argument name the first of it.
+  void Said(std::vector<HeldMessage> said) {
+    messages = std::move(said);
+    message = messages.empty() ? 0 : messages.front().number;
+    argument = messages.empty() ? std::nullopt : messages.front().argument;
+  }
 };
 
 // Posts one booking; see the invariants above.
