@@ -654,24 +654,4 @@ unsigned MissingDeductionAccounts(const Booking& booking) {
   return MissingDeductionAccountsOfRecord(record);
 }
 
-bool PostBooking(void* booking, bool startsBooking, long* postingNumber) {
-  Booking b;
-  if (!layouts::DecodeBooking(booking, b)) {
-    ShowMessage(kMessageCannotPost);
-    return false;
-  }
-  PostingOptions options;
-  options.mode = Options().mode;
-  options.suppressCollectiveRecords = Options().suppressCollectiveRecords;
-  options.fromBatch = Options().fromBatch;
-  options.startsBooking = startsBooking;
-  PostResult result = PostBooking(b, options);
-  ShowPostMessages(result);
-  if (result.status == PostStatus::kPosted) layouts::EncodeBooking(result.booking, booking);
-  if (postingNumber && result.status == PostStatus::kPosted) *postingNumber = result.postingNumber;
-  return result.ok();
-}
-
-unsigned MissingDeductionAccounts(const void* booking) { return MissingDeductionAccountsOfRecord(booking); }
-
 }  // namespace talvera

@@ -102,16 +102,6 @@ void ShowPostMessages(const PostResult& result);
 // open items (invariant 4): a caller that must not lose them asks first.
 unsigned MissingDeductionAccounts(const Booking& booking);
 
-// The former calls, kept while their callers move over: the mode and the
-// options as global settings, the booking as a bat record that is changed
-// in place, messages shown at once.
-void SetPostingMode(PostingMode mode);
-PostingMode CurrentPostingMode();
-void SetSuppressCollectiveRecords(bool suppress);
-void SetPostingFromBatch(bool fromBatch);
-bool PostBooking(void* booking, bool startsBooking, long* postingNumber = nullptr);
-unsigned MissingDeductionAccounts(const void* booking);
-
 // Adds `amount` to the account's total of the posting date's period and
 // side (0 debit, 1 credit). kind 0: looked up. Outputs may be null.
 bool UpdateAccountTotals(const char* account, int kind, int side, const char* amount,
