@@ -1,12 +1,13 @@
 // The posting engine: every way a booking is entered ends here.
 //
 // A booking (core/booking.h) is a header and up to ten lines, as the batch
-// file (bat) holds it; the engine works on it in that layout. PostBooking writes its journal records into
-// bube, adds the amounts to the period totals of every account touched
-// (Sachkonten, Kreditoren, Debitoren, tax accounts and the collective
-// accounts of receivables and payables), posts cost centres, writes the
-// reverse-charge record, an attached bank transfer and the open items, and
-// afterwards carries a previous-year booking into the current year.
+// file (bat) holds it; the engine works on it in that layout. PostBooking
+// writes its journal records into bube, adds the amounts to the period
+// totals of every account touched (Sachkonten, Kreditoren, Debitoren, tax
+// accounts and the collective accounts of receivables and payables), posts
+// cost centres, writes the reverse-charge record, an attached bank transfer
+// and the open items, and afterwards carries a previous-year booking into
+// the current year.
 //
 // Invariants the engine keeps:
 //  1. A booking is wholly in the books or not at all: its journal records,
