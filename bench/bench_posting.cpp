@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "core/layouts/bat.h"
+#include "core/layouts/bat_booking.h"
 #include "core/layouts/create_file.h"
 #include "core/layouts/kore.h"
 #include "core/layouts/personal.h"
@@ -179,7 +180,12 @@ void MakeBooking(int n, std::vector<char>& r) {
 
 bool Post(int n, std::vector<char>& record, const MessageRecorder& messages) {
   MakeBooking(n, record);
-  if (PostBooking(record.data(), true)) return true;
+  // As every caller does: the record read into a Booking, then posted.
+  Booking booking;
+  PostResult result;
+  if (layouts::DecodeBooking(record.data(), booking)) result = PostBooking(booking, {});
+  ShowPostMessages(result);
+  if (result.ok()) return true;
   std::fprintf(stderr, "bench-posting: booking %d refused", n);
   if (!messages.shown.empty()) std::fprintf(stderr, ": %s", messages.shown.back().text.c_str());
   std::fprintf(stderr, "\n");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/layouts/bat.h"
+#include "core/layouts/bat_booking.h"
 #include "core/layouts/create_file.h"
 #include "core/message_recorder.h"
 #include "core/record_store.h"
@@ -62,7 +63,8 @@ bool PostMonth(int bookings) {
     layouts::SetNumber(r.data(), F(bl::kTaxSide), vendor ? 2 : taxed ? 1 : 0);
     layouts::SetNumber(r.data(), F(bl::kTaxClass), taxed || vendor ? 2 : 0);
     layouts::SetRawText(r.data(), F(bl::kRate), taxed || vendor ? "19,00" : "00,00");
-    if (!PostBooking(r.data(), true)) return false;
+    Booking booking;
+    if (!layouts::DecodeBooking(r.data(), booking) || !PostBooking(booking, {}).ok()) return false;
   }
   return Transaction(kEnd);
 }

@@ -1,4 +1,5 @@
 #include "core/message.h"
+#include "core/message_hold.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,9 +12,13 @@ namespace talvera {
 // The message table as built into the program (generated from resources/messages.txt).
 extern const char kMessageTableSource[];
 
+// Adds a message to the innermost hold (there must be one).
+void HoldMessage(HeldMessage message);
+
 namespace {
 
 MessagePresenter* g_presenter = nullptr;
+MessageHold* g_hold = nullptr;
 std::string g_pendingSuffix;
 int g_lastResult = kIdCancel;
 
@@ -102,8 +107,31 @@ std::string Format(const std::string& text, std::string_view argument) {
   return text;
 }
 
+bool IsQuestion(BoxStyle style) {
+  return style == BoxStyle::kQuestionYesNo || style == BoxStyle::kQuestionYesNoCancel ||
+         style == BoxStyle::kInfoOkCancel || style == BoxStyle::kExclamationOkCancel;
+}
+
+// Under a hold a message is kept with the suffix it would have taken; a
+// question is not asked and counts as declined.
+bool Held(HeldMessage message, BoxStyle style) {
+  message.suffix = std::move(g_pendingSuffix);
+  g_pendingSuffix.clear();
+  HoldMessage(std::move(message));
+  g_lastResult = IsQuestion(style) ? (style == BoxStyle::kQuestionYesNo ? kIdNo : kIdCancel) : kIdOk;
+  return !IsQuestion(style);
+}
+
 bool Show(int number, int controlId, const std::optional<std::string_view>& argument,
           BoxStyle style, bool argumentMessage) {
+  if (g_hold) {
+    HeldMessage m;
+    m.kind = argumentMessage ? HeldMessage::Kind::kArgument : HeldMessage::Kind::kNumbered;
+    m.number = number;
+    if (argument) m.argument = std::string(*argument);
+    m.controlId = controlId;
+    return Held(std::move(m), style);
+  }
   g_lastResult = kIdCancel;
   MessageRequest request;
   request.number = number;
@@ -147,12 +175,47 @@ bool ShowArgumentMessage(int number, int controlId, std::string_view argument) {
 }
 
 bool ShowTextBox(std::string_view text, std::string_view title, BoxStyle style) {
+  if (g_hold) {
+    HeldMessage m;
+    m.kind = HeldMessage::Kind::kTextBox;
+    m.text = std::string(text);
+    m.title = std::string(title);
+    m.style = style;
+    return Held(std::move(m), style);
+  }
   g_lastResult = kIdCancel;
   MessageRequest request;
   request.text = std::string(text);
   request.title = std::string(title);
   request.style = style;
   return Positive(Present(request));
+}
+
+MessageHold::MessageHold() : outer_(g_hold) { g_hold = this; }
+MessageHold::~MessageHold() { g_hold = outer_; }
+
+std::vector<HeldMessage> MessageHold::Take() {
+  std::vector<HeldMessage> out;
+  out.swap(held_);
+  return out;
+}
+
+void HoldMessage(HeldMessage message) { g_hold->held_.push_back(std::move(message)); }
+
+void ShowHeldMessage(const HeldMessage& m) {
+  if (!m.suffix.empty()) SetPendingSuffix(m.suffix);
+  switch (m.kind) {
+    case HeldMessage::Kind::kTextBox: ShowTextBox(m.text, m.title, m.style); break;
+    case HeldMessage::Kind::kArgument: ShowArgumentMessage(m.number, m.controlId, m.argument.value_or("")); break;
+    case HeldMessage::Kind::kNumbered:
+      if (m.argument) ShowMessage(m.number, m.controlId, std::string_view(*m.argument));
+      else ShowMessage(m.number, m.controlId);
+      break;
+  }
+}
+
+void ShowHeldMessages(const std::vector<HeldMessage>& messages) {
+  for (const HeldMessage& m : messages) ShowHeldMessage(m);
 }
 
 void SetPendingSuffix(std::string suffix) { g_pendingSuffix = std::move(suffix); }

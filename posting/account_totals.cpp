@@ -163,10 +163,6 @@ bool PostCostCentre(const char* costCentre, const char* documentDate, const char
   return Update(record, kSlotKore);
 }
 
-void SetPostingMode(PostingMode mode) { Options().mode = mode; }
-PostingMode CurrentPostingMode() { return Options().mode; }
-void SetSuppressCollectiveRecords(bool suppress) { Options().suppressCollectiveRecords = suppress; }
-void SetPostingFromBatch(bool fromBatch) { Options().fromBatch = fromBatch; }
 void SetBalanceChangeListener(BalanceChangeListener listener) {
   Options().balanceListeners.clear();
   if (listener) Options().balanceListeners.push_back(listener);

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "core/layouts/bat.h"
+#include "core/layouts/bat_booking.h"
 #include "core/layouts/stapel.h"
 #include "core/mandant_values.h"
-#include "core/message.h"
+#include "core/message_hold.h"
 #include "core/period_date.h"
 #include "core/record_store.h"
 #include "core/settings.h"
@@ -34,18 +35,16 @@ constexpr int kMessageDateNotMoved = 702;
 constexpr FileId kById = MakeFileId(kSlotBat, 0);
 
 // What a run changes for its duration and gives back on every way out: the
-// engine's batch wording, the working year, and over the creditors'
-// settlement batch the open-item card, which is switched off in memory only
-// (TALVI.INI keeps it, so a crash cannot leave it off).
+// working year, and over the creditors' settlement batch the open-item card,
+// which is switched off in memory only (TALVI.INI keeps it, so a crash
+// cannot leave it off).
 class RunScope {
  public:
   explicit RunScope(int batch) : year_(WorkingYear()), card_(CurrentSettings().opKartei) {
-    SetPostingFromBatch(true);
     if (batch == layouts::stapel::kKreditorSettlementBatch) CurrentSettings().opKartei = 0;
   }
   ~RunScope() {
     CurrentSettings().opKartei = card_;
-    SetPostingFromBatch(false);
     if (!year_.empty() && year_ != WorkingYear()) SwitchWorkingYear(year_);
   }
   RunScope(const RunScope&) = delete;
@@ -86,21 +85,29 @@ enum class Outcome { kPosted, kGone, kFailed };
 // Within an open transaction: reads booking `id` again (another workstation
 // may have posted it meanwhile), deletes it or (recurring) rewrites it one
 // period later, and posts it. notMoved: posted, but its date could not move.
-// A failing engine has taken back the whole transaction.
-Outcome PostAndSettle(long id, bool recurring, bool startsBooking, bool& notMoved) {
+// A failing engine has taken back the whole transaction. What the engine
+// said goes to `said`, for the run to show.
+Outcome PostAndSettle(long id, bool recurring, bool startsBooking, bool& notMoved,
+                      std::vector<HeldMessage>& said) {
   notMoved = false;
   BatchRecord r;
   bool found = false;
   if (!ReadBatchBooking(id, r, found)) return Outcome::kFailed;
   if (!found) return Outcome::kGone;
-  BatchRecord booking = r;  // the engine changes what it posts
+  Booking booking;
+  if (!layouts::DecodeBooking(r.data(), booking)) return Outcome::kFailed;
   if (recurring) {
     notMoved = !MoveOn(r);
     if (!notMoved && !Update(r.data(), kById)) return Outcome::kFailed;
   } else if (!Delete(kSlotBat)) {
     return Outcome::kFailed;
   }
-  return PostBooking(booking.data(), startsBooking) ? Outcome::kPosted : Outcome::kFailed;
+  PostingOptions options;
+  options.startsBooking = startsBooking;
+  options.fromBatch = true;
+  PostResult result = PostBooking(booking, options);
+  said.insert(said.end(), result.messages.begin(), result.messages.end());
+  return result.ok() ? Outcome::kPosted : Outcome::kFailed;
 }
 
 // Reads what a booking needs before it is posted: its document number and
@@ -130,7 +137,9 @@ Outcome PostOne(long id, bool recurring, bool startsBooking, bool& notMoved, std
   if (!open.ok()) return Outcome::kFailed;
   StoreTransaction transaction;
   if (!transaction.began()) return Outcome::kFailed;
-  Outcome outcome = PostAndSettle(id, recurring, startsBooking, notMoved);
+  std::vector<HeldMessage> said;
+  Outcome outcome = PostAndSettle(id, recurring, startsBooking, notMoved, said);
+  ShowHeldMessages(said);
   if (outcome != Outcome::kPosted) return outcome;
   return transaction.Commit() ? Outcome::kPosted : Outcome::kFailed;
 }
@@ -231,9 +240,17 @@ class Run {
     if (!group_.open() && (!SelectYearOf(postingDate.c_str()) || !group_.Begin())) return Fail();
     bool starts = StartsBooking(documentDate);
     bool notMoved = false;
-    Outcome outcome = PostAndSettle(id, recurring_, starts, notMoved);
+    std::vector<HeldMessage> said;
+    Outcome outcome = PostAndSettle(id, recurring_, starts, notMoved, said);
     if (outcome == Outcome::kGone) return true;
-    if (outcome == Outcome::kFailed) return PostAgainAndFail(group_.Abandon());
+    if (outcome == Outcome::kFailed) {
+      // The engine has taken the group back: why is told before the group
+      // is posted again.
+      std::vector<Group::Entry> taken = group_.Abandon();
+      ShowHeldMessages(said);
+      return PostAgainAndFail(taken);
+    }
+    ShowHeldMessages(said);
     group_.Add({id, starts, voucher, notMoved});
     datesPosted_.insert(documentDate);
     if (!ProgressAdvanced(observer_, static_cast<long>(result_.posted + group_.size()))) {

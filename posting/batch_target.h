@@ -22,16 +22,18 @@ class BatchTarget : public BookingTarget {
   bool HasPending() const override { return false; }
   // The booking stored last.
   const void* PendingRecord() const override { return last_.data(); }
-  bool Commit(bool, long& postingNumber) override {
-    postingNumber = 0;
-    return true;
+  // Nothing waits: the booking is in the batch already.
+  PostResult Commit(const PostingOptions&) override {
+    PostResult stored;
+    stored.status = PostStatus::kSkipped;
+    return stored;
   }
   // Stores the booking at the end of the batch, in place of the one taken
   // back when there is one.
   bool Keep(const void* booking) override;
   // Bookings are taken back by their record id (TakeBackBooking).
   bool TakeBack(std::vector<char>&) override { return false; }
-  RecoveredBooking Recover() override { return RecoveredBooking::kNone; }
+  RecoveredBooking Recover(const PostingOptions&) override { return RecoveredBooking::kNone; }
   BookingListEntry KeptEntry() const override;
 
   // Copies booking `id` to `out` and marks it as being corrected. A

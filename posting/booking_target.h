@@ -19,16 +19,18 @@ class BookingTarget {
   // Whether a confirmed booking still waits (it can be taken back).
   virtual bool HasPending() const = 0;
   virtual const void* PendingRecord() const = 0;
-  // Hands the waiting booking on for good; false keeps it waiting (the
-  // failure has been shown). postingNumber receives its first journal
-  // record's number, 0 when the target keeps no journal.
-  virtual bool Commit(bool startsBooking, long& postingNumber) = 0;
+  // Hands the waiting booking on for good, posted with `options`; not ok()
+  // keeps it waiting. The result's messages are the caller's to show; its
+  // postingNumber is the first journal record's number, 0 when the target
+  // keeps no journal.
+  virtual PostResult Commit(const PostingOptions& options) = 0;
   // The confirmed booking starts to wait.
   virtual bool Keep(const void* booking) = 0;
   // Takes the waiting booking back into `out`; false when it stays.
   virtual bool TakeBack(std::vector<char>& out) = 0;
-  // A booking left by an ended program, offered when the dialog opens.
-  virtual RecoveredBooking Recover() = 0;
+  // A booking left by an ended program, offered when the dialog opens
+  // (posted with `options` when the user wants it posted).
+  virtual RecoveredBooking Recover(const PostingOptions& options) = 0;
   // The list entry of the booking just kept.
   virtual BookingListEntry KeptEntry() const { return EntryOfBooking(PendingRecord()); }
 };
@@ -41,13 +43,12 @@ class JournalTarget : public BookingTarget {
 
   bool HasPending() const override { return pending_.has(); }
   const void* PendingRecord() const override { return pending_.record(); }
-  bool Commit(bool startsBooking, long& postingNumber) override {
-    postingNumber = 0;
-    return pending_.Post(startsBooking, &postingNumber);
-  }
+  PostResult Commit(const PostingOptions& options) override { return pending_.Post(options); }
   bool Keep(const void* booking) override { return pending_.Keep(booking); }
   bool TakeBack(std::vector<char>& out) override { return pending_.TakeBack(out); }
-  RecoveredBooking Recover() override { return OfferRecoveredBooking(pending_); }
+  RecoveredBooking Recover(const PostingOptions& options) override {
+    return OfferRecoveredBooking(pending_, options);
+  }
 
  private:
   PendingBooking pending_;

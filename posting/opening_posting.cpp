@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/layouts/bat.h"
+#include "core/layouts/bat_booking.h"
 #include "core/layouts/bube.h"
 #include "core/layouts/sako.h"
 #include "core/mandant_values.h"
@@ -123,7 +124,8 @@ bool CarryEntryForward(const OpeningEntry& e) {
 
 }  // namespace
 
-bool PostOpeningEntry(const OpeningEntry& e) {
+bool PostOpeningEntry(const OpeningEntry& e, const PostingOptions& options) {
+  OptionsInForce inForce(options);
   const MandantValues& m = CurrentMandant();
   std::string year = e.date.size() >= 6 ? std::to_string(1980 + std::atoi(e.date.c_str() + 4)) : "";
   bool previousYear = m.previousYear[0] && year == m.previousYear;
@@ -179,9 +181,15 @@ OpeningEntry OpeningEntryOfBooking(const void* b) {
   return e;
 }
 
-bool PostOpeningBooking(void* booking, bool, long* postingNumber) {
-  if (postingNumber) *postingNumber = 0;
-  return PostOpeningEntry(OpeningEntryOfBooking(booking));
+PostResult PostOpeningBooking(const Booking& booking, const PostingOptions& options) {
+  PostResult result;
+  result.booking = booking;
+  char record[bat::kLayout.recordLength];
+  MessageHold hold;
+  bool posted = layouts::EncodeBooking(booking, record) && PostOpeningEntry(OpeningEntryOfBooking(record), options);
+  result.Said(hold.Take());
+  result.status = posted ? PostStatus::kPosted : PostStatus::kRefused;
+  return result;
 }
 
 }  // namespace talvera

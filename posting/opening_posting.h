@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "posting/posting_engine.h"
+
 namespace talvera {
 
 struct OpeningEntry {
@@ -23,8 +25,8 @@ struct OpeningEntry {
 // record and the collective account's opening balance; when the date lies
 // in the previous year, the carry-forward into the current year as well.
 // Failures are shown (83 outside the open years) and leave the books as
-// they were.
-bool PostOpeningEntry(const OpeningEntry& entry);
+// they were. Of the options, only suppressCollectiveRecords applies.
+bool PostOpeningEntry(const OpeningEntry& entry, const PostingOptions& options = {});
 
 // An entry waits in the opening-postings dialog as a booking record (layout
 // of bat): document number "EB", the account on its side of line 0 against
@@ -33,7 +35,8 @@ bool PostOpeningEntry(const OpeningEntry& entry);
 constexpr int kOpeningRecoveryBatch = -5;
 void OpeningEntryToBooking(const OpeningEntry& entry, void* booking);
 OpeningEntry OpeningEntryOfBooking(const void* booking);
-// Posts a waiting entry (the pending booking's way of posting it).
-bool PostOpeningBooking(void* booking, bool startsBooking, long* postingNumber);
+// Posts a waiting entry (the pending booking's way of posting it): as the
+// engine does, it says nothing itself; its messages are in the result.
+PostResult PostOpeningBooking(const Booking& booking, const PostingOptions& options);
 
 }  // namespace talvera

@@ -202,7 +202,9 @@ bool OpeningPostingDialog::ReadEntry(OpeningEntry& e) {
 
 bool OpeningPostingDialog::PostPending() {
   if (!pending_.has()) return true;
-  if (!pending_.Post(true)) {
+  PostResult result = pending_.Post({});
+  ShowPostMessages(result);
+  if (!result.ok()) {
     ShowMessage(msg::kBookingNotPosted);
     return false;
   }

@@ -8,11 +8,11 @@
 #include <cstring>
 
 #include "core/layouts/bat.h"
+#include "core/layouts/bat_booking.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
 #include "core/record_store.h"
 #include "core/settings.h"
-#include "posting/posting_engine.h"
 
 namespace talvera {
 namespace {
@@ -90,43 +90,53 @@ bool PendingBooking::RemoveRecoveryRecord() {
   return !found || Delete(kSlotBat);
 }
 
-bool PendingBooking::PostInOneTransaction(std::vector<char>& booking, bool startsBooking,
-                                          long* postingNumber) {
+PostResult PendingBooking::PostInOneTransaction(const Booking& booking, const PostingOptions& options) {
+  PostResult refused;
+  refused.booking = booking;
   // The posting year is selected before the transaction begins, so that
   // its files are there before anything is written; an unpostable date
   // is left to the engine's own message.
-  const char* date = layouts::FieldBytes(booking.data(), bat::kPostingDate);
+  const char* date = booking.postingDate.c_str();
   const MandantValues& m = CurrentMandant();
   std::string year = date[0] ? std::to_string(1980 + std::atoi(date + 4)) : "";
   if (!year.empty() && (year == m.currentYear || year == m.previousYear) && !SwitchWorkingYear(year))
-    return false;
+    return refused;
   BatOpen open;
-  if (!open.ok()) return false;
+  if (!open.ok()) return refused;
   if (CurrentSettings().transAus) {
     // Without transactions the booking goes first: a failure between the
     // two leaves a record that is offered again rather than a lost booking.
-    return poster_(booking.data(), startsBooking, postingNumber) && RemoveRecoveryRecord();
+    PostResult result = poster_(booking, options);
+    if (result.ok() && !RemoveRecoveryRecord()) result.status = PostStatus::kRefused;
+    return result;
   }
   StoreTransaction transaction;
-  if (!transaction.began()) return false;
-  if (!RemoveRecoveryRecord()) return false;
+  if (!transaction.began()) return refused;
+  if (!RemoveRecoveryRecord()) return refused;
   // A failing engine has rolled back the whole transaction already.
-  if (!poster_(booking.data(), startsBooking, postingNumber)) return false;
-  return transaction.Commit();
+  PostResult result = poster_(booking, options);
+  if (result.ok() && !transaction.Commit()) result.status = PostStatus::kRefused;
+  return result;
 }
 
-bool PendingBooking::Post(bool startsBooking, long* postingNumber) {
-  if (!has()) return true;
+PostResult PendingBooking::Post(const PostingOptions& options) {
+  PostResult result;
+  result.status = PostStatus::kSkipped;
+  if (!has()) return result;
+  Booking booking;
+  if (!layouts::DecodeBooking(record_.data(), booking)) {
+    result.status = PostStatus::kRefused;
+    return result;
+  }
+  booking.id = 0;
   std::string remembered = WorkingYear();
-  std::vector<char> booking = record_;  // the engine changes what it posts
-  layouts::SetNumber(booking.data(), bat::kId, 0);
-  bool posted = PostInOneTransaction(booking, startsBooking, postingNumber);
-  if (posted) {
+  result = PostInOneTransaction(booking, options);
+  if (result.ok()) {
     record_.clear();
     recoveryId_ = 0;
   }
   if (!remembered.empty() && remembered != WorkingYear()) SwitchWorkingYear(remembered);
-  return posted;
+  return result;
 }
 
 bool PendingBooking::TakeBack(std::vector<char>& out) {
@@ -175,13 +185,15 @@ bool PendingBooking::Recover(bool& found) {
   return true;
 }
 
-RecoveredBooking OfferRecoveredBooking(PendingBooking& pending) {
+RecoveredBooking OfferRecoveredBooking(PendingBooking& pending, const PostingOptions& options) {
   bool found = false;
   if (!pending.Recover(found)) return RecoveredBooking::kFailed;
   if (!found) return RecoveredBooking::kNone;
   std::string voucher = layouts::GetText(pending.record(), bat::kVoucherNo);
   if (!ShowMessage(kMessageOfferRecovered, 0, std::string_view(voucher))) return RecoveredBooking::kPending;
-  if (pending.Post(true)) return RecoveredBooking::kPosted;
+  PostResult result = pending.Post(options);
+  ShowPostMessages(result);
+  if (result.ok()) return RecoveredBooking::kPosted;
   ShowMessage(kMessageCannotPost);
   return RecoveredBooking::kPending;
 }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "posting/posting_engine.h"
+
 namespace talvera {
 
 // The batch number of recovery records; no batch has it.
@@ -23,7 +25,7 @@ constexpr int kPendingId = -4;
 
 // How a pending booking is posted: PostBooking for bookings; the
 // opening-postings dialog keeps its entries pending in the same way.
-using PendingPoster = bool (*)(void* booking, bool startsBooking, long* postingNumber);
+using PendingPoster = PostResult (*)(const Booking& booking, const PostingOptions& options);
 
 class PendingBooking {
  public:
@@ -41,10 +43,12 @@ class PendingBooking {
   // after a reported store failure: nothing is pending then.
   bool Keep(const void* booking);
 
-  // Posts the pending booking (PostBooking) and removes its recovery
-  // record in one transaction, then selects again the working year it
-  // found. On failure it stays pending, with its recovery record.
-  bool Post(bool startsBooking, long* postingNumber = nullptr);
+  // Posts the pending booking (PostBooking with `options`) and removes its
+  // recovery record in one transaction, then selects again the working
+  // year it found. On failure (not ok()) it stays pending, with its
+  // recovery record. Nothing pending: kSkipped. What the posting had to
+  // say is in the result, for the caller to show.
+  PostResult Post(const PostingOptions& options);
 
   // Takes the pending booking back: its recovery record is removed and the
   // record copied to `out`. A settlement booking stays (message 771); false
@@ -58,7 +62,7 @@ class PendingBooking {
 
  private:
   bool RemoveRecoveryRecord();
-  bool PostInOneTransaction(std::vector<char>& booking, bool startsBooking, long* postingNumber);
+  PostResult PostInOneTransaction(const Booking& booking, const PostingOptions& options);
 
   std::string user_;
   PendingPoster poster_;
@@ -70,9 +74,10 @@ class PendingBooking {
 // What the opening entry dialog does with a booking left from a crash.
 enum class RecoveredBooking { kNone, kPosted, kPending, kFailed };
 // Recovers a left-over booking and asks whether to post it now (message
-// 922 naming its document number): "Ja" posts it (failure: message 62, it
-// stays pending), "Nein" leaves it pending in the dialog, where it can be
-// taken back or is posted with the next confirmation.
-RecoveredBooking OfferRecoveredBooking(PendingBooking& pending);
+// 922 naming its document number): "Ja" posts it with `options` (failure:
+// the posting's messages and message 62, it stays pending), "Nein" leaves
+// it pending in the dialog, where it can be taken back or is posted with
+// the next confirmation.
+RecoveredBooking OfferRecoveredBooking(PendingBooking& pending, const PostingOptions& options = {});
 
 }  // namespace talvera

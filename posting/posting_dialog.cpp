@@ -110,7 +110,6 @@ PostingDialog::PostingDialog(QWidget* parent, PostingDialogOptions options)
       geometry_(options.geometry) {
   setWindowTitle(TitleOf(options));
   if (!target_) target_ = std::make_unique<JournalTarget>(options.user);
-  SetPostingMode(mode_);
   if (mode_ == PostingMode::kOrdinary && !sample_) g_open = this;
   BuildControls();
   kg_ = CurrentSettings().kg && mode_ == PostingMode::kOrdinary;
@@ -685,12 +684,16 @@ bool PostingDialog::StartsBooking(const char* date) const {
 bool PostingDialog::PostPending() {
   if (!target_->HasPending()) return true;
   std::string date = layouts::FieldBytes(target_->PendingRecord(), bat::kVoucherDate);
-  long number = 0;
-  if (!target_->Commit(StartsBooking(date.c_str()), number)) {
+  PostingOptions options;
+  options.mode = mode_;
+  options.startsBooking = StartsBooking(date.c_str());
+  PostResult result = target_->Commit(options);
+  ShowPostMessages(result);
+  if (!result.ok()) {
     ShowMessage(msg::kBookingNotPosted);
     return false;
   }
-  list_->model()->MarkPosted(number);
+  list_->model()->MarkPosted(result.postingNumber);
   return true;
 }
 
@@ -814,7 +817,6 @@ bool PostingDialog::End() {
     const char* current = CurrentMandant().currentYear;
     if (current[0] && WorkingYear() != current) SwitchWorkingYear(current);
   }
-  SetPostingMode(PostingMode::kOrdinary);
   if (g_open == this) g_open = nullptr;
   emit ended();
   QDialog::done(QDialog::Accepted);
@@ -853,7 +855,9 @@ void PostingDialog::NewControlTotal() {
 bool PostingDialog::Start() {
   ShowTotal();
   if (sample_) return true;
-  RecoveredBooking recovered = target_->Recover();
+  PostingOptions options;
+  options.mode = mode_;
+  RecoveredBooking recovered = target_->Recover(options);
   std::vector<BookingListEntry> month;
   bool ok = LoadMonthBookings(month_, month);
   list_->model()->SetEntries(std::move(month));

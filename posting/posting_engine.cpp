@@ -10,6 +10,7 @@
 
 #include "core/account_lookup.h"
 #include "core/layouts/bat.h"
+#include "core/layouts/bat_booking.h"
 #include "core/layouts/bube.h"
 #include "core/layouts/sako.h"
 #include "core/mandant_values.h"
@@ -537,9 +538,9 @@ bool PostInTransaction(Posting& p, bool previousYear) {
   return transaction.Commit();
 }
 
-}  // namespace
-
-bool PostBooking(void* booking, bool startsBooking, long* postingNumber) {
+// The whole posting of one bat record (changed in place), under the options
+// in force.
+bool PostRecord(void* booking, bool startsBooking, long* postingNumber) {
   // 1. Posted already.
   if (layouts::GetNumber(booking, bat::kSkip) != 0) return true;
   Posting p;
@@ -573,13 +574,18 @@ bool PostBooking(void* booking, bool startsBooking, long* postingNumber) {
   if (transfer) CloseSlot(kSlotUeberw);
   if (!posted) return false;
 
-  // 14. Tell the dependent applications.
-  if (Field(booking, bat::kSettlementReference)[0] == '\0' && Options().bookingListener)
-    Options().bookingListener(booking);
   return true;
 }
 
-unsigned MissingDeductionAccounts(const void* booking) {
+PostResult Refused(PostResult result, int message) {
+  MessageHold hold;
+  ShowMessage(message);
+  result.Said(hold.Take());
+  result.status = PostStatus::kRefused;
+  return result;
+}
+
+unsigned MissingDeductionAccountsOfRecord(const void* booking) {
   if (layouts::GetNumber(booking, bat::kSkip) != 0 || !WantsOpenItems(booking)) return 0;
   bool allSet = true;
   for (const std::string& account : CurrentMandantSettings().ab)
@@ -606,6 +612,46 @@ unsigned MissingDeductionAccounts(const void* booking) {
     line.classByte = tax.taxed ? tax.classByte : 0;
   }
   return posting::MissingDeductionAccounts(posted);
+}
+
+}  // namespace
+
+PostResult PostBooking(const Booking& booking, const PostingOptions& options) {
+  PostResult result;
+  result.booking = booking;
+  if (booking.lines.size() > static_cast<std::size_t>(Booking::kMaxLines))
+    return Refused(std::move(result), kMessageCannotPost);
+  char record[bat::kLayout.recordLength];
+  if (!layouts::EncodeBooking(booking, record)) return Refused(std::move(result), kMessageSumOverflow);
+  if (booking.skip) {
+    result.status = PostStatus::kSkipped;
+    return result;
+  }
+  bool posted = false;
+  {
+    MessageHold hold;
+    OptionsInForce inForce(options);
+    posted = PostRecord(record, options.startsBooking, &result.postingNumber);
+    // 14. Tell the dependent applications (what they say is the caller's to show).
+    if (posted && booking.settlementReference.empty() && Options().bookingListener) {
+      Booking asPosted;
+      if (layouts::DecodeBooking(record, asPosted)) Options().bookingListener(asPosted);
+    }
+    result.Said(hold.Take());
+  }
+  result.status = posted ? PostStatus::kPosted : PostStatus::kRefused;
+  if (!posted) result.postingNumber = 0;
+  // The record holds what was posted: kinds, tax classes, home amounts.
+  if (posted) layouts::DecodeBooking(record, result.booking);
+  return result;
+}
+
+void ShowPostMessages(const PostResult& result) { ShowHeldMessages(result.messages); }
+
+unsigned MissingDeductionAccounts(const Booking& booking) {
+  char record[bat::kLayout.recordLength];
+  if (!layouts::EncodeBooking(booking, record)) return 0;
+  return MissingDeductionAccountsOfRecord(record);
 }
 
 }  // namespace talvera

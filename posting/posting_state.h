@@ -20,6 +20,30 @@ struct EngineOptions {
 };
 EngineOptions& Options();
 
+// The options of one posting, in force while it lasts (its steps read them).
+class OptionsInForce {
+ public:
+  explicit OptionsInForce(const PostingOptions& options)
+      : mode_(Options().mode),
+        suppress_(Options().suppressCollectiveRecords),
+        fromBatch_(Options().fromBatch) {
+    Options().mode = options.mode;
+    Options().suppressCollectiveRecords = options.suppressCollectiveRecords;
+    Options().fromBatch = options.fromBatch;
+  }
+  ~OptionsInForce() {
+    Options().mode = mode_;
+    Options().suppressCollectiveRecords = suppress_;
+    Options().fromBatch = fromBatch_;
+  }
+  OptionsInForce(const OptionsInForce&) = delete;
+  OptionsInForce& operator=(const OptionsInForce&) = delete;
+
+ private:
+  PostingMode mode_;
+  bool suppress_, fromBatch_;
+};
+
 // Journal flags, declared with the journal layout.
 using enum layouts::bube::JournalFlag;
 
@@ -36,6 +60,7 @@ int PeriodOf(const char* date);
 // catalogue; new code uses msg:: directly.
 enum Message : int {
   kMessageBadRate = msg::kBadPercentage,
+  kMessageCannotPost = msg::kBookingNotPosted,
   kMessageOutsideYears = msg::kDateOutsidePostableYears,
   kMessageNoTaxAccount = msg::kTaxAccountUnknown,
   kMessageOpenItemsFailed = msg::kOpenItemsNotStored,

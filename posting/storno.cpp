@@ -7,6 +7,7 @@
 #include "core/account_lookup.h"
 #include "core/cp1252.h"
 #include "core/layouts/bat.h"
+#include "core/layouts/bat_booking.h"
 #include "core/layouts/bube.h"
 #include "core/layouts/open_item.h"
 #include "core/layouts/sako.h"
@@ -323,7 +324,6 @@ StornoResult CancelBooking(long postingNumber, const std::string& stornoDate) {
         return StornoResult::kHasPayments;
       }
 
-  PostingMode modeBefore = CurrentPostingMode();
   bool posted = false;
   {
     StoreTransaction transaction;
@@ -343,12 +343,19 @@ StornoResult CancelBooking(long postingNumber, const std::string& stornoDate) {
       BuildStorno(records, reverseCharges, stornoDate, b);
       bool hasItems = !debitorItems.empty() || !kreditorItems.empty();
       if (hasItems) layouts::SetNumber(b.data(), bat::kNoOpenItem, 1);
-      SetPostingMode((flags & kClosingPosting)    ? PostingMode::kClosing
-                     : (flags & kReclassification) ? PostingMode::kReclassification
-                                                   : PostingMode::kOrdinary);
-      // The storno's first record starts a booking of its own.
-      ok = PostBooking(b.data(), true);
-      SetPostingMode(modeBefore);
+      Booking storno;
+      ok = layouts::DecodeBooking(b.data(), storno);
+      if (ok) {
+        // Posted as the cancelled booking was; its first record starts a
+        // booking of its own.
+        PostingOptions options;
+        options.mode = (flags & kClosingPosting)    ? PostingMode::kClosing
+                       : (flags & kReclassification) ? PostingMode::kReclassification
+                                                     : PostingMode::kOrdinary;
+        PostResult result = PostBooking(storno, options);
+        ShowPostMessages(result);
+        ok = result.ok();
+      }
       if (ok && hasItems) {
         ok = SwitchWorkingYear(CurrentMandant().currentYear) && DeleteOpenItems(debitorItems, kSlotOpdebi) &&
              DeleteOpenItems(kreditorItems, kSlotOpkred);

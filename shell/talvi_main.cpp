@@ -4,6 +4,8 @@
 #include <QTimer>
 
 #include "accounts/account_store.h"
+#include "core/layouts/bat.h"
+#include "core/layouts/bat_booking.h"
 #include "core/mandant_values.h"
 #include "core/today.h"
 #include "posting/posting_engine.h"
@@ -37,8 +39,9 @@ int main(int argc, char** argv) {
   PrepareMandants();
   InstallCurrencyConversion();
   StartNotifier();
-  SetBookingListener([](const void* booking) {
-    NotifyBooking(booking, CurrentMandant().number, RateTextOfRecord);
+  SetBookingListener([](const Booking& booking) {
+    char record[layouts::bat::kLayout.recordLength];
+    if (layouts::EncodeBooking(booking, record)) NotifyBooking(record, CurrentMandant().number, RateTextOfRecord);
   });
   SetAccountNoticeListener([](int operation, AccountFile file, const void* record) {
     int mandant = CurrentMandant().number;

@@ -14,6 +14,7 @@
 #include "core/layouts/sako.h"
 #include "core/text_helpers.h"
 #include "posting/posting_engine.h"
+#include "support/post_record.h"
 
 namespace talvera::testing {
 namespace {
@@ -437,10 +438,9 @@ TEST_F(CliCommandTest, CheckingFindsACollectiveAccountApartFromItsPersonalAccoun
   layouts::SetNumber(b.data(), line(layouts::bat_line::kTaxSide), 2);
   layouts::SetNumber(b.data(), line(layouts::bat_line::kTaxClass), 2);
   layouts::SetRawText(b.data(), line(layouts::bat_line::kRate), "19,00");
-  SetSuppressCollectiveRecords(true);
-  bool posted = PostBooking(b.data(), true);
-  SetSuppressCollectiveRecords(false);
-  ASSERT_TRUE(posted);
+  PostingOptions import;
+  import.suppressCollectiveRecords = true;
+  ASSERT_TRUE(PostRecord(b.data(), import));
   CloseAll();
   recman::Shutdown();
 

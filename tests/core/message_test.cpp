@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/message.h"
+#include "core/message_hold.h"
 #include "core/message_recorder.h"
 
 using namespace talvera;
@@ -57,6 +57,58 @@ TEST(Message, FocusArgumentAndSuffix) {
   EXPECT_EQ(recorder.shown.back().text, "Sie dürfen in das markierte Feld nur Ziffern eingeben. (80)");
   ShowMessage(3);  // the suffix is used once
   EXPECT_EQ(recorder.shown.back().text, "Sie dürfen in das markierte Feld nur Ziffern eingeben.");
+}
+
+// Held messages are shown later exactly as they would have been shown at
+// once: number, argument, suffix, focus and text boxes alike.
+TEST(Message, HeldMessagesShowLaterAsTheyWouldHaveAtOnce) {
+  auto showAll = [] {
+    ShowMessage(799, 0, std::string_view("   4711"));
+    SetPendingSuffix(" (80)");
+    ShowMessage(3, 1005);
+    ShowArgumentMessage(201, 0, "2026");
+    ShowTextBox("Sonstiger Fehler", "180", BoxStyle::kExclamationOk);
+  };
+  MessageRecorder direct;
+  showAll();
+  std::vector<MessageRequest> atOnce = direct.shown;
+  std::vector<int> focusedAtOnce = direct.focused;
+  direct.Clear();
+
+  std::vector<HeldMessage> held;
+  {
+    MessageHold hold;
+    showAll();
+    held = hold.Take();
+  }
+  EXPECT_TRUE(direct.shown.empty()) << "nothing is shown while held";
+  ASSERT_EQ(held.size(), 4u);
+  EXPECT_EQ(held[0].number, 799);
+  EXPECT_EQ(held[0].argument, "   4711");
+  ShowHeldMessages(held);
+  ASSERT_EQ(direct.shown.size(), atOnce.size());
+  for (std::size_t i = 0; i < atOnce.size(); ++i) {
+    EXPECT_EQ(direct.shown[i].number, atOnce[i].number) << i;
+    EXPECT_EQ(direct.shown[i].text, atOnce[i].text) << i;
+    EXPECT_EQ(direct.shown[i].title, atOnce[i].title) << i;
+    EXPECT_EQ(direct.shown[i].style, atOnce[i].style) << i;
+  }
+  EXPECT_EQ(direct.focused, focusedAtOnce);
+}
+
+TEST(Message, AHoldAsksNoQuestionAndTheInnermostHoldTakes) {
+  MessageRecorder recorder;
+  MessageHold outer;
+  EXPECT_FALSE(ShowMessage(16)) << "a question under a hold is declined";
+  EXPECT_EQ(LastMessageResult(), kIdNo);
+  EXPECT_TRUE(ShowMessage(22));
+  {
+    MessageHold inner;
+    ShowMessage(3);
+    EXPECT_EQ(inner.Take().size(), 1u);
+  }
+  EXPECT_EQ(outer.Take().size(), 2u);
+  EXPECT_TRUE(recorder.shown.empty());
 }
 
 TEST(Message, MissingTextsFallBack) {

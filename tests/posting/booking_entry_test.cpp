@@ -136,7 +136,7 @@ TEST_F(BookingEntryTest, CheckedInvoiceIsTheRecordTheEngineTakes) {
   EXPECT_EQ(LineNumber(bl::kTaxSide), 1);
   EXPECT_EQ(LineNumber(bl::kTaxClass), 2);
   EXPECT_EQ(Line(bl::kListTaxAccount), "   1776");
-  ASSERT_TRUE(PostBooking(booking_.data(), true));
+  ASSERT_TRUE(PostRecord(booking_.data()));
   EXPECT_EQ(Total(2, "1776", 3, 1), "000000019,00");
   EXPECT_EQ(Total(2, "8400", 3, 1), "000000100,00");
 }
@@ -216,7 +216,7 @@ TEST_F(BookingEntryTest, ExplicitRateOnAnAccountWithoutTaxKey) {
   EXPECT_EQ(Line(bl::kNet), "000000200,00");
   // 4128 has no input-tax key: the engine takes the output-tax account.
   EXPECT_EQ(Line(bl::kListTaxAccount), "   1776");
-  ASSERT_TRUE(PostBooking(booking_.data(), true));
+  ASSERT_TRUE(PostRecord(booking_.data()));
   EXPECT_EQ(Total(2, "4128", 3, 0), "000000200,00");
 }
 
@@ -230,7 +230,7 @@ TEST_F(BookingEntryTest, ForeignVendorOnEgAccountPostsReverseCharge) {
   EXPECT_EQ(Line(bl::kNet), "000001000,00");
   EXPECT_EQ(LineNumber(bl::kTaxClass), 128);
   EXPECT_EQ(Line(bl::kListTaxAccount), "") << "the invoice itself carries no tax";
-  ASSERT_TRUE(PostBooking(booking_.data(), true));
+  ASSERT_TRUE(PostRecord(booking_.data()));
   EXPECT_EQ(Total(2, "1574", 3, 0), "000000190,00");  // the accounts of acquisitions at 19 %
   EXPECT_EQ(Total(2, "1774", 3, 1), "000000190,00");
   EXPECT_EQ(Total(2, "3425", 3, 0), "000001000,00");
@@ -248,7 +248,7 @@ TEST_F(BookingEntryTest, Section13bServiceKeepsItsRateWithoutTaxOnTheInvoice) {
   EXPECT_EQ(Line(bl::kRate), "19,00");
   EXPECT_EQ(LineNumber(bl::kTaxClass), 1);
   EXPECT_EQ(Line(bl::kListTaxAccount), "");
-  ASSERT_TRUE(PostBooking(booking_.data(), true));
+  ASSERT_TRUE(PostRecord(booking_.data()));
   EXPECT_EQ(Total(2, "1577", 3, 0), "000000190,00");
   EXPECT_EQ(Total(2, "1787", 3, 1), "000000190,00");
   EXPECT_EQ(Total(4, "70000", 3, 1), "000001000,00");

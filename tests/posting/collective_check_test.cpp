@@ -29,29 +29,30 @@ TEST_F(PostingTest, CollectiveAccountThatPartsFromItsPersonalAccountsIsReported)
   const struct {
     const char* name;
     const char* year;
-    bool (*post)();
+    bool (*post)(const PostingOptions&);
     const char* expected;
   } cases[] = {
       {"customer_invoice_in_march", "2026",
-       [] {
-         return Booking("150346").Line("10000", D, "8400", S, "000000119,00", "000000100,00", 1, 2, "19,00").Post();
+       [](const PostingOptions& o) {
+         return Booking("150346").Line("10000", D, "8400", S, "000000119,00", "000000100,00", 1, 2, "19,00").Post(o);
        },
        "Sammelkonto 1400, Periode 3 des Jahres 2026: Sammelkonto 0,00, Summe der Debitoren 119,00 Soll"},
       {"vendor_invoice_of_the_previous_year", "2025",
-       [] {
-         return Booking("150645").Line("3400", S, "70000", K, "000001190,00", "000001000,00", 2, 2, "19,00").Post();
+       [](const PostingOptions& o) {
+         return Booking("150645").Line("3400", S, "70000", K, "000001190,00", "000001000,00", 2, 2, "19,00").Post(o);
        },
        "Sammelkonto 1600, Periode 6 des Jahres 2025: Sammelkonto 0,00, Summe der Kreditoren 1.190,00 Haben"},
       {"closing_posting", "2026",
-       [] {
-         SetPostingMode(PostingMode::kClosing);
-         bool posted = Booking("311246").Line("70000", K, "1200", S, "000000050,00").Post();
-         SetPostingMode(PostingMode::kOrdinary);
-         return posted;
+       [](const PostingOptions& o) {
+         PostingOptions closing = o;
+         closing.mode = PostingMode::kClosing;
+         return Booking("311246").Line("70000", K, "1200", S, "000000050,00").Post(closing);
        },
        "Sammelkonto 1600, Abschlussbuchungen des Jahres 2026: Sammelkonto 0,00, Summe der Kreditoren 50,00 Soll"},
       {"opening_balance", "2026",
-       [] { return PostOpeningEntry({"020146", "  10000", D, 0, "000000300,00", "Altforderung"}); },
+       [](const PostingOptions& o) {
+         return PostOpeningEntry({"020146", "  10000", D, 0, "000000300,00", "Altforderung"}, o);
+       },
        "Sammelkonto 1400, Eröffnungsbilanz des Jahres 2026: Sammelkonto 0,00, Summe der Debitoren 300,00 Soll"},
   };
   for (const auto& c : cases) {
@@ -59,9 +60,9 @@ TEST_F(PostingTest, CollectiveAccountThatPartsFromItsPersonalAccountsIsReported)
     ASSERT_TRUE(SwitchWorkingYear(c.year));
     std::vector<std::string> before = Problems();
     // The import's option: bookings without their collective-account records.
-    SetSuppressCollectiveRecords(true);
-    ASSERT_TRUE(c.post());
-    SetSuppressCollectiveRecords(false);
+    PostingOptions import;
+    import.suppressCollectiveRecords = true;
+    ASSERT_TRUE(c.post(import));
     ASSERT_TRUE(SwitchWorkingYear(c.year));
     EXPECT_EQ(Added(before, Problems()), std::vector<std::string>{c.expected});
   }

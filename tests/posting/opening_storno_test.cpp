@@ -101,9 +101,9 @@ TEST_F(OpeningPostingTest, OutsideTheOpenYearsIsRefused) {
 
 class StornoTest : public OpeningPostingTest {
  protected:
-  long Post(Booking& b) {
+  long Post(Booking& b, const PostingOptions& options = {}) {
     long number = 0;
-    EXPECT_TRUE(PostBooking(b.data(), true, &number));
+    EXPECT_TRUE(PostRecord(b.data(), options, &number));
     return number;
   }
   static long long C(const std::string& amount) {
@@ -217,11 +217,9 @@ TEST_F(StornoTest, StornoKeepsTheModeOfTheCancelledBooking) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetPostingMode(c.mode);
     Booking b(c.date, "Umbuchung", "U-1");
     b.Line("1776", S, "1576", S, "000000100,00");
-    long number = Post(b);
-    SetPostingMode(PostingMode::kOrdinary);
+    long number = Post(b, InMode(c.mode));
     ASSERT_NE(number, 0);
     auto posted = Account(S, "1776");
     ASSERT_EQ(C(c.mode == PostingMode::kClosing ? layouts::FieldBytes(posted.data(), s::kClosingDebit)
@@ -230,7 +228,6 @@ TEST_F(StornoTest, StornoKeepsTheModeOfTheCancelledBooking) {
     size_t before = Journal().size();
 
     ASSERT_EQ(CancelBooking(number, ""), StornoResult::kPosted);
-    EXPECT_EQ(CurrentPostingMode(), PostingMode::kOrdinary);
     auto journal = Journal();
     ASSERT_EQ(journal.size(), before + 1);
     EXPECT_EQ(JN(journal.back(), bube::kFlags) & c.flag, c.flag);

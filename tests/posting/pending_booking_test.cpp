@@ -55,9 +55,9 @@ TEST_F(PendingBookingTest, KeepPostAndTakeBack) {
   EXPECT_FALSE(pending.Keep(Sale("B").data())) << "one pending booking at most";
   EXPECT_TRUE(JournalVouchers().empty()) << "the first confirmation posts nothing";
 
-  long number = 0;
-  ASSERT_TRUE(pending.Post(true, &number));
-  EXPECT_GT(number, 0);
+  PostResult posted = pending.Post({});
+  ASSERT_TRUE(posted.ok());
+  EXPECT_GT(posted.postingNumber, 0);
   EXPECT_FALSE(pending.has());
   EXPECT_EQ(JournalVouchers(), Strings{"A"});
   EXPECT_TRUE(RecoveryRecords().empty());
@@ -87,17 +87,20 @@ TEST_F(PendingBookingTest, FailedPostingStaysPendingWithItsRecoveryRecord) {
   Booking b("150346", "Miete", "M-1");
   b.Line("4711", S, "1200", S, "000000500,00");  // no such account: message 799
   ASSERT_TRUE(pending.Keep(b.data()));
-  EXPECT_FALSE(pending.Post(true));
+  PostResult result = pending.Post({});
+  EXPECT_FALSE(result.ok());
   EXPECT_TRUE(pending.has());
   EXPECT_EQ(RecoveryRecords(), Strings{"M-1"});
   EXPECT_TRUE(JournalVouchers().empty());
+  EXPECT_TRUE(messages_.Numbers().empty()) << "the caller shows what the posting says";
+  ShowPostMessages(result);
   EXPECT_EQ(messages_.Numbers(), std::vector<int>{799});
 }
 
 TEST_F(PendingBookingTest, PreviousYearBookingIsCarriedForwardInTheSameTransaction) {
   PendingBooking pending("anna");
   ASSERT_TRUE(pending.Keep(Sale("V", "150345").data()));
-  ASSERT_TRUE(pending.Post(true));
+  ASSERT_TRUE(pending.Post({}).ok());
   EXPECT_TRUE(RecoveryRecords().empty());
   EXPECT_EQ(WorkingYear(), "2026");
   std::vector<std::string> problems;
@@ -134,11 +137,11 @@ std::vector<std::string> RunVouchers(int run) {
   if (!OpenMainFiles()) _exit(100);
   PendingBooking pending("anna");
   for (const std::string& voucher : RunVouchers(run)) {
-    if (pending.has() && !pending.Post(true)) _exit(1);
+    if (pending.has() && !pending.Post({}).ok()) _exit(1);
     if (!pending.Keep(Sale(voucher.c_str()).data())) _exit(2);
   }
   if (killAtEnd) kill(getpid(), SIGKILL);
-  if (!pending.Post(true)) _exit(3);
+  if (!pending.Post({}).ok()) _exit(3);
   CloseAll();
   recman::Shutdown();
   _exit(0);

@@ -94,7 +94,7 @@ Booking Make(int run, int n) {
   long first = 0;
   for (int n = 0; n < kShapeCount; ++n) {
     Booking b = Make(run, n);
-    if (!PostBooking(b.data(), true, n == 0 ? &first : nullptr)) fail(1 + n);
+    if (!PostRecord(b.data(), {}, n == 0 ? &first : nullptr)) fail(1 + n);
   }
   OpeningEntry sachkonto{"010145", "   1200", S, 0, "000000500,00", "Bank"};
   OpeningEntry debitor{"020146", "  10000", D, 0, "000000119,00", "Kunde"};

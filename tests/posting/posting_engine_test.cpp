@@ -238,8 +238,7 @@ TEST_F(PostingTest, ReverseChargeIsTaxedPerRate) {
 }
 
 TEST_F(PostingTest, ClosingPostingGoesToTheClosingTotals) {
-  SetPostingMode(PostingMode::kClosing);
-  ASSERT_TRUE(Booking("311246").Line("4900", S, "1200", S, "000000050,00").Post());
+  ASSERT_TRUE(Booking("311246").Line("4900", S, "1200", S, "000000050,00").Post(InMode(PostingMode::kClosing)));
   auto acc = Account(S, "4900");
   EXPECT_STREQ(layouts::FieldBytes(acc.data(), layouts::sako::kClosingDebit), "000000050,00");
   EXPECT_EQ(Total(S, "4900", 12, 0), "000000000,00");
@@ -312,7 +311,7 @@ TEST_F(PostingTest, NotificationsAreSent) {
   static unsigned masks;
   bookings = firstCalls = secondCalls = 0;
   masks = 0;
-  SetBookingListener([](const void*) { ++bookings; });
+  SetBookingListener([](const talvera::Booking&) { ++bookings; });
   // Every balance listener hears every change once, however often it was added.
   BalanceChangeListener first = [](const char*, unsigned mask) {
     masks |= mask;
@@ -328,6 +327,78 @@ TEST_F(PostingTest, NotificationsAreSent) {
   EXPECT_EQ(masks, (1u << 3) | (1u << 13));
   EXPECT_GT(firstCalls, 0);
   EXPECT_EQ(secondCalls, firstCalls);
+}
+
+// The engine says nothing itself: what it has to say comes back in the
+// result, in order, and is shown only when the caller shows it.
+TEST_F(PostingTest, ThePostResultSaysWhatTheEngineHasToSay) {
+  struct Case {
+    const char* name;
+    void (*change)(talvera::Booking&);
+    PostStatus status;
+    std::vector<int> messages;
+    std::optional<std::string> argument;
+  } cases[] = {
+      {"posted", [](talvera::Booking&) {}, PostStatus::kPosted, {}, std::nullopt},
+      {"posted already", [](talvera::Booking& b) { b.skip = true; }, PostStatus::kSkipped, {}, std::nullopt},
+      {"no such account", [](talvera::Booking& b) { b.lines[0].debitAccount = "   4711"; },
+       PostStatus::kRefused, {799}, "4711"},
+      {"outside the open years", [](talvera::Booking& b) { b.postingDate = "150344"; },
+       PostStatus::kRefused, {83}, std::nullopt},
+      {"eleven lines", [](talvera::Booking& b) { b.lines.resize(11, b.lines[0]); },
+       PostStatus::kRefused, {62}, std::nullopt},
+      {"an amount beyond the amount text",
+       [](talvera::Booking& b) { b.lines[0].gross = Money::FromCents(Money::kMaxCents + 1); },
+       PostStatus::kRefused, {745}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages_.Clear();
+    talvera::Booking b = Booking("150346").Line("1200", S, "1000", S, "000000010,00").Typed();
+    c.change(b);
+    size_t before = Journal().size();
+    PostResult result = PostBooking(b, {});
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_TRUE(messages_.shown.empty()) << "the engine shows nothing itself";
+    EXPECT_EQ(result.message, c.messages.empty() ? 0 : c.messages.front());
+    EXPECT_EQ(result.argument, c.argument);
+    EXPECT_EQ(Journal().size(), before + (c.status == PostStatus::kPosted ? 1 : 0));
+    EXPECT_EQ(result.postingNumber != 0, c.status == PostStatus::kPosted);
+    ShowPostMessages(result);
+    EXPECT_EQ(messages_.Numbers(), c.messages);
+  }
+  ExpectBalanced();
+}
+
+// The booking handed in stays as it was; the result holds it as posted.
+TEST_F(PostingTest, TheResultHoldsTheBookingAsPosted) {
+  talvera::Booking b = Booking("170746")
+                           .Line("10000", 0, "8400", 0, "000000020,00", "000000016,81", 1, 2, "19,00")
+                           .Currency("USD", "000000015,00")
+                           .Typed();
+  const talvera::Booking handedIn = b;
+  PostResult result = PostBooking(b, {});
+  ASSERT_EQ(result.status, PostStatus::kPosted);
+  EXPECT_EQ(b, handedIn);
+  const BookingLine& line = result.booking.lines.at(0);
+  EXPECT_EQ(line.debitKind, D) << "kinds looked up";
+  EXPECT_EQ(line.creditKind, S);
+  EXPECT_EQ(line.gross, Money::FromCents(1500)) << "amounts in home currency";
+  EXPECT_EQ(line.net, Money::FromCents(1261));
+  EXPECT_EQ(result.booking.homeAmount, handedIn.homeAmount);
+}
+
+// Options belong to one call: a closing posting leaves nothing behind for
+// the ordinary posting after it.
+TEST_F(PostingTest, OptionsHoldForOneCallOnly) {
+  ASSERT_TRUE(Booking("311246").Line("4900", S, "1200", S, "000000050,00").Post(InMode(PostingMode::kClosing)));
+  ASSERT_TRUE(Booking("311246").Line("4900", S, "1200", S, "000000020,00").Post());
+  auto j = Journal();
+  ASSERT_EQ(j.size(), 2u);
+  EXPECT_EQ(JN(j[0], bube::kFlags), 0x40 | 4);
+  EXPECT_EQ(JN(j[1], bube::kFlags), 0x40);
+  EXPECT_EQ(Total(S, "4900", 12, 0), "000000020,00");
+  ExpectBalanced();
 }
 
 }  // namespace

@@ -67,8 +67,9 @@ TEST_F(PostingFailureTest, RefusedBookingsLeaveNothing) {
 }
 
 TEST_F(PostingFailureTest, BatchPostingWordsTheMissingTaxDifferently) {
-  SetPostingFromBatch(true);
-  EXPECT_FALSE(Booking("150346").Line("10000", D, "8120", S, "000000119,00", "000000100,00", 1, 8, "00,00").Post());
+  PostingOptions batch;
+  batch.fromBatch = true;
+  EXPECT_FALSE(Booking("150346").Line("10000", D, "8120", S, "000000119,00", "000000100,00", 1, 8, "00,00").Post(batch));
   EXPECT_EQ(messages_.Numbers(), std::vector<int>{704});
 }
 
@@ -166,16 +167,16 @@ TEST_F(PostingFailureTest, PersonalAccountCarryingTheNetAmountIsRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     messages_.Clear();
-    SetPostingFromBatch(c.fromBatch);
+    PostingOptions options;
+    options.fromBatch = c.fromBatch;
     Booking b("150346");
     c.build(b);
-    EXPECT_FALSE(b.Post());
+    EXPECT_FALSE(b.Post(options));
     ASSERT_EQ(messages_.Numbers(), std::vector<int>{799});
     EXPECT_NE(messages_.shown[0].text.find(std::string("Das Konto ") + c.refused + " "), std::string::npos)
         << messages_.shown[0].text;
     ExpectUntouched();
   }
-  SetPostingFromBatch(false);
   // The vendor invoice with the net amount on the Sachkonto posts.
   ASSERT_TRUE(Booking("150346").Line("3400", S, "70000", K, "000000119,00", "000000100,00", 2, 2, "19,00").Post());
   EXPECT_EQ(Total(K, "70000", 3, 1), "000000119,00");
@@ -218,7 +219,7 @@ TEST_F(PostingFailureTest, OpenItemFailureKeepsTheBooking) {
   for (const auto& c : cases) {
     Booking b("150346");
     c.build(b);
-    EXPECT_EQ(MissingDeductionAccounts(b.data()), c.missing) << c.name;
+    EXPECT_EQ(MissingDeductionAccounts(b.Typed()), c.missing) << c.name;
   }
   EXPECT_TRUE(messages_.Numbers().empty());
   EXPECT_EQ(Journal().size(), 0u);

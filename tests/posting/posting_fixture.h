@@ -24,6 +24,7 @@
 #include "core/today.h"
 #include "posting/posting_engine.h"
 #include "recman/recman.h"
+#include "support/post_record.h"
 #include "support/small_mandant.h"
 #include "support/temp_dir.h"
 #include "core/tax_rates.h"
@@ -82,7 +83,18 @@ class Booking {
     return *this;
   }
   void* data() { return r_.data(); }
-  bool Post(bool startsBooking = true) { return PostBooking(r_.data(), startsBooking); }
+  // The booking as a value, as the engine takes it.
+  talvera::Booking Typed() const {
+    talvera::Booking b;
+    EXPECT_TRUE(layouts::DecodeBooking(r_.data(), b));
+    return b;
+  }
+  bool Post(const PostingOptions& options) { return PostRecord(r_.data(), options); }
+  bool Post(bool startsBooking = true) {
+    PostingOptions options;
+    options.startsBooking = startsBooking;
+    return Post(options);
+  }
 
  private:
   std::vector<char> r_;
@@ -103,13 +115,9 @@ class PostingTest : public ::testing::Test {
       ASSERT_TRUE(BuildSmallMandantYear(TALVERA_CHARTS, year, Chart())) << year;
     InstallRateLoading();
     ASSERT_TRUE(OpenMainFiles());
-    SetPostingMode(PostingMode::kOrdinary);
   }
   void TearDown() override {
     SetMainFilesSeams({});
-    SetPostingMode(PostingMode::kOrdinary);
-    SetSuppressCollectiveRecords(false);
-    SetPostingFromBatch(false);
     Transaction(kAbort);
     CloseAll();
     recman::Shutdown();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/layouts/bat_booking.h"
 #include "shell/notices.h"
 #include "shell/notifier.h"
 
@@ -22,7 +23,10 @@ class PostingNoticesTest : public PostingTest {
  protected:
   void SetUp() override {
     PostingTest::SetUp();
-    SetBookingListener([](const void* booking) { NotifyBooking(booking, 1, SixteenPercentLookup); });
+    SetBookingListener([](const talvera::Booking& booking) {
+      char record[bat::kLayout.recordLength];
+      if (layouts::EncodeBooking(booking, record)) NotifyBooking(record, 1, SixteenPercentLookup);
+    });
   }
   void TearDown() override {
     SetBookingListener(nullptr);

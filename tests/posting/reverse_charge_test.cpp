@@ -39,7 +39,7 @@ class ReverseChargeTest : public PostingTest {
   }
   long Post(Booking& b) {
     long number = 0;
-    EXPECT_TRUE(PostBooking(b.data(), true, &number));
+    EXPECT_TRUE(PostRecord(b.data(), {}, &number));
     return number;
   }
   void ExpectBalanced() {

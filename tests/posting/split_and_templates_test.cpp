@@ -56,7 +56,7 @@ TEST_F(SplitTest, MissingCentGoesToTheFirstTaxedLineWithTheLargestGross) {
   EXPECT_EQ(CheckBooking(d, {}, record.data()).message, 22);
   d.splitChecked = true;
   ASSERT_TRUE(CheckBooking(d, {}, record.data()));
-  ASSERT_TRUE(PostBooking(record.data(), true));
+  ASSERT_TRUE(PostRecord(record.data()));
   EXPECT_EQ(Total(8, "10000", 3, 0), "000000100,00");
   EXPECT_EQ(Total(2, "1776", 3, 1), "000000005,33");
 }
@@ -186,7 +186,7 @@ TEST_F(SplitTest, Section13bLineIsNotSplitIntoTax) {
   EXPECT_EQ(Net(booking.data(), 1), "000000100,00");
   layouts::SetRawText(booking.data(), bat::kPostingDate, "150346");
   layouts::SetRawText(booking.data(), bat::kVoucherDate, "150346");
-  ASSERT_TRUE(PostBooking(booking.data(), true));
+  ASSERT_TRUE(PostRecord(booking.data()));
   EXPECT_EQ(Total(4, "70000", 3, 1), "000001119,00");
   EXPECT_EQ(Total(2, "1577", 3, 0), "000000190,00");
   EXPECT_EQ(Total(2, "1787", 3, 1), "000000190,00");

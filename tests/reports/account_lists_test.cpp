@@ -21,10 +21,12 @@
 #include "support/golden_report.h"
 
 using namespace talvera;
-using talvera::testing::Booking;
 using talvera::testing::FixedMandantTest;
 
 namespace {
+
+// The test booking builder, not the engine's booking value.
+using talvera::testing::Booking;
 
 class AccountListsTest : public FixedMandantTest {
  protected:

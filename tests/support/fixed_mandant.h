@@ -86,14 +86,12 @@ class FixedMandantTest : public ::testing::Test {
     ASSERT_TRUE(BuildYear());
     InstallRateLoading();
     ASSERT_TRUE(OpenMainFiles());
-    SetPostingMode(PostingMode::kOrdinary);
     ASSERT_TRUE(PostFixedBookings());
     messages_.shown.clear();
   }
 
   void TearDown() override {
     SetMainFilesSeams({});
-    SetPostingMode(PostingMode::kOrdinary);
     Transaction(kAbort);
     CloseAll();
     recman::Shutdown();
@@ -224,10 +222,9 @@ class FixedMandantTest : public ::testing::Test {
                   .Line("10000", D, "8400", S, "000000057,50", "000000050,00", 1, 2, "15,00")
                   .Post();
     if (!ok) return false;
-    SetPostingMode(PostingMode::kClosing);
-    ok = Booking("311216", "Abschluss", "A-1").Line("8400", S, "860", S, "000000050,00").Post();
-    SetPostingMode(PostingMode::kOrdinary);
-    return ok;
+    return Booking("311216", "Abschluss", "A-1")
+        .Line("8400", S, "860", S, "000000050,00")
+        .Post(InMode(PostingMode::kClosing));
   }
 
   // Added for the account sheets only, by the tests that ask for them (the

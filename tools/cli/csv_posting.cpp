@@ -14,6 +14,7 @@
 #include "core/cp1252.h"
 #include "core/file_amount.h"
 #include "core/layouts/bat.h"
+#include "core/layouts/bat_booking.h"
 #include "core/layouts/layouts.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
@@ -513,7 +514,8 @@ PostingRun PostBookingFile(const std::string& path, const PostingOptions& option
   LookalikeBookings lookalikes;
   auto checkPass = [&](const CsvBooking& booking, std::vector<char>& record) {
     MessageCapture quiet(presenter);  // a refusal of the booking itself is the posting's to report
-    unsigned missing = MissingDeductionAccounts(record.data());
+    Booking typed;
+    unsigned missing = layouts::DecodeBooking(record.data(), typed) ? MissingDeductionAccounts(typed) : 0;
     if (missing && !missingDeduction) firstLacking = booking.firstLine();
     missingDeduction |= missing;
     if (!lookalikes.Check(booking, record, run.warnings)) {
@@ -544,7 +546,6 @@ PostingRun PostBookingFile(const std::string& path, const PostingOptions& option
 
   // Everything a booking may touch is opened before the transaction
   // begins; a failing booking takes the whole file back.
-  SetPostingMode(PostingMode::kOrdinary);
   std::string year = WorkingYear();
   OpenItemFiles openItems(true);
   PostedFilesKeptOpen postedFiles;
@@ -571,9 +572,18 @@ PostingRun PostBookingFile(const std::string& path, const PostingOptions& option
   std::set<std::string> dates;
   auto post = [&](const CsvBooking& booking, std::vector<char>& record) {
     std::string date = layouts::FieldBytes(record.data(), bat::kVoucherDate);
-    bool startsBooking = dates.insert(date).second;
+    talvera::PostingOptions engine;
+    engine.startsBooking = dates.insert(date).second;
     MessageCapture capture(presenter);
-    if (!PostBooking(record.data(), startsBooking)) {
+    Booking typed;
+    std::string why;
+    if (!layouts::DecodeBooking(record.data(), typed, &why)) {
+      run.refusals.push_back({booking.firstLine(), "", "Die Buchung kann nicht gebucht werden. " + why});
+      return false;
+    }
+    PostResult result = PostBooking(typed, engine);
+    ShowPostMessages(result);  // into the capture: the refusal quotes them
+    if (!result.ok()) {
       if (StoreIsBusy()) run.refusals.push_back(BusyRefusal());
       else run.refusals.push_back({booking.firstLine(), "", "Die Buchung kann nicht gebucht werden. " + capture.Text()});
       return false;

@@ -10,6 +10,7 @@
 
 #include "accounts/account_store.h"
 #include "core/layouts/bat.h"
+#include "core/layouts/bat_booking.h"
 #include "core/layouts/layouts.h"
 #include "core/mandant/create_mandant.h"
 #include "core/mandant/data_conversion.h"
@@ -82,7 +83,11 @@ bool Post(const char* date, const char* text, const char* voucher, const char* d
   layouts::SetNumber(r.data(), f(bl::kTaxSide), taxSide);
   layouts::SetNumber(r.data(), f(bl::kTaxClass), taxClass);
   layouts::SetRawText(r.data(), f(bl::kRate), rate);
-  return PostBooking(r.data(), true);
+  Booking booking;
+  if (!layouts::DecodeBooking(r.data(), booking)) return false;
+  PostResult result = PostBooking(booking, {});
+  ShowPostMessages(result);
+  return result.ok();
 }
 
 bool AddUser(const char* name, unsigned rights) {
