@@ -25,8 +25,8 @@
 #include "core/mandant/load_mandant.h"
 #include "core/message.h"
 #include "core/record_store.h"
+#include "core/tax_rates.h"
 #include "small_mandant_root.h"
-#include "tax/tax_rates.h"
 #include "yearend/year_change.h"
 
 namespace {

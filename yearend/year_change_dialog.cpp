@@ -28,9 +28,9 @@ YearChangeDialog::YearChangeDialog(QWidget* parent) : TalviDialog(parent, "JAHRW
   using namespace jahrwech;
   const MandantValues& m = CurrentMandant();
   const std::string next = std::to_string(std::atoi(m.currentYear) + 1);
-  for (auto [id, label, year] : {std::tuple{kNewYear, "&Neues Geschäftsjahr :", next},
-                                 std::tuple{kCurrentYear, "Aktuelles Geschäftsjahr :", std::string(m.currentYear)},
-                                 std::tuple{kPreviousYear, "Vorjahr :", std::string(m.previousYear)}}) {
+  for (auto [id, label, year] : {std::tuple{kNewYear, "&Neues Geschäftsjahr:", next},
+                                 std::tuple{kCurrentYear, "Aktuelles Geschäftsjahr:", std::string(m.currentYear)},
+                                 std::tuple{kPreviousYear, "Vorjahr:", std::string(m.previousYear)}}) {
     QLineEdit* edit = AddEdit(id, QString::fromUtf8(label), 9);
     edit->setReadOnly(true);
     edit->setText(Label(year));
@@ -58,7 +58,7 @@ bool YearChangeDialog::Confirm() {
 
 ArchiveDialog::ArchiveDialog(QWidget* parent, std::vector<std::string> years)
     : TalviDialog(parent, "ARCHIV", "Archiv öffnen"), years_(std::move(years)) {
-  QListWidget* list = AddList(archiv::kList, "&Archivierte Geschäftsjahre :");
+  QListWidget* list = AddList(archiv::kList, "&Archivierte Geschäftsjahre:");
   for (const std::string& year : years_) list->addItem(Label(year));
   if (!years_.empty()) list->setCurrentRow(static_cast<int>(years_.size()) - 1);
   connect(list, &QListWidget::itemDoubleClicked, this, [this] { accept(); });

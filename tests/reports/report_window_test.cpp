@@ -150,15 +150,16 @@ TEST_F(ReportWindowTest, JournalHeadsStandOverTheirColumns) {
   AddTemplateLine();
   EndReport();
   window_.resize(1600, 200);
-  window_.ShowReport(kReportJournal, 1);
-  CurrentReport().journalFirst = "010346";
-  CurrentReport().journalLast = "310346";
+  Report journal = TakeBuiltReport(kReportJournal, 1);
+  journal.journalFirst = "010346";
+  journal.journalLast = "310346";
+  window_.ShowReport(std::move(journal));
   QImage rows = window_.viewport()->grab().toImage();  // lays the window out first
   double line = window_.LineHeight();
   QImage band(rows.width(), JournalBandHeight(line), QImage::Format_RGB32);
   {
     QPainter painter(&band);
-    ASSERT_TRUE(PaintJournalBand(painter, band.rect(), window_.ColumnGeometry()));
+    ASSERT_TRUE(PaintJournalBand(painter, band.rect(), window_.ColumnGeometry(), window_.Shown()));
   }
   int heads = RightmostInk(band, static_cast<int>(2 * line), static_cast<int>(3 * line));
   int columns = RightmostInk(rows, 0, rows.height());
