@@ -43,6 +43,10 @@ std::string g_dataRoot;
 std::string g_mandantSuffix;
 std::string g_currentYear, g_previousYear, g_workingYear;
 int g_depth = 0;
+// An inner transaction was taken back: the outer one can no longer commit.
+// Its writes since then go into a transaction of their own that its end
+// takes back too, so the outer change is all or nothing and says so.
+bool g_doomed = false;
 bool g_mainFilesOpen = false;
 int g_lastStatus = 0;
 MainFilesSeams g_seams;
@@ -482,6 +486,7 @@ bool FailTransaction(int status) {
   ReportDatabaseStatus(status);
   TransactionCall(recman::kAbortTransaction);
   g_depth = 0;
+  g_doomed = false;
   return false;
 }
 
@@ -491,22 +496,39 @@ bool Transaction(int kind) {
   switch (kind) {
     case kBegin:
       if (g_depth == 0) {
+        g_doomed = false;
         int status = TransactionCall(recman::kBeginTransaction);
         if (status != recman::kOk) return FailTransaction(status);
       }
       ++g_depth;
       return true;
     case kEnd:
+      if (g_depth == 1 && g_doomed) {
+        TransactionCall(recman::kAbortTransaction);
+        g_depth = 0;
+        g_doomed = false;
+        return false;
+      }
       if (g_depth == 1) {
         int status = TransactionCall(recman::kEndTransaction);
         if (status != recman::kOk) return FailTransaction(status);
       }
       if (g_depth > 0) --g_depth;
-      return true;
+      return !g_doomed;
     case kAbort:
       if (g_depth > 0) {
-        g_depth = 0;
         TransactionCall(recman::kAbortTransaction);
+        if (g_depth == 1) {
+          g_depth = 0;
+          g_doomed = false;
+        } else {
+          // Only the inner part ends; the outer one goes on to its own end,
+          // which fails.
+          --g_depth;
+          g_doomed = true;
+          int status = TransactionCall(recman::kBeginTransaction);
+          if (status != recman::kOk) return FailTransaction(status);
+        }
       }
       return true;
     default:

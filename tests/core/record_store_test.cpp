@@ -213,6 +213,35 @@ TEST_F(RecordStoreTest, NestedTransactionsCommitOnlyAtTheOutermostEnd) {
   EXPECT_EQ(RecordCount(kSlotSako), 1);
 }
 
+// An inner abort used to end the whole transaction and set the depth to 0:
+// the outer change then wrote its remaining records one by one, outside any
+// transaction, and its Commit reported success. The outer change is now all
+// or nothing, and its Commit says that it failed.
+TEST_F(RecordStoreTest, InnerAbortTakesTheOuterChangeBackAndItsCommitFails) {
+  CreateSimpleFile(SlotPath(kSlotSako), 733);
+  {
+    StoreTransaction outer;
+    Put("1400");
+    {
+      StoreTransaction inner;
+      Put("1500");
+    }  // taken back
+    EXPECT_EQ(TransactionDepth(), 1);
+    Put("1600");
+    EXPECT_FALSE(outer.Commit());
+  }
+  EXPECT_EQ(TransactionDepth(), 0);
+  CloseSlot(kSlotSako);
+  EXPECT_EQ(RecordCount(kSlotSako), 0);
+
+  // The next transaction starts afresh.
+  StoreTransaction next;
+  Put("1700");
+  ASSERT_TRUE(next.Commit());
+  CloseSlot(kSlotSako);
+  EXPECT_EQ(RecordCount(kSlotSako), 1);
+}
+
 TEST_F(RecordStoreTest, FailingBeginLeavesDepthZeroAndReportsOnce) {
   // A transaction begun behind the store's back makes the store's begin fail.
   unsigned char pos[recman::kPositionBlockSize] = {};
