@@ -115,6 +115,7 @@
   X(kAlphanumericOnly,              155, "nur alphanumerische Zeichen")                                    \
   X(kDateOutsidePostingMonth,       158, "außerhalb des gewählten Buchungsmonats")                         \
   X(kAccountUnreadable,             186, "Konto kann nicht gelesen werden")                                \
+  X(kOpenItemUnreadable,            190, "Ein offener Posten kann nicht gelesen")                          \
   X(kCompanyMasterNotChanged,       191, "Firmenstammdatei kann nicht geändert werden")                    \
   X(kAccountHasBank,                192, "bereits eine Bankverbindung")                                    \
   X(kTaxWithoutRate,                193, "steuerfreie Buchung mit einem Steuerbetrag")                     \
@@ -143,6 +144,7 @@
   X(kDayHasRate,                    426, "bereits ein Kurs")                                               \
   X(kAskEnterRate,                  427, "noch kein Wechselkurs")                                          \
   X(kAmountNotConverted,            428, "Betrag kann nicht umgerechnet werden")                           \
+  X(kCurrencyGainAccountsMissing,   429, "Konten für Währungsverluste und -gewinne")                      \
   X(kUstvaKeyAbove20,               430, "größer als 20")                                                  \
   X(kMonthHasAverageRate,           431, "Durchschnittskurs")                                              \
   X(kRevenueNeedsUstvaKey,          432, "Umsatzerlöskonto")                                               \
@@ -172,6 +174,7 @@
   X(kListNotPrintableNow,           524, "zu diesem Zeitpunkt nicht ausgedruckt werden")                   \
   X(kTaxReclassificationWarning,    525, "Steuerumbuchung")                                                \
   X(kCostCentresEqual,              526, "zwei verschiedene Kostenstellen")                                \
+  X(kSettlementNotCreated,          528, "Ausgleichsbuchung für %s kann nicht erstellt")                   \
   X(kEnterBankCode,                 529, "nur aus Ziffern zusammensetzen")                                 \
   X(kUserNameMissing,               533, "Benutzernamen")                                                  \
   X(kUserNameUnknown,               534, "Benutzername unbekannt")                                         \
@@ -203,6 +206,7 @@
   X(kAccountPostedMeanwhile,        724, "in der Zwischenzeit bebucht")                                    \
   X(kEnterGeneralAccount,           726, "ein Sachkonto an")                                               \
   X(kCarryForwardAccountOpen,       728, "Vortragskonto %s")                                               \
+  X(kOpenItemChangedMeanwhile,      730, "Der OP kann nicht geändert werden")                              \
   X(kListEmpty,                     734, "Diese Liste ist leer")                                           \
   X(kListNotPrinted,                735, "Liste konnte nicht ausgedruckt werden")                          \
   X(kCostCentreMissing,             736, "Kostenstelle %s wurde noch nicht angelegt")                      \
@@ -215,7 +219,9 @@
   X(kNothingMarkedToChange,         756, "kein Eintrag zum Ändern")                                        \
   X(kBadPrintOffset,                757, "Offset zwischen")                                                \
   X(kAccountExistsInPreviousYear,   762, "bereits im Vorjahr")                                             \
+  X(kSettlementOnlyCurrentYear,     767, "OP-Ausgleich ins Vorjahr")                                       \
   X(kDeductionAccountsMissing,      768, "nicht alle Abzugskonten")                                        \
+  X(kOpenItemWithoutDeduction,      769, "fehlt das Abzugskonto")                                          \
   X(kCollectiveAccountDirect,       770, "nicht direkt bebucht werden")                                    \
   X(kSettlementNotUndone,           771, "OP-Ausgleichsbuchung darf nicht")                                \
   X(kDatabaseTooOld,                775, "kleiner als 2.2")                                                \
