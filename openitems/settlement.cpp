@@ -11,6 +11,7 @@
 #include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "core/settings.h"
+#include "core/tax_rates.h"
 #include "posting/batch_bookings.h"
 #include "posting/batch_headers.h"
 #include "posting/posting_engine.h"
@@ -109,6 +110,42 @@ std::string YearOf(const std::string& date) {
   return date.size() == 6 ? std::to_string(1980 + std::atoi(date.c_str() + 4)) : std::string();
 }
 
+// Under cash-basis taxation a customer invoice's VAT waits on the interim
+// account until it is paid. The discount line's tax is booked there too
+// and so reduces it; the payment's share moves to the rate's output-tax
+// account, one line per rate. After the settlement nothing of the settled
+// part remains on the interim account.
+bool CashBasisTransfer(const std::vector<SettledItem>& run, const Booking& header, std::vector<Booking>& out) {
+  const MandantValues& m = CurrentMandant();
+  std::vector<Group> rates;
+  for (const SettledItem& s : run)
+    if (!s.payment.payment.IsZero() && s.item.taxRate.find_first_not_of("0, ") != std::string::npos)
+      AddTo(rates, s.item.taxRate, s.payment.payment, s.item.taxRate);
+  Booking b = header;
+  b.text = "USt-Umbuchung Istversteuerung";
+  b.noCashBasisTax = true;
+  for (const Group& g : rates) {
+    if (g.sum.IsZero()) continue;
+    RateRecord record;
+    if (!RateRecordForRate(g.rate.c_str(), header.voucherDate.c_str(), record)) return false;
+    AmountText gross, net;
+    Money magnitude = g.sum.IsNegative() ? -g.sum : g.sum;
+    if (!magnitude.ToText(gross) || !AmountNetFromGross(net, gross, g.rate.c_str())) return false;
+    std::optional<Money> n = Money::FromText(net);
+    if (!n) return false;
+    Money tax = g.sum.IsNegative() ? *n - magnitude : magnitude - *n;
+    BookingLine l;
+    bool fromInterim = !tax.IsNegative();
+    l.debitAccount = fromInterim ? m.cashBasisAccount : record.outputTaxAccount;
+    l.creditAccount = fromInterim ? record.outputTaxAccount : m.cashBasisAccount;
+    l.debitKind = l.creditKind = kSachkonto;
+    l.gross = l.net = fromInterim ? tax : -tax;
+    if (!l.gross.IsZero()) b.lines.push_back(l);
+  }
+  if (!b.lines.empty()) out.push_back(b);
+  return true;
+}
+
 }  // namespace
 
 bool BuildSettlementBookings(int personalKind, const std::vector<SettledItem>& run, std::vector<Booking>& out,
@@ -146,6 +183,7 @@ bool BuildSettlementBookings(int personalKind, const std::vector<SettledItem>& r
     b.lines.assign(lines.begin() + static_cast<long>(i), lines.begin() + static_cast<long>(end));
     out.push_back(b);
   }
+  if (personalKind == kDebitor && CurrentMandant().cashBasis) return CashBasisTransfer(run, header, out);
   return true;
 }
 
@@ -154,7 +192,8 @@ bool SettleRun(int personalKind, const std::vector<SettledItem>& run, Settlement
   std::vector<Booking> bookings;
   std::string voucher;
   if (!BuildSettlementBookings(personalKind, run, bookings, &voucher)) {
-    ShowMessage(msg::kOpenItemWithoutDeduction, 0, voucher);
+    // Without a voucher the failure (a rate without its record) was shown.
+    if (!voucher.empty()) ShowMessage(msg::kOpenItemWithoutDeduction, 0, voucher);
     return false;
   }
   if (mode == SettlementMode::kPostNow && YearOf(run.front().payment.date) != CurrentMandant().currentYear) {

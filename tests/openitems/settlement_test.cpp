@@ -92,6 +92,27 @@ TEST_F(SettlementTest, PostedSettlementsGiveTheHandFigures) {
   }
 }
 
+// Istversteuerung, by hand: the invoice puts 190,00 on the interim account
+// 1766. The discount line (23,80 gross) takes its 3,80 back from 1766; the
+// payment's share, 1.166,20 * 19 / 119 = 186,20, moves from 1766 to 1776.
+// 1766 ends at zero, 1776 at 186,20 credit.
+TEST_F(SettlementTest, CashBasisLeavesNothingOnTheInterimAccount) {
+  CurrentMandant().cashBasis = true;
+  std::strcpy(CurrentMandant().cashBasisAccount, "   1766");
+  Invoice("000001190,00", "000001000,00", "R-1");
+  EXPECT_EQ(Total(S, "1766", 3, 1), "000000190,00");
+  std::vector<OpenItem> items = Items();
+  ASSERT_EQ(items.size(), 1u);
+  ASSERT_TRUE(openitems::SettleRun(openitems::kDebitor, {{items[0], Pay(116620, 2380)}}, SettlementMode::kPostNow))
+      << (messages_.Numbers().empty() ? 0 : messages_.Numbers().front());
+  EXPECT_EQ(Total(S, "1766", 3, 0), "000000190,00");
+  EXPECT_EQ(Total(S, "1776", 3, 1), "000000186,20");
+  EXPECT_EQ(Total(S, "1776", 3, 0), "000000000,00");
+  EXPECT_EQ(Total(S, "8736", 3, 0), "000000020,00");
+  EXPECT_TRUE(Items().empty());
+  ExpectConsistent();
+}
+
 TEST_F(SettlementTest, BatchModeStoresTheBookingWithTheItemChange) {
   Invoice("000001190,00", "000001000,00", "R-1");
   std::vector<OpenItem> items = Items();
