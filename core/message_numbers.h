@@ -114,6 +114,9 @@
   X(kOpenItemsNotStored,            150, "OP-Belege können nicht abgespeichert werden")                    \
   X(kAlphanumericOnly,              155, "nur alphanumerische Zeichen")                                    \
   X(kDateOutsidePostingMonth,       158, "außerhalb des gewählten Buchungsmonats")                         \
+  X(kDunningFileNotCreated,         164, "Serienbriefdatei kann nicht erstellt")                           \
+  X(kDunningFileCreated,            165, "Serienbriefdatei ist nun erstellt")                              \
+  X(kNothingToDun,                  172, "gemahnt werden könnten")                                         \
   X(kAccountUnreadable,             186, "Konto kann nicht gelesen werden")                                \
   X(kOpenItemUnreadable,            190, "Ein offener Posten kann nicht gelesen")                          \
   X(kCompanyMasterNotChanged,       191, "Firmenstammdatei kann nicht geändert werden")                    \
@@ -251,6 +254,7 @@
   X(kAskPendingBeforeYearChange,    930, "noch nicht verbuchte Buchungen")                                 \
   X(kUstvaIncompleteNoRight,        980, "kein Recht, diese Daten zu ergänzen")                            \
   X(kUstvaIncompleteAskComplete,    981, "fehlenden Daten vor dem Erstellen ergänzen")                     \
+  X(kDunningLetterHeader,         1824, "Belegdatum")                                                    \
   X(kChangedElsewhere,             3180, "von einem anderen Platz aus geändert")                           \
   X(kIbanCharacters,               4201, "nur aus Buchstaben und Ziffern")                                 \
   X(kIbanCountry,                  4202, "gibt es keine IBAN")                                             \
