@@ -182,6 +182,7 @@
   X(kUserNameMissing,               533, "Benutzernamen")                                                  \
   X(kUserNameUnknown,               534, "Benutzername unbekannt")                                         \
   X(kNoRightToDeleteMandant,        535, "nicht das Recht, diesen Mandanten zu löschen")                   \
+  X(kNoItemDifferences,             539, "Ausstand vom Saldo abweicht")                                    \
   X(kBackdatedPeriod,               544, "zurückliegende Periode")                                         \
   X(kNotifierNotStarted,            545, "kann nicht gestartet werden")                                    \
   X(kNotifierNotDelivered,          546, "nicht alle Daten an die abhängigen")                             \
@@ -227,6 +228,7 @@
   X(kOpenItemWithoutDeduction,      769, "fehlt das Abzugskonto")                                          \
   X(kCollectiveAccountDirect,       770, "nicht direkt bebucht werden")                                    \
   X(kSettlementNotUndone,           771, "OP-Ausgleichsbuchung darf nicht")                                \
+  X(kItemsNotReconciled,            772, "können nicht abgeglichen werden")                                \
   X(kDatabaseTooOld,                775, "kleiner als 2.2")                                                \
   X(kSplitPersonalMix,              776, "Kreditoren und Debitoren nicht gleichzeitig")                    \
   X(kMonthLocked,                   780, "Monat liegt innerhalb des gesperrten")                           \
