@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "core/money.h"
@@ -17,6 +18,10 @@ struct Payment {
   std::string documentNo;
   std::string bankAccount; // general-ledger account the money moves through
   Money payment, discount; // signed as the item: negative for a credit note
+  // A currency item's payment: what the money received or paid is worth at
+  // home at the rate of the payment date. Its difference to `payment` (the
+  // part of the item settled, at the item's rate) is a currency gain or loss.
+  std::optional<Money> homeValue;
 };
 
 // outstanding − payment − discount.

@@ -1,5 +1,6 @@
 #include "openitems/settlement.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/layouts/bat_booking.h"
@@ -146,6 +147,34 @@ bool CashBasisTransfer(const std::vector<SettledItem>& run, const Booking& heade
   return true;
 }
 
+// The gain or loss of currency payments, per bank account. A Debitor who
+// pays more at home than the item's part is a gain; a Kreditor paid more
+// is a loss.
+bool CurrencyLines(int personalKind, const std::vector<SettledItem>& run, std::vector<BookingLine>& out) {
+  std::vector<Group> differences;
+  for (const SettledItem& s : run)
+    if (s.payment.homeValue) AddTo(differences, s.payment.bankAccount, *s.payment.homeValue - s.payment.payment, {});
+  const MandantSettings& settings = CurrentMandantSettings();
+  for (const Group& g : differences) {
+    if (g.sum.IsZero()) continue;
+    bool gain = (personalKind == kDebitor) != g.sum.IsNegative();
+    const std::string& account = gain ? settings.wGewinn : settings.wVerlust;
+    if (account.find_first_not_of(' ') == std::string::npos) {
+      ShowMessage(msg::kCurrencyGainAccountsMissing);
+      return false;
+    }
+    char number[16];
+    std::snprintf(number, sizeof number, "%7s", account.substr(account.find_first_not_of(' ')).c_str());
+    BookingLine l;
+    l.debitAccount = gain ? g.key : number;
+    l.creditAccount = gain ? number : g.key;
+    l.debitKind = l.creditKind = kSachkonto;
+    l.gross = l.net = g.sum.IsNegative() ? -g.sum : g.sum;
+    out.push_back(l);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool BuildSettlementBookings(int personalKind, const std::vector<SettledItem>& run, std::vector<Booking>& out,
@@ -171,6 +200,7 @@ bool BuildSettlementBookings(int personalKind, const std::vector<SettledItem>& r
     if (!DiscountLine(personalKind, g, personal, l)) return false;
     lines.push_back(l);
   }
+  if (!CurrencyLines(personalKind, run, lines)) return false;
   Booking header;
   header.postingDate = header.voucherDate = run.front().payment.date;
   header.voucherNo = run.front().payment.documentNo;

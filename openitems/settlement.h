@@ -6,8 +6,10 @@
 // discount line per discount account with the tax of that account's rate
 // class (net from gross). Credit notes count against the invoices: a line's
 // amount is invoices minus credit notes, and when the credit notes are the
-// larger, debit and credit change places. Ten lines make a posting; the
-// next lines start a new one with the same header.
+// larger, debit and credit change places. A currency payment worth more
+// or less at home than the part of the item it settles adds a line between
+// the bank account and the gain (WGewinn) or loss (WVerlust) account. Ten
+// lines make a posting; the next lines start a new one with the same header.
 #pragma once
 
 #include <string>
@@ -25,7 +27,8 @@ struct SettledItem {
 };
 
 // The postings of one account's run. False when an item with a discount
-// has no discount account; `voucherOut` then names its voucher (769).
+// has no discount account (`voucherOut` then names its voucher, 769), or a
+// currency difference has no gain or loss account (429 shown).
 bool BuildSettlementBookings(int personalKind, const std::vector<SettledItem>& run,
                              std::vector<Booking>& out, std::string* voucherOut = nullptr);
 

@@ -207,6 +207,45 @@ TEST_F(SettlementTest, BuilderLinesByHand) {
   EXPECT_EQ(out[0].lines[0].gross.cents(), 47600);
 }
 
+// A Debitor's 1.000,00 item paid with money worth 1.020,00 at home on the
+// payment date: 20,00 gain from the bank to 2660. Worth 990,00: 10,00 loss
+// on 2150. A Kreditor paid with 1.020,00 is the loss.
+TEST_F(SettlementTest, CurrencyDifferenceGoesToGainOrLoss) {
+  CurrentMandantSettings().wGewinn = "2660";
+  CurrentMandantSettings().wVerlust = "2150";
+  struct Row {
+    const char* name;
+    int kind;
+    long long homeValue;
+    const char* debit;
+    const char* credit;
+    long long amount;
+  } rows[] = {
+      {"customer pays more", openitems::kDebitor, 102000, "   1200", "   2660", 2000},
+      {"customer pays less", openitems::kDebitor, 99000, "   2150", "   1200", 1000},
+      {"vendor is paid more", openitems::kKreditor, 102000, "   2150", "   1200", 2000},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Payment p = Pay(100000, 0);
+    p.homeValue = M(row.homeValue);
+    std::vector<talvera::Booking> out;
+    ASSERT_TRUE(openitems::BuildSettlementBookings(row.kind, {{Item(1, 100000), p}}, out));
+    ASSERT_EQ(out[0].lines.size(), 2u);
+    EXPECT_EQ(out[0].lines[0].gross.cents(), 100000);
+    EXPECT_EQ(out[0].lines[1].debitAccount, row.debit);
+    EXPECT_EQ(out[0].lines[1].creditAccount, row.credit);
+    EXPECT_EQ(out[0].lines[1].gross.cents(), row.amount);
+  }
+  // Without the accounts the settlement is refused (429).
+  CurrentMandantSettings().wGewinn.clear();
+  Payment p = Pay(100000, 0);
+  p.homeValue = M(102000);
+  std::vector<talvera::Booking> out;
+  EXPECT_FALSE(openitems::BuildSettlementBookings(openitems::kDebitor, {{Item(1, 100000), p}}, out));
+  EXPECT_EQ(messages_.Numbers(), std::vector<int>{429});
+}
+
 TEST_F(SettlementTest, ElevenLinesGiveTwoBookings) {
   std::vector<SettledItem> run;
   for (int i = 0; i < 10; ++i) {
