@@ -151,6 +151,8 @@ TEST_F(SettlementTest, RefusedSettlementChangesNothing) {
       {"item changed meanwhile", changed, Pay(100, 0)},
       {"discount without discount account", noDeduction, Pay(116620, 2380)},
       {"payment dated in the previous year", items[0], previousYear},
+      // The engine refuses the booking after the item was changed: both go back.
+      {"bank account not in the chart", items[0], Pay(116620, 2380, "   9999")},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
