@@ -114,7 +114,11 @@
   X(kOpenItemsNotStored,            150, "OP-Belege können nicht abgespeichert werden")                    \
   X(kAlphanumericOnly,              155, "nur alphanumerische Zeichen")                                    \
   X(kDateOutsidePostingMonth,       158, "außerhalb des gewählten Buchungsmonats")                         \
+  X(kDunningFileNotCreated,         164, "Serienbriefdatei kann nicht erstellt")                           \
+  X(kDunningFileCreated,            165, "Serienbriefdatei ist nun erstellt")                              \
+  X(kNothingToDun,                  172, "gemahnt werden könnten")                                         \
   X(kAccountUnreadable,             186, "Konto kann nicht gelesen werden")                                \
+  X(kOpenItemUnreadable,            190, "Ein offener Posten kann nicht gelesen")                          \
   X(kCompanyMasterNotChanged,       191, "Firmenstammdatei kann nicht geändert werden")                    \
   X(kAccountHasBank,                192, "bereits eine Bankverbindung")                                    \
   X(kTaxWithoutRate,                193, "steuerfreie Buchung mit einem Steuerbetrag")                     \
@@ -143,6 +147,7 @@
   X(kDayHasRate,                    426, "bereits ein Kurs")                                               \
   X(kAskEnterRate,                  427, "noch kein Wechselkurs")                                          \
   X(kAmountNotConverted,            428, "Betrag kann nicht umgerechnet werden")                           \
+  X(kCurrencyGainAccountsMissing,   429, "Konten für Währungsverluste und -gewinne")                      \
   X(kUstvaKeyAbove20,               430, "größer als 20")                                                  \
   X(kMonthHasAverageRate,           431, "Durchschnittskurs")                                              \
   X(kRevenueNeedsUstvaKey,          432, "Umsatzerlöskonto")                                               \
@@ -172,10 +177,12 @@
   X(kListNotPrintableNow,           524, "zu diesem Zeitpunkt nicht ausgedruckt werden")                   \
   X(kTaxReclassificationWarning,    525, "Steuerumbuchung")                                                \
   X(kCostCentresEqual,              526, "zwei verschiedene Kostenstellen")                                \
+  X(kSettlementNotCreated,          528, "Ausgleichsbuchung für %s kann nicht erstellt")                   \
   X(kEnterBankCode,                 529, "nur aus Ziffern zusammensetzen")                                 \
   X(kUserNameMissing,               533, "Benutzernamen")                                                  \
   X(kUserNameUnknown,               534, "Benutzername unbekannt")                                         \
   X(kNoRightToDeleteMandant,        535, "nicht das Recht, diesen Mandanten zu löschen")                   \
+  X(kNoItemDifferences,             539, "Ausstand vom Saldo abweicht")                                    \
   X(kBackdatedPeriod,               544, "zurückliegende Periode")                                         \
   X(kNotifierNotStarted,            545, "kann nicht gestartet werden")                                    \
   X(kNotifierNotDelivered,          546, "nicht alle Daten an die abhängigen")                             \
@@ -203,6 +210,7 @@
   X(kAccountPostedMeanwhile,        724, "in der Zwischenzeit bebucht")                                    \
   X(kEnterGeneralAccount,           726, "ein Sachkonto an")                                               \
   X(kCarryForwardAccountOpen,       728, "Vortragskonto %s")                                               \
+  X(kOpenItemChangedMeanwhile,      730, "Der OP kann nicht geändert werden")                              \
   X(kListEmpty,                     734, "Diese Liste ist leer")                                           \
   X(kListNotPrinted,                735, "Liste konnte nicht ausgedruckt werden")                          \
   X(kCostCentreMissing,             736, "Kostenstelle %s wurde noch nicht angelegt")                      \
@@ -215,9 +223,12 @@
   X(kNothingMarkedToChange,         756, "kein Eintrag zum Ändern")                                        \
   X(kBadPrintOffset,                757, "Offset zwischen")                                                \
   X(kAccountExistsInPreviousYear,   762, "bereits im Vorjahr")                                             \
+  X(kSettlementOnlyCurrentYear,     767, "OP-Ausgleich ins Vorjahr")                                       \
   X(kDeductionAccountsMissing,      768, "nicht alle Abzugskonten")                                        \
+  X(kOpenItemWithoutDeduction,      769, "fehlt das Abzugskonto")                                          \
   X(kCollectiveAccountDirect,       770, "nicht direkt bebucht werden")                                    \
   X(kSettlementNotUndone,           771, "OP-Ausgleichsbuchung darf nicht")                                \
+  X(kItemsNotReconciled,            772, "können nicht abgeglichen werden")                                \
   X(kDatabaseTooOld,                775, "kleiner als 2.2")                                                \
   X(kSplitPersonalMix,              776, "Kreditoren und Debitoren nicht gleichzeitig")                    \
   X(kMonthLocked,                   780, "Monat liegt innerhalb des gesperrten")                           \
@@ -245,6 +256,7 @@
   X(kAskPendingBeforeYearChange,    930, "noch nicht verbuchte Buchungen")                                 \
   X(kUstvaIncompleteNoRight,        980, "kein Recht, diese Daten zu ergänzen")                            \
   X(kUstvaIncompleteAskComplete,    981, "fehlenden Daten vor dem Erstellen ergänzen")                     \
+  X(kDunningLetterHeader,         1824, "Belegdatum")                                                    \
   X(kChangedElsewhere,             3180, "von einem anderen Platz aus geändert")                           \
   X(kIbanCharacters,               4201, "nur aus Buchstaben und Ziffern")                                 \
   X(kIbanCountry,                  4202, "gibt es keine IBAN")                                             \

@@ -31,7 +31,8 @@
 //   236      2  int16 days until the third reminder (0: setting Mahn3)
 //   238      5  currency code
 //   243     13  amount in currency
-//   256     43  data of the settlement posting (owned by the settlement)
+//   256     43  data of the settlement posting: journal key of the item's
+//               booking (10), date of the last reminder year-first (6)
 //   299         record length
 //
 // K0 id (unique); K1 account + value date + voucher number; K2 discount

@@ -66,6 +66,16 @@ void CheckCollectiveAccounts() {
   }
 }
 
+// The open-item settlement books discounts on the six deduction accounts;
+// the user hears at once when one is missing, not first at a settlement.
+void CheckDeductionAccounts() {
+  for (const std::string& account : CurrentMandantSettings().ab)
+    if (account.find_first_not_of(' ') == std::string::npos) {
+      ShowMessage(msg::kDeductionAccountsMissing);
+      return;
+    }
+}
+
 }  // namespace
 
 bool OpenMandant(int number) {
@@ -87,6 +97,7 @@ bool OpenMandant(int number) {
   CurrentSettings().mandant = number;
   if (seams.refreshEvaluations) seams.refreshEvaluations();
   CheckCollectiveAccounts();
+  CheckDeductionAccounts();
   if (seams.endArchiveView) seams.endArchiveView();
   return true;
 }

@@ -103,3 +103,61 @@ TEST_F(MonthTest, ServiceUnderReverseChargeOwesAndDeductsItsTax) {
 
 }  // namespace
 }  // namespace talvera::testing
+
+namespace talvera::testing {
+namespace {
+
+// The customer payment of 12.03. (1.166,20 less 23,80 discount on AR1001)
+// settled through "op zahlung" instead of being posted from the file: the
+// trial balance is the hand calculation's all the same, AR1001 leaves the
+// open items, and the books check clean.
+TEST_F(MonthTest, CustomerPaymentSettledThroughTheOpenItems) {
+  std::string month = ReadWhole(kMonth), withoutPayment;
+  std::size_t start = 0;
+  while (start < month.size()) {
+    std::size_t end = month.find('\n', start);
+    end = end == std::string::npos ? month.size() : end + 1;
+    std::string line = month.substr(start, end - start);
+    if (line.find(";ZE1001;") == std::string::npos) withoutPayment += line;
+    start = end;
+  }
+  CliResult r = Run({"buchen", "--mandant", "1", "--csv", WriteFile("ohne_ze1001.csv", withoutPayment)});
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+  };
+  const Row refused[] = {
+      {"unknown voucher", {"--konto", "10000", "--beleg", "AR9999", "--betrag", "1,00"}, 1},
+      {"more than the outstanding amount", {"--konto", "10000", "--beleg", "AR1001", "--betrag", "1.190,01"}, 1},
+      {"bad amount", {"--konto", "10000", "--beleg", "AR1001", "--betrag", "12x"}, 2},
+  };
+  for (const Row& row : refused) {
+    std::vector<std::string> args = {"op", "zahlung", "--mandant", "1", "--datum", "12.03.2026", "--bank", "1200"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    r = Run(args);
+    EXPECT_EQ(r.status, row.status) << row.name << r.err;
+    EXPECT_FALSE(r.err.empty()) << row.name;
+  }
+
+  r = Run({"op", "zahlung", "--mandant", "1", "--konto", "10000", "--beleg", "AR1001", "--betrag", "1.166,20",
+           "--skonto", "23,80", "--datum", "12.03.2026", "--bank", "1200"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Der offene Posten AR1001 ist ausgeglichen.\n");
+  r = Run({"stornieren", "--mandant", "1", "--beleg", "AR1007", "--datum", "31.03.2026"});
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  ExpectGolden(TALVERA_GOLDEN_DIR, "maerz_saldenliste",
+               Report({"saldenliste", "--bis", "31.03.2026", "--arten", "SKD"}));
+  r = Run({"op", "liste", "--mandant", "1", "--debitoren"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("\tAR1001\t"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\tAR1003\t"), std::string::npos) << r.out;
+  r = Run({"pruefen", "--mandant", "1"});
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
+}  // namespace
+}  // namespace talvera::testing

@@ -170,7 +170,10 @@ TEST_P(ChartTest, MandantFromEachChartOpensWithItsRecordFilesAndSettings) {
 
   messages_.Clear();
   ASSERT_TRUE(OpenMandant(2));
-  EXPECT_TRUE(messages_.Numbers().empty()) << messages_.shown[0].text;  // every account exists
+  // Every account exists; a chart without deduction accounts is told so at once.
+  std::vector<int> expected;
+  if (std::string(c.ab0).empty()) expected.push_back(768);
+  EXPECT_EQ(messages_.Numbers(), expected);
   EXPECT_TRUE(MainFilesOpen());
   EXPECT_EQ(ReadSetting("Mandant"), "2");
   const MandantValues& m = CurrentMandant();

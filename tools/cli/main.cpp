@@ -8,6 +8,8 @@
 //   talvi-cli stornieren --mandant N --beleg NR [--datum DATUM]
 //   talvi-cli pruefen --mandant N
 //   talvi-cli jahreswechsel --mandant N [--dry-run]
+//   talvi-cli op liste --mandant N [--debitoren|--kreditoren] [--faellig-bis DATUM]
+//   talvi-cli op zahlung --mandant N --konto K --beleg B --betrag X [--skonto Y] --datum D --bank KONTO
 #include <QApplication>
 
 #include <unistd.h>
@@ -37,6 +39,7 @@
 #include "reports/report.h"
 #include "reports/report_state.h"
 #include "tools/cli/cli_evaluations.h"
+#include "tools/cli/cli_open_items.h"
 #include "tools/cli/cli_session.h"
 #include "tools/cli/cli_storno.h"
 #include "tools/cli/consistency.h"
@@ -400,6 +403,31 @@ int RunJahreswechsel(const Arguments& a) {
   return status;
 }
 
+int RunOp(const Arguments& a) {
+  std::string what = a.words.empty() ? std::string() : a.words.front();
+  if (a.words.size() > 1) return Usage("Zu viele Angaben: " + a.words[1]);
+  if (what != "liste" && what != "zahlung") return Usage("Geben Sie \"op liste\" oder \"op zahlung\" an.");
+  if (what == "zahlung")
+    for (const char* required : {"konto", "beleg", "betrag", "datum", "bank"})
+      if (Value(a, required).empty()) return Usage(std::string("Geben Sie --") + required + " an.");
+  if (what == "liste" && a.flags.count("debitoren") && a.flags.count("kreditoren"))
+    return Usage("Geben Sie --debitoren oder --kreditoren an, nicht beide.");
+  if (int status = OpenMandantOption(a)) return status;
+  std::string error;
+  int status;
+  if (what == "liste") {
+    int kind = a.flags.count("debitoren") ? 8 : a.flags.count("kreditoren") ? 4 : 0;
+    status = ListOpenItemsCli(kind, Value(a, "faellig-bis"), error);
+  } else {
+    status = PayOpenItemCli({Value(a, "konto"), Value(a, "beleg"), Value(a, "betrag"), Value(a, "skonto"),
+                             Value(a, "datum"), Value(a, "bank")},
+                            error);
+  }
+  CloseCliMandant();
+  if (!error.empty()) Say(error);
+  return status;
+}
+
 const std::vector<CommandEntry>& Commands() {
   static const std::vector<CommandEntry> table = {
       {"mandanten", "talvi-cli mandanten",
@@ -442,6 +470,16 @@ const std::vector<CommandEntry>& Commands() {
        "Archiv (auswertung ... --jahr J erreicht es). Der Mandant darf dabei nirgends sonst\n"
        "geöffnet sein. --dry-run nennt nur, was vorgetragen würde und ob es abgewiesen würde.",
        {"mandant"}, {"dry-run"}, RunJahreswechsel},
+      {"op",
+       "talvi-cli op liste --mandant NR [--debitoren|--kreditoren] [--faellig-bis DATUM]\n"
+       "  talvi-cli op zahlung --mandant NR --konto K --beleg B --betrag X [--skonto Y] --datum D --bank KONTO",
+       "Offene Posten. \"op liste\" nennt die offenen Posten (mit --faellig-bis nur die bis zu diesem\n"
+       "Datum fälligen). \"op zahlung\" gleicht den offenen Posten des Kontos mit diesem Beleg aus\n"
+       "wie die OP-Kartei: Zahlung über das Bankkonto, Skonto auf das Abzugskonto des Postens mit\n"
+       "seiner Steuer; die Ausgleichsbuchung wird sofort gebucht. Bleibt ein Rest, bleibt der\n"
+       "Posten mit diesem Ausstand offen. Beträge in deutscher Schreibweise, ohne Vorzeichen.",
+       {"mandant", "faellig-bis", "konto", "beleg", "betrag", "skonto", "datum", "bank"},
+       {"debitoren", "kreditoren"}, RunOp},
   };
   return table;
 }
@@ -491,7 +529,7 @@ int main(int argc, char** argv) {
       CommandHelp(c);
       return kExitOk;
     }
-    if (std::string(c.name) != "auswertung" && !args.words.empty()) return Usage("Unerwartete Angabe \"" + args.words.front() + "\".");
+    if (std::string(c.name) != "auswertung" && std::string(c.name) != "op" && !args.words.empty()) return Usage("Unerwartete Angabe \"" + args.words.front() + "\".");
     return c.run(args);
   }
   return Usage("Unbekannter Befehl \"" + name + "\".");

@@ -1,0 +1,59 @@
+// Payments of an unfinished settlement. They live in memory only, in the
+// card that takes them: the item records are written in the settlement's
+// transaction and nowhere else, so a crash or a second workstation never
+// finds payments that were not posted.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "core/money.h"
+#include "openitems/open_item.h"
+
+namespace talvera::openitems {
+
+struct Payment {
+  std::string date;        // DDPPYY
+  std::string documentNo;
+  std::string bankAccount; // general-ledger account the money moves through
+  Money payment, discount; // signed as the item: negative for a credit note
+  // A currency item's payment: what the money received or paid is worth at
+  // home at the rate of the payment date. Its difference to `payment` (the
+  // part of the item settled, at the item's rate) is a currency gain or loss.
+  std::optional<Money> homeValue;
+};
+
+// outstanding − payment − discount.
+Money Remainder(const OpenItem& item, const Payment& payment);
+
+// The discount the item allows for a payment on `date`: its discount amount
+// while the date is not after the discount date, limited so that payment +
+// discount does not exceed the outstanding amount; zero otherwise.
+Money ProposedDiscount(const OpenItem& item, const std::string& date, Money payment);
+
+// A payment is acceptable when it and its discount have the item's sign and
+// together do not exceed the outstanding amount. Returns the German text
+// that says why not, empty when it is acceptable.
+std::string CheckPayment(const OpenItem& item, const Payment& payment);
+
+// The payments entered on one card, by item id.
+class PendingPayments {
+ public:
+  void Set(const OpenItem& item, const Payment& payment) { payments_[item.id] = payment; }
+  void Remove(long itemId) { payments_.erase(itemId); }
+  const Payment* Find(long itemId) const {
+    auto it = payments_.find(itemId);
+    return it == payments_.end() ? nullptr : &it->second;
+  }
+  bool empty() const { return payments_.empty(); }
+  void Clear() { payments_.clear(); }
+  // The sum of all payments ("OP-Summe").
+  Money Total() const;
+  const std::map<long, Payment>& all() const { return payments_; }
+
+ private:
+  std::map<long, Payment> payments_;
+};
+
+}  // namespace talvera::openitems
