@@ -137,6 +137,7 @@
   X(kImportIncomplete,              417, "fehlerhaften Datenzeilen")                                       \
   X(kErrorFileNotOpened,            418, "Fehlerdatei kann nicht geöffnet werden")                         \
   X(kImportBookingNotPosted,        419, "Buchung kann nicht verbucht werden! Sie befindet sich")          \
+  X(kZmFailed,                      422, "Zusammenfassende Meldung kann nicht erstellt")                  \
   X(kChooseCurrency,                423, "eine Währung aus")                                               \
   X(kChooseRate,                    424, "einen Kurs aus")                                                 \
   X(kRateNotDeleted,                425, "Kurs kann nicht gelöscht werden")                                \
@@ -176,6 +177,7 @@
   X(kUserNameMissing,               533, "Benutzernamen")                                                  \
   X(kUserNameUnknown,               534, "Benutzername unbekannt")                                         \
   X(kNoRightToDeleteMandant,        535, "nicht das Recht, diesen Mandanten zu löschen")                   \
+  X(kReconciliationFailed,          537, "Umsatzsteuerverprobung kann nicht erstellt")                    \
   X(kBackdatedPeriod,               544, "zurückliegende Periode")                                         \
   X(kNotifierNotStarted,            545, "kann nicht gestartet werden")                                    \
   X(kNotifierNotDelivered,          546, "nicht alle Daten an die abhängigen")                             \

@@ -30,6 +30,8 @@
 #include "tax/ustva_list.h"
 #include "tax/ustva_lock.h"
 #include "tax/ustva_outputs.h"
+#include "tax/ustva_reconciliation.h"
+#include "tax/zm_list.h"
 #include "tools/cli/cli_session.h"
 
 namespace talvera::cli {
@@ -412,6 +414,60 @@ int BuildUstva(const EvaluationRequest& r, ReportSink& sink, std::string& error)
   return kExitOk;
 }
 
+// The reconciliation of a return's period: the keyed accounts by Kennzahl,
+// the return's own parts, the tax accounts. Nothing is locked.
+int BuildVerprobung(const EvaluationRequest& r, ReportSink& sink, std::string& error) {
+  int choice = UstvaChoice(r, error);
+  if (choice == 0) return kExitUsage;
+  int year = r.year.empty() ? DayToday().y : std::atoi(r.year.c_str());
+  UstvaPeriod period;
+  UstvaPeriodRefusal refusal = ResolveUstvaPeriod(choice, year, CurrentMandant().fiscalStartMonth, period);
+  if (refusal != UstvaPeriodRefusal::kNone) {
+    error = UstvaRefusalText(refusal);
+    return kExitRefused;
+  }
+  bool postable = CheckPostableYear(period.yearStart, 0);
+  SwitchWorkingYear(CurrentMandant().currentYear);
+  if (!postable) return kExitRefused;
+  UstvaReturn ret;
+  if (!ComputeMandantUstva(period, UstvaChoices{}, ret)) return Fail(msg::kReconciliationFailed, error);
+  UstvaReconciliation rec;
+  bool computed = SwitchWorkingYear(std::to_string(period.fiscalYear)) &&
+                  ComputeUstvaReconciliation(ret, rec, error);
+  SwitchWorkingYear(CurrentMandant().currentYear);
+  if (!computed) return error.empty() ? Fail(msg::kReconciliationFailed, error) : kExitRefused;
+  if (!sink.Prepare(kReportVerprobung, 0)) return kExitRefused;
+  const Today& today = DayToday();
+  char created[16];
+  std::snprintf(created, sizeof created, "%02d.%02d.%04d", today.d, today.m, today.y);
+  int lines = 0;
+  if (!BuildReconciliationList(rec, period, {CurrentMandant().companyName, created}, lines))
+    return Fail(msg::kReconciliationFailed, error);
+  return sink.Emit(kReportVerprobung, lines, "") ? kExitOk : kExitRefused;
+}
+
+// The EC sales list: months of the fiscal year, calendar quarters, the
+// calendar year; the list to the sink and, with --csv, the portal's file.
+int BuildZm(const EvaluationRequest& r, ReportSink& sink, std::string& error) {
+  int choice = UstvaChoice(r, error);
+  if (choice == 0) return kExitUsage;
+  int year = r.year.empty() ? DayToday().y : std::atoi(r.year.c_str());
+  ZmPeriod period;
+  if (!ResolveZmPeriod(choice, year, CurrentMandant().fiscalStartMonth, ZmYearThere, period))
+    return Fail(ArchiveViewYear().empty() ? msg::kYearNotPostable : msg::kYearNotOpen, error);
+  std::vector<ZmLine> lines;
+  if (!ComputeMandantZm(period, lines)) return Fail(msg::kZmFailed, error);
+  if (!r.csvPath.empty() && !WriteZmCsv(r.csvPath, lines, error)) return kExitRefused;
+  if (!sink.Prepare(kReportZm, 0)) return kExitRefused;
+  const Today& today = DayToday();
+  char created[16];
+  std::snprintf(created, sizeof created, "%02d.%02d.%04d", today.d, today.m, today.y);
+  int count = 0;
+  if (!BuildZmList(lines, period, {CurrentMandant().companyName, created}, count))
+    return Fail(msg::kZmFailed, error);
+  return sink.Emit(kReportZm, count, "") ? kExitOk : kExitRefused;
+}
+
 }  // namespace
 
 bool TextSink::Emit(int kind, int, const std::string& journalPeriod) {
@@ -436,6 +492,10 @@ const std::vector<EvaluationEntry>& Evaluations() {
       {"ustva", "Umsatzsteuer-Voranmeldung",
        "--jahr J --periode 1..12|Q1..Q4|jahr; --xml DATEI (für das Portal), --formular DATEI (Kennzahlenblatt, PDF)",
        BuildUstva},
+      {"verprobung", "Umsatzsteuerverprobung", "--jahr J --periode 1..12|Q1..Q4|jahr", BuildVerprobung},
+      {"zm", "Zusammenfassende Meldung",
+       "--jahr J --periode 1..12 (Monat des Geschäftsjahres)|Q1..Q4|jahr (Kalender); --csv DATEI (für das BZSt-Portal)",
+       BuildZm},
       {"guv", "Gewinn- und Verlustrechnung",
        "--bis DATUM (Monat des Datums) oder --jahr J --periode P; --jahreswerte, --tiefe 1..3,\n"
        "    --konten keine|bebucht|alle, --darstellung ohne|entwicklung|struktur",
