@@ -424,7 +424,7 @@ const std::vector<CommandEntry>& Commands() {
       {"auswertung", "talvi-cli auswertung ART --mandant NR [OPTIONEN] [--pdf DATEI | --text]",
        "Erstellt eine Auswertung wie auf dem Bildschirm: als Text auf die Standardausgabe\n"
        "(--text, die Vorgabe) oder gedruckt in eine PDF-Datei (--pdf).",
-       {"mandant", "jahr", "periode", "von", "bis", "konto", "arten", "pdf", "xml", "formular", "tiefe", "konten",
+       {"mandant", "jahr", "periode", "von", "bis", "konto", "arten", "pdf", "xml", "formular", "csv", "tiefe", "konten",
         "darstellung", "erste", "zweite", "kumuliert"},
        {"text", "kuerzel", "unbebucht", "belegdatum", "aufloesen", "jahreswerte", "vorjahr", "eroeffnung"},
        RunAuswertung},
