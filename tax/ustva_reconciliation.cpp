@@ -1,6 +1,7 @@
 #include "tax/ustva_reconciliation.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -8,6 +9,8 @@
 #include "core/amount.h"
 #include "core/cp1252.h"
 #include "core/layouts/sako.h"
+#include "core/mandant_values.h"
+#include "core/today.h"
 #include "core/message.h"
 #include "core/message_numbers.h"
 #include "core/record_store.h"
@@ -231,6 +234,25 @@ bool BuildReconciliationList(const UstvaReconciliation& rec, const UstvaPeriod& 
   EndReport();
   if (!ok) return false;
   lineCount = TheReportBuffer().LineCount();
+  return true;
+}
+
+bool BuildMandantReconciliation(const UstvaPeriod& period, int& lineCount, std::string& error) {
+  lineCount = 0;
+  auto failed = [&error] {
+    if (error.empty()) error = MessageText(msg::kReconciliationFailed).value_or("");
+    return false;
+  };
+  UstvaReturn ret;
+  if (!ComputeMandantUstva(period, UstvaChoices{}, ret)) return failed();
+  UstvaReconciliation rec;
+  bool computed = SwitchWorkingYear(std::to_string(period.fiscalYear)) && ComputeUstvaReconciliation(ret, rec, error);
+  SwitchWorkingYear(CurrentMandant().currentYear);
+  if (!computed) return failed();
+  const Today& today = DayToday();
+  char created[16];
+  std::snprintf(created, sizeof created, "%02d.%02d.%04d", today.d, today.m, today.y);
+  if (!BuildReconciliationList(rec, period, {CurrentMandant().companyName, created}, lineCount)) return failed();
   return true;
 }
 

@@ -72,4 +72,10 @@ struct ReconciliationHeading {
 bool BuildReconciliationList(const UstvaReconciliation& rec, const UstvaPeriod& period,
                              const ReconciliationHeading& heading, int& lineCount);
 
+// The open Mandant's reconciliation of a period into the report buffer, as
+// the dialog and talvi-cli make it: the return and the accounts read in the
+// period's fiscal year, the current year selected again afterwards. False
+// with `error` (UTF-8) set to what the user is told.
+bool BuildMandantReconciliation(const UstvaPeriod& period, int& lineCount, std::string& error);
+
 }  // namespace talvera

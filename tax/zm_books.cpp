@@ -9,6 +9,9 @@
 #include "core/layouts/personal.h"
 #include "core/layouts/sako.h"
 #include "core/mandant_values.h"
+#include "core/message.h"
+#include "core/message_numbers.h"
+#include "core/today.h"
 #include "core/period_date.h"
 #include "core/postable_year.h"
 #include "core/record_store.h"
@@ -128,6 +131,25 @@ bool ComputeMandantZm(const ZmPeriod& period, std::vector<ZmLine>& out) {
   for (const auto& [account, c] : customers) list.push_back(c);
   const Settings& settings = CurrentSettings();
   out = BuildZmLines(list, movements, CurrentMandant().vatId, settings.austria ? "AT" : "DE");
+  return true;
+}
+
+bool BuildMandantZm(int choice, int year, const std::string& csvPath, int& lineCount, std::string& error) {
+  lineCount = 0;
+  auto failed = [&error](int message) {
+    error = MessageText(message).value_or("");
+    return false;
+  };
+  ZmPeriod period;
+  if (!ResolveZmPeriod(choice, year, CurrentMandant().fiscalStartMonth, ZmYearThere, period))
+    return failed(ArchiveViewYear().empty() ? msg::kYearNotPostable : msg::kYearNotOpen);
+  std::vector<ZmLine> lines;
+  if (!ComputeMandantZm(period, lines)) return failed(msg::kZmFailed);
+  if (!csvPath.empty() && !WriteZmCsv(csvPath, lines, error)) return false;
+  const Today& today = DayToday();
+  char created[16];
+  std::snprintf(created, sizeof created, "%02d.%02d.%04d", today.d, today.m, today.y);
+  if (!BuildZmList(lines, period, {CurrentMandant().companyName, created}, lineCount)) return failed(msg::kZmFailed);
   return true;
 }
 

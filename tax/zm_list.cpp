@@ -68,13 +68,12 @@ bool ResolveZmPeriod(int choice, int enteredYear, int startMonth, const std::fun
   out.enteredYear = enteredYear;
   if (startMonth < 1 || startMonth > 12 || choice < 1 || choice > kZmCalendarYear) return false;
   if (choice <= 12) {
-    // A month of the fiscal year beginning in the entered year.
-    int month = (startMonth - 1 + choice - 1) % 12 + 1;
-    int year = enteredYear + ((startMonth - 1 + choice - 1) >= 12 ? 1 : 0);
-    out.spans.push_back({enteredYear, choice, choice});
-    out.calendarYear = year;
-    out.firstMonth = out.lastMonth = month;
-    out.text = std::string(kMonthNames[month - 1]) + " " + std::to_string(year);
+    // A calendar month, as the return's dialog offers it: a period of the
+    // fiscal year it lies in.
+    out.spans.push_back(SpanOfMonth(enteredYear, choice, startMonth));
+    out.calendarYear = enteredYear;
+    out.firstMonth = out.lastMonth = choice;
+    out.text = std::string(kMonthNames[choice - 1]) + " " + std::to_string(enteredYear);
   } else {
     out.calendarYear = enteredYear;
     if (choice == kZmCalendarYear) {

@@ -18,8 +18,8 @@ enum class ZmKind : char { kNone = 0, kSupply = 'L', kTriangular = 'D', kService
 // A supply to a customer marked for triangular deals is one.
 ZmKind ZmKindOfKennzahl(int kennzahl, bool triangularCustomer);
 
-// The period: months of the fiscal year (1..12 = fiscal periods), calendar
-// quarters 13..16, the calendar year 17.
+// The period: calendar months 1..12 (each a period of the fiscal year it
+// lies in), calendar quarters 13..16, the calendar year 17.
 constexpr int kZmFirstQuarter = 13;
 constexpr int kZmCalendarYear = 17;
 
@@ -37,9 +37,9 @@ struct ZmPeriod {
   int firstMonth = 0, lastMonth = 0;  // calendar months (quarterly or monthly filing)
 };
 
-// Resolves a choice. A month is a period of the fiscal year beginning in
-// `enteredYear`; quarters and the year are calendar ones and may reach into
-// the fiscal year before. `yearOpen(fy)` says whether the fiscal year
+// Resolves a choice of the calendar year `enteredYear`; with a fiscal year
+// not starting in January a quarter or the year may reach into the fiscal
+// year before. `yearOpen(fy)` says whether the fiscal year
 // beginning in fy can be read (current, open or archived). False when a
 // needed year is not there.
 bool ResolveZmPeriod(int choice, int enteredYear, int startMonth, const std::function<bool(int)>& yearOpen,
@@ -105,5 +105,12 @@ bool ComputeMandantZm(const ZmPeriod& period, std::vector<ZmLine>& out);
 // Whether the fiscal year beginning in `fiscalYear` can be read: the
 // current or the previous year, or the archived year open for viewing.
 bool ZmYearThere(int fiscalYear);
+
+// The open Mandant's list of a period into the report buffer and, with a
+// path, the portal's file, as the dialog and talvi-cli make them. False
+// with `error` (UTF-8) set to what the user is told: a period that cannot
+// be placed in the open years (85; 88 while an archive is open), the file,
+// or the list that cannot be made (422).
+bool BuildMandantZm(int choice, int year, const std::string& csvPath, int& lineCount, std::string& error);
 
 }  // namespace talvera

@@ -72,8 +72,11 @@ TEST_F(ReconciliationTest, MarchAgreesWithItsReturnFigureByFigure) {
   // in 66 (the list shows it as a debit, like the account).
   std::map<int, long long> expected = {{81, -50}, {86, -99}, {66, 20000}};
   EXPECT_EQ(parts, expected);
-  for (const ReconciliationPart& p : rec.returnParts)
-    if (p.kennzahl == 66) EXPECT_EQ(p.ListedDifference(), -20000);
+  for (const ReconciliationPart& p : rec.returnParts) {
+    if (p.kennzahl == 66) {
+      EXPECT_EQ(p.ListedDifference(), -20000);
+    }
+  }
   ASSERT_EQ(rec.unmapped.size(), 1u);
   EXPECT_EQ(rec.unmapped[0].accounts[0].account, "8500");
 }

@@ -22,7 +22,7 @@ TEST(ZmPeriod, ChoicesMapOntoFiscalPeriods) {
   };
   const Row rows[] = {
       {"month of a calendar fiscal year", 3, 2026, 1, {{2026, 3, 3}}, "März 2026"},
-      {"fiscal month after December", 7, 1996, 7, {{1996, 7, 7}}, "Januar 1997"},
+      {"January with a July start", 1, 1997, 7, {{1996, 7, 7}}, "Januar 1997"},
       {"July start, first quarter 1997", kZmFirstQuarter, 1997, 7, {{1996, 7, 9}}, "1. Quartal 1997"},
       {"July start, third quarter", kZmFirstQuarter + 2, 1997, 7, {{1997, 1, 3}}, "3. Quartal 1997"},
       {"quarter across two fiscal years", kZmFirstQuarter, 2026, 2, {{2025, 12, 12}, {2026, 1, 2}},

@@ -429,42 +429,21 @@ int BuildVerprobung(const EvaluationRequest& r, ReportSink& sink, std::string& e
   bool postable = CheckPostableYear(period.yearStart, 0);
   SwitchWorkingYear(CurrentMandant().currentYear);
   if (!postable) return kExitRefused;
-  UstvaReturn ret;
-  if (!ComputeMandantUstva(period, UstvaChoices{}, ret)) return Fail(msg::kReconciliationFailed, error);
-  UstvaReconciliation rec;
-  bool computed = SwitchWorkingYear(std::to_string(period.fiscalYear)) &&
-                  ComputeUstvaReconciliation(ret, rec, error);
-  SwitchWorkingYear(CurrentMandant().currentYear);
-  if (!computed) return error.empty() ? Fail(msg::kReconciliationFailed, error) : kExitRefused;
   if (!sink.Prepare(kReportVerprobung, 0)) return kExitRefused;
-  const Today& today = DayToday();
-  char created[16];
-  std::snprintf(created, sizeof created, "%02d.%02d.%04d", today.d, today.m, today.y);
   int lines = 0;
-  if (!BuildReconciliationList(rec, period, {CurrentMandant().companyName, created}, lines))
-    return Fail(msg::kReconciliationFailed, error);
+  if (!BuildMandantReconciliation(period, lines, error)) return kExitRefused;
   return sink.Emit(kReportVerprobung, lines, "") ? kExitOk : kExitRefused;
 }
 
-// The EC sales list: months of the fiscal year, calendar quarters, the
-// calendar year; the list to the sink and, with --csv, the portal's file.
+// The EC sales list: calendar months, quarters and the calendar year;
+// the list to the sink and, with --csv, the portal's file.
 int BuildZm(const EvaluationRequest& r, ReportSink& sink, std::string& error) {
   int choice = UstvaChoice(r, error);
   if (choice == 0) return kExitUsage;
   int year = r.year.empty() ? DayToday().y : std::atoi(r.year.c_str());
-  ZmPeriod period;
-  if (!ResolveZmPeriod(choice, year, CurrentMandant().fiscalStartMonth, ZmYearThere, period))
-    return Fail(ArchiveViewYear().empty() ? msg::kYearNotPostable : msg::kYearNotOpen, error);
-  std::vector<ZmLine> lines;
-  if (!ComputeMandantZm(period, lines)) return Fail(msg::kZmFailed, error);
-  if (!r.csvPath.empty() && !WriteZmCsv(r.csvPath, lines, error)) return kExitRefused;
   if (!sink.Prepare(kReportZm, 0)) return kExitRefused;
-  const Today& today = DayToday();
-  char created[16];
-  std::snprintf(created, sizeof created, "%02d.%02d.%04d", today.d, today.m, today.y);
   int count = 0;
-  if (!BuildZmList(lines, period, {CurrentMandant().companyName, created}, count))
-    return Fail(msg::kZmFailed, error);
+  if (!BuildMandantZm(choice, year, r.csvPath, count, error)) return kExitRefused;
   return sink.Emit(kReportZm, count, "") ? kExitOk : kExitRefused;
 }
 
@@ -494,7 +473,7 @@ const std::vector<EvaluationEntry>& Evaluations() {
        BuildUstva},
       {"verprobung", "Umsatzsteuerverprobung", "--jahr J --periode 1..12|Q1..Q4|jahr", BuildVerprobung},
       {"zm", "Zusammenfassende Meldung",
-       "--jahr J --periode 1..12 (Monat des Geschäftsjahres)|Q1..Q4|jahr (Kalender); --csv DATEI (für das BZSt-Portal)",
+       "--jahr J --periode 1..12|Q1..Q4|jahr (Kalendermonat, -quartal, -jahr); --csv DATEI (für das BZSt-Portal)",
        BuildZm},
       {"guv", "Gewinn- und Verlustrechnung",
        "--bis DATUM (Monat des Datums) oder --jahr J --periode P; --jahreswerte, --tiefe 1..3,\n"
