@@ -66,7 +66,7 @@ bool ReconciliationDialog::Confirm() {
   RememberFiscalYear(period.yearStart);
   int lines = 0;
   std::string error;
-  if (!BuildMandantReconciliation(period, lines, error)) {
+  if (!BuildMandantReconciliation(period, LinesPerPage(), lines, error)) {
     ShowError(error);
     return false;
   }

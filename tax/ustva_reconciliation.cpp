@@ -177,7 +177,7 @@ std::string Amount(long long cents) {
 }
 
 // A line of cells, each behind the column separator (it ends at its tab).
-std::string Line(char kind, std::initializer_list<std::string> cells) {
+std::string Cells(char kind, std::initializer_list<std::string> cells) {
   std::string line(1, kind);
   for (const std::string& c : cells) {
     line += kColumn;
@@ -188,56 +188,104 @@ std::string Line(char kind, std::initializer_list<std::string> cells) {
 
 bool Add(const std::string& utf8) { return AddTextLine(Utf8ToCp1252(utf8)); }
 
-bool Group(const ReconciliationGroup& g, const char* suffix) {
-  bool ok = true;
-  bool first = true;
-  for (const ReconciliationAccount& a : g.accounts) {
-    ok = ok && Add(Line(kRow, {first ? std::to_string(g.number) + suffix : "", a.account, Amount(a.movement)}));
-    first = false;
-  }
-  return ok && Add(Line(kHeading, {"", "Summe:", Amount(g.sum)})) && AddEmptyLine();
-}
+// Lays the list out; printed, a new page (with the heading) starts when the
+// page is full, and a group's sum stays on the page of its last entry.
+class ListWriter {
+ public:
+  ListWriter(const UstvaPeriod& period, const ReconciliationHeading& heading, int linesPerPage)
+      : period_(period), heading_(heading), perPage_(linesPerPage) {}
 
-bool TaxSectionLines(const std::vector<ReconciliationAccount>& accounts, long long sum) {
-  bool ok = Add(std::string(1, kHeading) + "Steuerkonten:");
-  for (const ReconciliationAccount& a : accounts) ok = ok && Add(Line(kRow, {"", a.account, Amount(a.movement)}));
-  return ok && Add(Line(kHeading, {"", "Summe:", Amount(sum)})) && AddEmptyLine();
-}
+  bool Build(const UstvaReconciliation& rec) {
+    bool ok = Heading();
+    for (const ReconciliationGroup& g : rec.groups) ok = ok && Group(g, "");
+    if (!rec.unmapped.empty()) {
+      ok = ok && Line(1, std::string(1, kHeading) + "Schlüssel ohne Kennzahl auf dem Vordruck:");
+      for (const ReconciliationGroup& g : rec.unmapped) ok = ok && Group(g, "*");
+    }
+    if (!rec.returnParts.empty()) {
+      // What the return takes besides the accounts' movements: reclassified
+      // tax, cash-basis postings, bases cut to whole euros.
+      ok = ok && Line(1, std::string(1, kHeading) + "Umbuchungen, Ist-Versteuerung, Rundung der Voranmeldung:");
+      for (const ReconciliationPart& p : rec.returnParts)
+        ok = ok && Line(1, Cells(kRow, {std::to_string(p.kennzahl), "", Amount(p.ListedDifference())}));
+      ok = ok && Gap();
+    }
+    return ok && TaxSection(rec.firstTaxAccounts, rec.firstTaxSum) &&
+           TaxSection(rec.secondTaxAccounts, rec.secondTaxSum);
+  }
+
+ private:
+  bool Heading() {
+    ++page_;
+    std::string company = std::string(1, kHeading) + heading_.company;
+    if (perPage_ > 0) {
+      char number[8];
+      std::snprintf(number, sizeof number, "%5d", page_);
+      company += std::string(3, kColumn) + "Seite : " + number;
+    }
+    used_ = 7;
+    return Add(company) && AddEmptyLine() && Add(std::string(1, kTitle) + "Umsatzsteuerverprobung") &&
+           AddEmptyLine() &&
+           Add(std::string(1, kPeriodLine) + UstvaPeriodText(period_) + ", erstellt am " + heading_.created) &&
+           AddEmptyLine() &&
+           // The caption starts at the margin: it is wider than the numbers below it.
+           Add(std::string(1, kHeading) + "Kennziffer" + kColumn + kColumn + "Konto-Nr" + kColumn + "Betrag");
+  }
+
+  // A line that needs `room` lines left on the page (itself and what must
+  // stay with it).
+  bool Line(int room, const std::string& text) {
+    if (perPage_ > 0 && used_ + room > perPage_ && used_ > 7 && !(AddPageBreak() && Heading())) return false;
+    ++used_;
+    return Add(text);
+  }
+  // The empty line between groups; none at the top of a page.
+  bool Gap() {
+    if (perPage_ > 0 && used_ >= perPage_) return true;
+    ++used_;
+    return AddEmptyLine();
+  }
+
+  bool Group(const ReconciliationGroup& g, const char* suffix) {
+    bool ok = true;
+    for (std::size_t i = 0; i < g.accounts.size(); ++i) {
+      const ReconciliationAccount& a = g.accounts[i];
+      bool last = i + 1 == g.accounts.size();
+      ok = ok && Line(last ? 2 : 1,
+                      Cells(kRow, {i == 0 ? std::to_string(g.number) + suffix : "", a.account, Amount(a.movement)}));
+    }
+    return ok && Line(1, Cells(kHeading, {"", "Summe:", Amount(g.sum)})) && Gap();
+  }
+
+  bool TaxSection(const std::vector<ReconciliationAccount>& accounts, long long sum) {
+    bool ok = Line(2, std::string(1, kHeading) + "Steuerkonten:");
+    for (std::size_t i = 0; i < accounts.size(); ++i)
+      ok = ok && Line(i + 1 == accounts.size() ? 2 : 1,
+                      Cells(kRow, {"", accounts[i].account, Amount(accounts[i].movement)}));
+    return ok && Line(1, Cells(kHeading, {"", "Summe:", Amount(sum)})) && Gap();
+  }
+
+  const UstvaPeriod& period_;
+  const ReconciliationHeading& heading_;
+  int perPage_;
+  int page_ = 0;
+  int used_ = 0;
+};
 
 }  // namespace
 
 bool BuildReconciliationList(const UstvaReconciliation& rec, const UstvaPeriod& period,
-                             const ReconciliationHeading& heading, int& lineCount) {
+                             const ReconciliationHeading& heading, int& lineCount, int linesPerPage) {
   lineCount = 0;
   if (!BeginReport("TQPROBOBJ", "TQPROBTAB")) return false;
-  std::string periodText = UstvaPeriodText(period);
-  bool ok = Add(std::string(1, kHeading) + heading.company) && AddEmptyLine() &&
-            Add(std::string(1, kTitle) + "Umsatzsteuerverprobung") && AddEmptyLine() &&
-            Add(std::string(1, kPeriodLine) + periodText + ", erstellt am " + heading.created) && AddEmptyLine() &&
-            // The caption starts at the margin: it is wider than the numbers below it.
-            Add(std::string(1, kHeading) + "Kennziffer" + kColumn + kColumn + "Konto-Nr" + kColumn + "Betrag");
-  for (const ReconciliationGroup& g : rec.groups) ok = ok && Group(g, "");
-  if (!rec.unmapped.empty()) {
-    ok = ok && Add(std::string(1, kHeading) + "Schlüssel ohne Kennzahl auf dem Vordruck:");
-    for (const ReconciliationGroup& g : rec.unmapped) ok = ok && Group(g, "*");
-  }
-  if (!rec.returnParts.empty()) {
-    // What the return takes besides the accounts' movements: reclassified
-    // tax, cash-basis postings, bases cut to whole euros.
-    ok = ok && Add(std::string(1, kHeading) + "Umbuchungen, Ist-Versteuerung, Rundung der Voranmeldung:");
-    for (const ReconciliationPart& p : rec.returnParts)
-      ok = ok && Add(Line(kRow, {std::to_string(p.kennzahl), "", Amount(p.ListedDifference())}));
-    ok = ok && AddEmptyLine();
-  }
-  ok = ok && TaxSectionLines(rec.firstTaxAccounts, rec.firstTaxSum) &&
-       TaxSectionLines(rec.secondTaxAccounts, rec.secondTaxSum);
+  bool ok = ListWriter(period, heading, linesPerPage).Build(rec);
   EndReport();
   if (!ok) return false;
   lineCount = TheReportBuffer().LineCount();
   return true;
 }
 
-bool BuildMandantReconciliation(const UstvaPeriod& period, int& lineCount, std::string& error) {
+bool BuildMandantReconciliation(const UstvaPeriod& period, int linesPerPage, int& lineCount, std::string& error) {
   lineCount = 0;
   auto failed = [&error] {
     if (error.empty()) error = MessageText(msg::kReconciliationFailed).value_or("");
@@ -252,7 +300,8 @@ bool BuildMandantReconciliation(const UstvaPeriod& period, int& lineCount, std::
   const Today& today = DayToday();
   char created[16];
   std::snprintf(created, sizeof created, "%02d.%02d.%04d", today.d, today.m, today.y);
-  if (!BuildReconciliationList(rec, period, {CurrentMandant().companyName, created}, lineCount)) return failed();
+  if (!BuildReconciliationList(rec, period, {CurrentMandant().companyName, created}, lineCount, linesPerPage))
+    return failed();
   return true;
 }
 

@@ -69,13 +69,15 @@ struct ReconciliationHeading {
 };
 
 // Fills the report buffer (report kind 23); false when memory runs out.
+// `linesPerPage` > 0 lays it out for the printer: pages with their heading
+// and number, a group's sum on the page of its last entry.
 bool BuildReconciliationList(const UstvaReconciliation& rec, const UstvaPeriod& period,
-                             const ReconciliationHeading& heading, int& lineCount);
+                             const ReconciliationHeading& heading, int& lineCount, int linesPerPage = 0);
 
 // The open Mandant's reconciliation of a period into the report buffer, as
 // the dialog and talvi-cli make it: the return and the accounts read in the
 // period's fiscal year, the current year selected again afterwards. False
 // with `error` (UTF-8) set to what the user is told.
-bool BuildMandantReconciliation(const UstvaPeriod& period, int& lineCount, std::string& error);
+bool BuildMandantReconciliation(const UstvaPeriod& period, int linesPerPage, int& lineCount, std::string& error);
 
 }  // namespace talvera

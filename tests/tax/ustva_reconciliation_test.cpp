@@ -92,5 +92,32 @@ TEST_F(ReconciliationTest, MarchList) {
   ExpectGolden(TALVERA_GOLDEN, "verprobung_2026_03", GoldenText(TheReportBuffer(), 40));
 }
 
+// Printed on pages of 20 lines: each page opens with the heading and its
+// number, and no sum line opens a page away from its group's last entry.
+TEST_F(ReconciliationTest, MarchPrintedOnPages) {
+  UstvaReturn ret = Compute(3, 2026);
+  UstvaReconciliation rec;
+  std::string error;
+  ASSERT_TRUE(ComputeUstvaReconciliation(ret, rec, error)) << error;
+  int lines = 0;
+  ASSERT_TRUE(BuildReconciliationList(rec, ret.period, {"Muster GmbH", "09.12.2026"}, lines, 20));
+  std::string text = GoldenText(TheReportBuffer(), 60);
+  ExpectGolden(TALVERA_GOLDEN, "verprobung_2026_03_gedruckt", text);
+  const std::string pageBreak = "~~~ Seitenwechsel ~~~";
+  int pages = 1;
+  for (std::size_t at = text.find(pageBreak); at != std::string::npos; at = text.find(pageBreak, at + 1)) {
+    ++pages;
+    std::size_t heading = text.find("Kennziffer", at);
+    ASSERT_NE(heading, std::string::npos);
+    std::size_t firstLine = text.find('\n', heading) + 1;
+    EXPECT_EQ(text.substr(firstLine, text.find('\n', firstLine) - firstLine).find("Summe:"), std::string::npos)
+        << "page " << pages;
+  }
+  EXPECT_GT(pages, 5);
+  char last[24];
+  std::snprintf(last, sizeof last, "Seite : %5d", pages);
+  EXPECT_NE(text.find(last), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace talvera::testing

@@ -431,7 +431,7 @@ int BuildVerprobung(const EvaluationRequest& r, ReportSink& sink, std::string& e
   if (!postable) return kExitRefused;
   if (!sink.Prepare(kReportVerprobung, 0)) return kExitRefused;
   int lines = 0;
-  if (!BuildMandantReconciliation(period, lines, error)) return kExitRefused;
+  if (!BuildMandantReconciliation(period, sink.linesPerPage(), lines, error)) return kExitRefused;
   return sink.Emit(kReportVerprobung, lines, "") ? kExitOk : kExitRefused;
 }
 
