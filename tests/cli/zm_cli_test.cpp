@@ -19,6 +19,7 @@ const std::vector<CliPerson> kPeople = {
 // taxed in the customer's state (21), 8400 domestic sales at 19 %.
 //   ATU12345678  L  5.000,00 − 400,50 credit note = 4.599,50 → 4599
 //   NL123456789B01 D  2.300,00                              → 2300
+//   NL123456789B01 L  1.000,00 and S 500,00 of one split invoice
 //   FR12345678901  S  1.200,99                              → 1200
 // Not listed: the domestic sale with VAT to the Austrian customer, the
 // supply to the German customer with a VAT id, and April's supply.
@@ -30,6 +31,8 @@ const char kQuarter[] =
     "05.03.2026;AR2003;10102;8336;1.200,99;;;Beratung Paris;\n"
     "12.03.2026;AR2004;10100;8400;1.190,00;19,00;;Inlandsverkauf;\n"
     "18.03.2026;AR2005;10000;8125;900,00;;;Lieferung Inland;\n"
+    "25.03.2026;AR2007;10101;8125;1.000,00;;;Lieferung und Montage;s1\n"
+    "25.03.2026;AR2007;10101;8336;500,00;;;Lieferung und Montage;s1\n"
     "14.04.2026;AR2006;10100;8125;777,00;;;Lieferung April;\n";
 
 class ZmQuarterTest : public CliTest {
@@ -50,7 +53,8 @@ TEST_F(ZmQuarterTest, FirstQuarterGivesTheHandWorkedListAndFile) {
   ExpectGolden(TALVERA_GOLDEN_DIR, "zm_quartal", r.out);
   EXPECT_EQ(ReadWhole(csv),
             "#v3.0\r\nUSt-IdNr.,Betrag (EUR),Art der Leistung\r\n"
-            "ATU12345678,4599,L\r\nFR12345678901,1200,S\r\nNL123456789B01,2300,D\r\n");
+            "ATU12345678,4599,L\r\nFR12345678901,1200,S\r\nNL123456789B01,2300,D\r\n"
+            "NL123456789B01,1000,L\r\nNL123456789B01,500,S\r\n");
   // A month: only February's triangular deal and the credit note.
   r = Run({"auswertung", "zm", "--mandant", "1", "--jahr", "2026", "--periode", "2", "--csv", csv});
   ASSERT_EQ(r.status, 0) << r.err;
