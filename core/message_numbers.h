@@ -141,6 +141,7 @@
   X(kImportIncomplete,              417, "fehlerhaften Datenzeilen")                                       \
   X(kErrorFileNotOpened,            418, "Fehlerdatei kann nicht geöffnet werden")                         \
   X(kImportBookingNotPosted,        419, "Buchung kann nicht verbucht werden! Sie befindet sich")          \
+  X(kZmFailed,                      422, "Zusammenfassende Meldung kann nicht erstellt")                  \
   X(kChooseCurrency,                423, "eine Währung aus")                                               \
   X(kChooseRate,                    424, "einen Kurs aus")                                                 \
   X(kRateNotDeleted,                425, "Kurs kann nicht gelöscht werden")                                \
@@ -182,6 +183,7 @@
   X(kUserNameMissing,               533, "Benutzernamen")                                                  \
   X(kUserNameUnknown,               534, "Benutzername unbekannt")                                         \
   X(kNoRightToDeleteMandant,        535, "nicht das Recht, diesen Mandanten zu löschen")                   \
+  X(kReconciliationFailed,          537, "Umsatzsteuerverprobung kann nicht erstellt")                    \
   X(kNoItemDifferences,             539, "Ausstand vom Saldo abweicht")                                    \
   X(kBackdatedPeriod,               544, "zurückliegende Periode")                                         \
   X(kNotifierNotStarted,            545, "kann nicht gestartet werden")                                    \

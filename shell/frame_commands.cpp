@@ -59,6 +59,7 @@
 #include "shell/settings_dialogs.h"
 #include "shell/start_screen.h"
 #include "tax/tax_dialogs.h"
+#include "tax/tax_list_dialogs.h"
 #include "tax/ustva_dialog.h"
 #include "reports/print_form.h"
 #include "reports/print_report.h"
@@ -327,6 +328,21 @@ void RegisterCommands(MainFrame& frame) {
     dialog.exec();
     if (dialog.Result() >= 0) f->reportWindow()->ShowReport(dialog.TakeReport());
     return dialog.Result();
+  });
+  frame.SetHandler(10023, [f] {
+    if (UstvaDialog::ImportVatAccountMissing()) {
+      QTimer::singleShot(0, f, [f] { f->RunCommand(kCommandImportVatAccount); });
+      return 0;
+    }
+    return RunEvaluationDialog<ReconciliationDialog>(*f);
+  });
+  frame.SetHandler(3083, [f] {
+    ZmDialog dialog(f, [f](const std::string& proposal) {
+      return QFileDialog::getSaveFileName(f, "Zusammenfassende Meldung für das BZSt-Portal speichern",
+                                          QString::fromStdString(proposal), "CSV-Datei (*.csv)")
+          .toStdString();
+    });
+    return ShowEvaluation(*f, RunEvaluation(dialog));
   });
   // Bank and currency administration, each open at most once.
   frame.SetHandler(3054, [f] {

@@ -45,6 +45,18 @@ TEST_F(MonthTest, MarchAgreesWithTheHandCalculation) {
                Report({"saldenliste", "--bis", "31.03.2026", "--arten", "SKD"}));
   ExpectGolden(TALVERA_GOLDEN_DIR, "maerz_journal", Report({"journal", "--jahr", "2026", "--periode", "3"}));
   ExpectGolden(TALVERA_GOLDEN_DIR, "maerz_ustva", Report({"ustva", "--jahr", "2026", "--periode", "3"}));
+  // The reconciliation lays the accounts beside the same figures: 81 and 86
+  // are whole euros already, so nothing but the accounts makes them.
+  std::string verprobung = Report({"verprobung", "--jahr", "2026", "--periode", "3"});
+  ExpectGolden(TALVERA_GOLDEN_DIR, "maerz_verprobung", verprobung);
+  // Group sums (credit minus debit) of 81, 86, 89, 61 and 66, and the tax
+  // accounts' sums, against the return above: 1.573,20 + 136,50 + 950,00
+  // output tax, 1.747,10 + 950,00 input tax.
+  for (const char* sum : {"Summe:        8.280,00", "Summe:        1.950,00", "Summe:       -5.000,00",
+                          "Summe:         -950,00", "Summe:       -1.747,10", "Summe:        2.659,70",
+                          "Summe:       -2.697,10"})
+    EXPECT_NE(verprobung.find(sum), std::string::npos) << sum;
+  EXPECT_EQ(verprobung.find("Umbuchungen, Ist-Versteuerung"), std::string::npos) << verprobung;
 
   // What the tax office gets: the file for the portal and the Kennzahlen sheet.
   std::string xml = data_ / "ustva.xml", sheet = data_ / "kennzahlen.pdf";

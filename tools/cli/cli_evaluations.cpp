@@ -30,6 +30,8 @@
 #include "tax/ustva_list.h"
 #include "tax/ustva_lock.h"
 #include "tax/ustva_outputs.h"
+#include "tax/ustva_reconciliation.h"
+#include "tax/zm_list.h"
 #include "tools/cli/cli_session.h"
 
 namespace talvera::cli {
@@ -412,6 +414,39 @@ int BuildUstva(const EvaluationRequest& r, ReportSink& sink, std::string& error)
   return kExitOk;
 }
 
+// The reconciliation of a return's period: the keyed accounts by Kennzahl,
+// the return's own parts, the tax accounts. Nothing is locked.
+int BuildVerprobung(const EvaluationRequest& r, ReportSink& sink, std::string& error) {
+  int choice = UstvaChoice(r, error);
+  if (choice == 0) return kExitUsage;
+  int year = r.year.empty() ? DayToday().y : std::atoi(r.year.c_str());
+  UstvaPeriod period;
+  UstvaPeriodRefusal refusal = ResolveUstvaPeriod(choice, year, CurrentMandant().fiscalStartMonth, period);
+  if (refusal != UstvaPeriodRefusal::kNone) {
+    error = UstvaRefusalText(refusal);
+    return kExitRefused;
+  }
+  bool postable = CheckPostableYear(period.yearStart, 0);
+  SwitchWorkingYear(CurrentMandant().currentYear);
+  if (!postable) return kExitRefused;
+  if (!sink.Prepare(kReportVerprobung, 0)) return kExitRefused;
+  int lines = 0;
+  if (!BuildMandantReconciliation(period, sink.linesPerPage(), lines, error)) return kExitRefused;
+  return sink.Emit(kReportVerprobung, lines, "") ? kExitOk : kExitRefused;
+}
+
+// The EC sales list: calendar months, quarters and the calendar year;
+// the list to the sink and, with --csv, the portal's file.
+int BuildZm(const EvaluationRequest& r, ReportSink& sink, std::string& error) {
+  int choice = UstvaChoice(r, error);
+  if (choice == 0) return kExitUsage;
+  int year = r.year.empty() ? DayToday().y : std::atoi(r.year.c_str());
+  if (!sink.Prepare(kReportZm, 0)) return kExitRefused;
+  int count = 0;
+  if (!BuildMandantZm(choice, year, r.csvPath, count, error)) return kExitRefused;
+  return sink.Emit(kReportZm, count, "") ? kExitOk : kExitRefused;
+}
+
 }  // namespace
 
 bool TextSink::Emit(int kind, int, const std::string& journalPeriod) {
@@ -436,6 +471,10 @@ const std::vector<EvaluationEntry>& Evaluations() {
       {"ustva", "Umsatzsteuer-Voranmeldung",
        "--jahr J --periode 1..12|Q1..Q4|jahr; --xml DATEI (für das Portal), --formular DATEI (Kennzahlenblatt, PDF)",
        BuildUstva},
+      {"verprobung", "Umsatzsteuerverprobung", "--jahr J --periode 1..12|Q1..Q4|jahr", BuildVerprobung},
+      {"zm", "Zusammenfassende Meldung",
+       "--jahr J --periode 1..12|Q1..Q4|jahr (Kalendermonat, -quartal, -jahr); --csv DATEI (für das BZSt-Portal)",
+       BuildZm},
       {"guv", "Gewinn- und Verlustrechnung",
        "--bis DATUM (Monat des Datums) oder --jahr J --periode P; --jahreswerte, --tiefe 1..3,\n"
        "    --konten keine|bebucht|alle, --darstellung ohne|entwicklung|struktur",

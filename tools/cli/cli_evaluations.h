@@ -38,6 +38,7 @@ struct EvaluationRequest {
   std::string cumulative;             // --kumuliert erste|zweite|beide
   std::string xmlPath;             // --xml (UStVA)
   std::string formPath;            // --formular (UStVA): the Kennzahlen sheet as PDF
+  std::string csvPath;             // --csv (ZM): the BZSt portal's import file
   // Prints the form buffer into a PDF file (the printing lives with Qt).
   std::function<bool(const std::string& path)> writeFormPdf;
   bool printed = false;            // --pdf: the printer's form of the report

@@ -324,9 +324,12 @@ int RunAuswertung(const Arguments& a) {
   r.cumulative = Value(a, "kumuliert");
   r.xmlPath = Value(a, "xml");
   r.formPath = Value(a, "formular");
+  r.csvPath = Value(a, "csv");
   r.printed = !pdf.empty();
   if ((!r.xmlPath.empty() || !r.formPath.empty()) && std::string(entry->name) != "ustva")
     return Usage("--xml und --formular gibt es nur für die UStVA.");
+  if (!r.csvPath.empty() && std::string(entry->name) != "zm")
+    return Usage("--csv gibt es nur für die Zusammenfassende Meldung.");
   std::unique_ptr<QApplication> app;
   r.writeFormPdf = [&app](const std::string& path) {
     if (!QCoreApplication::instance()) app = MakeApplication();
@@ -355,8 +358,8 @@ int RunAuswertung(const Arguments& a) {
     if (status == kExitOk && !finished) status = kExitRefused;
     if (status == kExitOk && !sink.Place(error)) status = kExitRefused;
   } else {
-    // With only --xml or --formular the files are the output.
-    TextSink sink(text || (r.xmlPath.empty() && r.formPath.empty()) ? stdout : nullptr);
+    // With only --xml, --formular or --csv the files are the output.
+    TextSink sink(text || (r.xmlPath.empty() && r.formPath.empty() && r.csvPath.empty()) ? stdout : nullptr);
     status = RunEvaluation(*entry, r, sink, error);
   }
   CloseCliMandant();
@@ -449,7 +452,7 @@ const std::vector<CommandEntry>& Commands() {
       {"auswertung", "talvi-cli auswertung ART --mandant NR [OPTIONEN] [--pdf DATEI | --text]",
        "Erstellt eine Auswertung wie auf dem Bildschirm: als Text auf die Standardausgabe\n"
        "(--text, die Vorgabe) oder gedruckt in eine PDF-Datei (--pdf).",
-       {"mandant", "jahr", "periode", "von", "bis", "konto", "arten", "pdf", "xml", "formular", "tiefe", "konten",
+       {"mandant", "jahr", "periode", "von", "bis", "konto", "arten", "pdf", "xml", "formular", "csv", "tiefe", "konten",
         "darstellung", "erste", "zweite", "kumuliert"},
        {"text", "kuerzel", "unbebucht", "belegdatum", "aufloesen", "jahreswerte", "vorjahr", "eroeffnung"},
        RunAuswertung},

@@ -14,6 +14,7 @@
 #include "reports/account_list_dialogs.h"
 #include "posting/posting_list_dialog.h"
 #include "reports/structure_dialogs.h"
+#include "tax/tax_list_dialogs.h"
 #include "tax/ustva_dialog.h"
 #include "posting/balances_dialog.h"
 #include "posting/batch_dialog.h"
@@ -93,6 +94,8 @@ const std::vector<Entry>& Entries() {
       {"BUCTEXT", [](QWidget* p) { return BookingTextsSample(p); }},
       {"BUCSCHA", [](QWidget* p) { return BookingTemplatesSample(p); }},
       {"USTVA", [](QWidget* p) -> QWidget* { return MakeUstvaDialogSample(p); }},
+      {"USTVERPROBUNG", [](QWidget* p) -> QWidget* { return MakeReconciliationDialogSample(p); }},
+      {"ZM", [](QWidget* p) -> QWidget* { return MakeZmDialogSample(p); }},
       {"KTOSAL", [](QWidget* p) { return SampleKtoSalDialog(p); }},
       {"ABSCHLUSS", [](QWidget* p) { return SampleAbschlussDialog(p); }},
       {"KTOPLAN", [](QWidget* p) { return SampleKtoPlanDialog(p); }},
