@@ -7,6 +7,7 @@
 #include "core/amount.h"
 #include "core/cp1252.h"
 #include "core/layouts/bat.h"
+#include "core/layouts/bat_booking.h"
 #include "core/layouts/sako.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
@@ -316,6 +317,29 @@ CheckResult CheckBooking(BookingDraft& draft, const EntryContext& context, void*
   // 9. The line of a booking without split.
   if (withSplit) return CheckResult::Pass();
   return CheckLine(b, draft, context, date);
+}
+
+CheckResult CheckBooking(BookingDraft& draft, const EntryContext& context, Booking& booking) {
+  std::vector<char> record(bat::kLayout.recordLength);
+  CheckResult result = CheckBooking(draft, context, record.data());
+  // The checks write only amounts they computed; one that does not read
+  // back is refused rather than handed on as a guess.
+  if (result && !layouts::DecodeBooking(record.data(), booking))
+    return CheckResult::Refuse(msg::kBookingNotPosted, 0);
+  return result;
+}
+
+bool AddToControlTotal(char* total, const Booking& booking) {
+  auto add = [total](Money amount) {
+    AmountText text;
+    return amount.ToText(text) && AmountAddInPlace(total, text);
+  };
+  if (!booking.currency.empty()) return add(booking.homeAmount);
+  for (const BookingLine& line : booking.lines) {
+    if (line.debitAccount.empty()) break;
+    if (!add(line.gross)) return false;
+  }
+  return true;
 }
 
 bool AddToControlTotal(char* total, const void* booking) {
