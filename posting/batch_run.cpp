@@ -13,6 +13,7 @@
 #include "core/layouts/stapel.h"
 #include "core/mandant_values.h"
 #include "core/message_hold.h"
+#include "core/message_numbers.h"
 #include "core/period_date.h"
 #include "core/record_store.h"
 #include "core/settings.h"
@@ -28,10 +29,6 @@ namespace {
 namespace bat = layouts::bat;
 namespace line_ = layouts::bat_line;
 
-constexpr int kMessageRunStopped = 41;
-constexpr int kMessageNotPosted = 62;
-constexpr int kMessageHeaderMissing = 436;
-constexpr int kMessageDateNotMoved = 702;
 constexpr FileId kById = MakeFileId(kSlotBat, 0);
 
 // What a run changes for its duration and gives back on every way out: the
@@ -275,7 +272,7 @@ class Run {
   void Committed(const std::vector<Group::Entry>& entries) {
     for (const Group::Entry& e : entries) {
       ++result_.posted;
-      if (e.notMoved) ShowMessage(kMessageDateNotMoved, 0, std::string_view(e.voucher));
+      if (e.notMoved) ShowMessage(msg::kBookingDateNotRaised, 0, std::string_view(e.voucher));
     }
   }
 
@@ -296,7 +293,7 @@ class Run {
     group_.Abandon();
     const char* current = CurrentMandant().currentYear;
     if (current[0] && WorkingYear() != current) SwitchWorkingYear(current);
-    ShowMessage(kMessageRunStopped);
+    ShowMessage(msg::kTopBatchNotPosted);
     result_.failed = true;
     return false;
   }
@@ -316,7 +313,7 @@ BatchRunResult TakeOverBatch(int batch, long keepId, ProgressObserver* observer)
   bool found = false;
   if (!ReadBatchHeader(batch, header, found)) return result;
   if (!found) {
-    ShowMessage(kMessageHeaderMissing);
+    ShowMessage(msg::kBatchTypeUnknown);
     return result;
   }
   std::vector<BatchRecord> bookings;
@@ -345,7 +342,7 @@ bool PostBatchBooking(long id) {
     std::string voucher;
     posted = PostOne(id, false, false, notMoved, voucher) == Outcome::kPosted;
   }
-  if (!posted) ShowMessage(kMessageNotPosted);
+  if (!posted) ShowMessage(msg::kBookingNotPosted);
   return posted;
 }
 

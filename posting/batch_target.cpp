@@ -3,15 +3,12 @@
 #include "core/layouts/bat.h"
 #include "core/layouts/stapel.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 
 namespace talvera {
 namespace {
 
 namespace bat = layouts::bat;
-
-constexpr int kMessageCannotPost = 62;
-constexpr int kMessageTaxReclassification = 525;
-constexpr int kMessageSettlementStays = 771;
 
 }  // namespace
 
@@ -44,18 +41,18 @@ bool BatchTarget::TakeBackBooking(long id, std::vector<char>& out) {
   bool found = false;
   if (!ReadBatchBooking(id, r, found)) return false;
   if (!found) {
-    ShowMessage(kMessageCannotPost);
+    ShowMessage(msg::kBookingNotPosted);
     return false;
   }
   // Its open items are settled already: changed, they would no longer
   // agree with the personal account.
   if (layouts::GetNumber(r.data(), bat::kNoOpenItem) != 0) {
-    ShowMessage(kMessageSettlementStays);
+    ShowMessage(msg::kSettlementNotUndone);
     return false;
   }
   if (batch_ == layouts::stapel::kDebitorSettlementBatch &&
       layouts::FieldBytes(r.data(), bat::kSettlementReference)[0] != '\0')
-    ShowMessage(kMessageTaxReclassification);
+    ShowMessage(msg::kTaxReclassificationWarning);
   out = std::move(r);
   marked_ = id;
   return true;

@@ -30,6 +30,7 @@ class BatchTarget : public BookingTarget {
   }
   // Stores the booking at the end of the batch, in place of the one taken
   // back when there is one.
+  using BookingTarget::Keep;
   bool Keep(const void* booking) override;
   // Bookings are taken back by their record id (TakeBackBooking).
   bool TakeBack(std::vector<char>&) override { return false; }

@@ -7,9 +7,11 @@
 #include "core/amount.h"
 #include "core/cp1252.h"
 #include "core/layouts/bat.h"
+#include "core/layouts/bat_booking.h"
 #include "core/layouts/sako.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/period_date.h"
 #include "core/record_store.h"
 #include "posting/booking_currency.h"
@@ -22,28 +24,6 @@ namespace bat = layouts::bat;
 namespace line_ = layouts::bat_line;
 namespace sako = layouts::sako;
 using namespace buclau;
-
-constexpr int kMessageNoSpace = 28;
-constexpr int kMessageBadDay = 6, kMessageBadMonth = 7, kMessageBadYear = 8;
-constexpr int kMessageOutsideYears = 84;
-constexpr int kMessageOutsideMonth = 158;
-constexpr int kMessageClosingDate = 112;
-constexpr int kMessageRequired = 22;
-constexpr int kMessageBadRate = 15;
-constexpr int kMessageBadAmount = 23;
-constexpr int kMessageNoDebit = 33;
-constexpr int kMessageNoCredit = 35;
-constexpr int kMessageSameAccounts = 30;
-constexpr int kMessageCollective = 770;
-constexpr int kMessageZeroAmount = 518;
-constexpr int kMessageChooseCurrency = 423;
-constexpr int kMessageTaxSign = 197;
-constexpr int kMessageTaxTooLarge = 196;
-constexpr int kMessageNoTaxAccount = 92;
-constexpr int kMessageNoReverseChargeRate = 794;
-constexpr int kMessageNoCostCentre = 736;
-constexpr int kMessageSameCostCentres = 526;
-constexpr int kMessageCostCentreRequired = 750;
 
 constexpr long long kMinFreeKilobytes = 100;
 constexpr int kMaxListEntries = 5000;
@@ -72,12 +52,12 @@ CheckResult CheckDate(const BookingDraft& draft, const PostingMonth& month, char
   CopyLimited(date, draft.documentDate.c_str(), 16);
   switch (ParseEntryDate(date, month)) {
     case kDateOk: break;
-    case kBadDay: return CheckResult::Refuse(kMessageBadDay, kDate);
-    case kBadMonth: return CheckResult::Refuse(kMessageBadMonth, kDate);
-    default: return CheckResult::Refuse(kMessageBadYear, kDate);
+    case kBadDay: return CheckResult::Refuse(msg::kBadDay, kDate);
+    case kBadMonth: return CheckResult::Refuse(msg::kBadMonth, kDate);
+    default: return CheckResult::Refuse(msg::kBadYear, kDate);
   }
   int year = YearOfDate(date);
-  if (year == 0) return CheckResult::Refuse(kMessageOutsideYears, kDate);
+  if (year == 0) return CheckResult::Refuse(msg::kPostingDateOutsideYears, kDate);
   if (!SwitchWorkingYear(std::to_string(year))) return CheckResult::Refuse(0, kDate);
   return CheckResult::Pass();
 }
@@ -99,7 +79,7 @@ void LastDayOfYear(const char* date, char* out) {
 
 CheckResult CheckAccount(const std::string& typed, int control, int missingMessage, AccountRef& out) {
   if (typed.find_first_not_of(' ') == std::string::npos)
-    return CheckResult::Refuse(kMessageRequired, control);
+    return CheckResult::Refuse(msg::kFieldEmpty, control);
   if (!ResolveAccountText(typed, out)) return CheckResult::Refuse(0, control);
   if (!out.found()) return CheckResult::Refuse(missingMessage, control);
   return CheckResult::Pass();
@@ -128,7 +108,7 @@ CheckResult CheckLineTax(void* b, int i, const TaxProposal& proposal, const char
   int index = proposal.rateIndex;
   if (taxSide != 0 && rateClass != kEcRate && rateClass != kReverseChargeRate && !AmountIsZero(rate) &&
       (rateClass == 0 || std::strcmp(rate, proposal.rate) != 0)) {
-    if (!ClassOfRateAt(rate, date, rateClass)) return CheckResult::Refuse(kMessageNoTaxAccount, kRate);
+    if (!ClassOfRateAt(rate, date, rateClass)) return CheckResult::Refuse(msg::kTaxAccountUnknown, kRate);
   }
   layouts::SetNumber(b, F(line_::kTaxSide), taxSide);
   layouts::SetNumber(b, F(line_::kTaxClass), rateClass);
@@ -146,20 +126,21 @@ CheckResult CheckLineTax(void* b, int i, const TaxProposal& proposal, const char
   RateRecord record;
   if (rateClass != kZeroRateClass) {
     bool found = false;
-    if (!RateRecordAt(rateClass, date, record, found)) return CheckResult::Refuse(kMessageNoTaxAccount, kRate);
+    if (!RateRecordAt(rateClass, date, record, found))
+      return CheckResult::Refuse(msg::kTaxAccountUnknown, kRate);
     if (!found && reverseCharge) {
       char shown[11];
       FormatDate(date, shown, true);
-      return CheckResult::Refuse(kMessageNoReverseChargeRate, kRate, shown);
+      return CheckResult::Refuse(msg::kNoReverseChargeRate, kRate, shown);
     }
-    if (!found) return CheckResult::Refuse(kMessageNoTaxAccount, kRate);
+    if (!found) return CheckResult::Refuse(msg::kTaxAccountUnknown, kRate);
     layouts::SetNumber(b, F(line_::kRateIndex), record.index);
   }
   const AccountRef& net = taxSide == 2 ? debit : credit;
   std::vector<char> account;
   bool found = false;
   if (net.kind != kSachkonto || !ReadAccountRecord(net.number, kSachkonto, account, found) || !found)
-    return CheckResult::Refuse(kMessageNoTaxAccount, kRate);
+    return CheckResult::Refuse(msg::kTaxAccountUnknown, kRate);
   if (rateClass == kZeroRateClass || untaxed) return CheckResult::Pass();
 
   // The list shows the tax account the engine will use.
@@ -185,12 +166,12 @@ CheckResult CheckLineCostCentres(void* b, int i, const std::string& typed1, cons
     if (typed[c]->find_first_not_of(' ') == std::string::npos) continue;
     bool exists = false;
     if (!CostCentreExists(*typed[c], exists)) return CheckResult::Refuse(0, controls[c]);
-    if (!exists) return CheckResult::Refuse(kMessageNoCostCentre, controls[c], *typed[c]);
+    if (!exists) return CheckResult::Refuse(msg::kCostCentreMissing, controls[c], *typed[c]);
     CopyLimited(centre[c], typed[c]->c_str() + typed[c]->find_first_not_of(' '), sizeof centre[c]);
     PadLeft(centre[c], kAccountNoWidth);
   }
   if (centre[0][0] && centre[1][0] && std::strcmp(centre[0], centre[1]) == 0)
-    return CheckResult::Refuse(kMessageSameCostCentres, kCostCentre2);
+    return CheckResult::Refuse(msg::kCostCentresEqual, kCostCentre2);
   if (!centre[0][0] && !centre[1][0]) {
     if (!context.costCentreRequired) return CheckResult::Pass();
     for (const AccountRef* a : {&debit, &credit}) {
@@ -199,7 +180,7 @@ CheckResult CheckLineCostCentres(void* b, int i, const std::string& typed1, cons
       bool found = false;
       if (ReadAccountRecord(a->number, kSachkonto, r, found) && found &&
           layouts::GetNumber(r.data(), sako::kAccountClass) == 8)
-        return CheckResult::Refuse(kMessageCostCentreRequired, kCostCentre1);
+        return CheckResult::Refuse(msg::kCostCentreRequired, kCostCentre1);
     }
     return CheckResult::Pass();
   }
@@ -214,12 +195,12 @@ namespace {
 // Step 9: the single line of a booking without split.
 CheckResult CheckLine(void* b, BookingDraft& draft, const EntryContext& context, const char* date) {
   AccountRef debit, credit;
-  if (CheckResult r = CheckAccount(draft.debit, kDebit, kMessageNoDebit, debit); !r) return r;
-  if (CheckResult r = CheckAccount(draft.credit, kCredit, kMessageNoCredit, credit); !r) return r;
+  if (CheckResult r = CheckAccount(draft.debit, kDebit, msg::kNoSuchDebitAccount, debit); !r) return r;
+  if (CheckResult r = CheckAccount(draft.credit, kCredit, msg::kNoSuchCreditAccount, credit); !r) return r;
   if (SameAccount(debit.number, credit.number))
-    return CheckResult::Refuse(kMessageSameAccounts, kDebit);
-  if (IsCollective(debit.number)) return CheckResult::Refuse(kMessageCollective, kDebit);
-  if (IsCollective(credit.number)) return CheckResult::Refuse(kMessageCollective, kCredit);
+    return CheckResult::Refuse(msg::kSameDebitAndCredit, kDebit);
+  if (IsCollective(debit.number)) return CheckResult::Refuse(msg::kCollectiveAccountDirect, kDebit);
+  if (IsCollective(credit.number)) return CheckResult::Refuse(msg::kCollectiveAccountDirect, kCredit);
 
   // The amount: in home currency, or the foreign amount converted at the
   // document date.
@@ -227,10 +208,10 @@ CheckResult CheckLine(void* b, BookingDraft& draft, const EntryContext& context,
   bool currency = draft.currencyEnabled;
   int amountControl = currency ? kForeignAmount : kGross;
   if (currency && draft.currency.find_first_not_of(' ') == std::string::npos)
-    return CheckResult::Refuse(kMessageChooseCurrency, kCurrency);
+    return CheckResult::Refuse(msg::kChooseCurrency, kCurrency);
   if (!ParseAmountText(currency ? draft.foreignAmount : draft.gross, kAmountWidth, true, gross))
-    return CheckResult::Refuse(kMessageBadAmount, amountControl);
-  if (AmountIsZero(gross)) return CheckResult::Refuse(kMessageZeroAmount, amountControl);
+    return CheckResult::Refuse(msg::kAmountFormat, amountControl);
+  if (AmountIsZero(gross)) return CheckResult::Refuse(msg::kAmountZero, amountControl);
   if (currency) {
     AmountText home;
     std::string code = draft.currency.substr(draft.currency.find_first_not_of(' '));
@@ -252,21 +233,21 @@ CheckResult CheckLine(void* b, BookingDraft& draft, const EntryContext& context,
   if (!reclassification) {
     const std::string& typedRate = draft.rate.empty() ? std::string(draft.proposal.rate) : draft.rate;
     if (!ParseAmountText(typedRate, kRateWidth, false, rate))
-      return CheckResult::Refuse(kMessageBadRate, kRate);
+      return CheckResult::Refuse(msg::kBadPercentage, kRate);
     if (!AmountIsZero(rate) && RateSplitsGross(draft.proposal.taxClass)) {
       if (draft.tax.find_first_not_of(' ') == std::string::npos) {
-        if (!SplitGross(gross, rate, net, tax)) return CheckResult::Refuse(kMessageBadAmount, kTax);
+        if (!SplitGross(gross, rate, net, tax)) return CheckResult::Refuse(msg::kAmountFormat, kTax);
       } else if (!ParseAmountText(draft.tax, kAmountWidth, true, tax)) {
-        return CheckResult::Refuse(kMessageBadAmount, kTax);
+        return CheckResult::Refuse(msg::kAmountFormat, kTax);
       }
     }
     if (!AmountIsZero(tax) && AmountIsNegative(tax) != AmountIsNegative(gross))
-      return CheckResult::Refuse(kMessageTaxSign, kTax);
+      return CheckResult::Refuse(msg::kTaxSignDiffers, kTax);
     long long taxCents = 0, grossCents = 0;
     AmountToCents(tax, &taxCents);
     AmountToCents(gross, &grossCents);
     if ((taxCents < 0 ? -taxCents : taxCents) > (grossCents < 0 ? -grossCents : grossCents))
-      return CheckResult::Refuse(kMessageTaxTooLarge, kTax);
+      return CheckResult::Refuse(msg::kTaxExceedsGross, kTax);
   }
   AmountSubtract(net, gross, tax);
 
@@ -289,7 +270,7 @@ CheckResult CheckLine(void* b, BookingDraft& draft, const EntryContext& context,
 
 CheckResult CheckBooking(BookingDraft& draft, const EntryContext& context, void* b) {
   // 1. Room on the data drive and in the list.
-  if (FreeDiskKilobytes(DataRoot()) <= kMinFreeKilobytes) return CheckResult::Refuse(kMessageNoSpace, 0);
+  if (FreeDiskKilobytes(DataRoot()) <= kMinFreeKilobytes) return CheckResult::Refuse(msg::kDiskBelow100KB, 0);
   if (context.listEntries > kMaxListEntries) return CheckResult::Refuse(context.listFullMessage, 0);
 
   // 2. A split whose box is no longer checked is dropped.
@@ -308,13 +289,13 @@ CheckResult CheckBooking(BookingDraft& draft, const EntryContext& context, void*
   }
   if (context.mode == PostingMode::kOrdinary && context.month.chosen() && !context.month.Holds(date)) {
     MarkLateDocument(draft);
-    return CheckResult::Refuse(kMessageOutsideMonth, kDate);
+    return CheckResult::Refuse(msg::kDateOutsidePostingMonth, kDate);
   }
   if (context.mode == PostingMode::kClosing) {
     char last[7];
     LastDayOfYear(date, last);
     if (std::strcmp(date, last) != 0) {
-      ShowMessage(kMessageClosingDate, kDate);
+      ShowMessage(msg::kClosingOnLastDay, kDate);
       std::strcpy(date, last);
       char shown[11];
       FormatDate(last, shown, false);
@@ -326,7 +307,7 @@ CheckResult CheckBooking(BookingDraft& draft, const EntryContext& context, void*
   layouts::SetRawText(b, bat::kPostingDate, date);
   layouts::SetRawText(b, bat::kVoucherDate, date);
   if (draft.documentNumber.find_first_not_of(' ') == std::string::npos)
-    return CheckResult::Refuse(kMessageRequired, kDocumentNumber);
+    return CheckResult::Refuse(msg::kFieldEmpty, kDocumentNumber);
   layouts::SetText(b, bat::kVoucherNo, draft.documentNumber);
   if (context.mode == PostingMode::kReclassification)
     layouts::SetRawText(b, bat::kText, "UB " + CutText(draft.text, kTextWidth - 3));
@@ -336,6 +317,29 @@ CheckResult CheckBooking(BookingDraft& draft, const EntryContext& context, void*
   // 9. The line of a booking without split.
   if (withSplit) return CheckResult::Pass();
   return CheckLine(b, draft, context, date);
+}
+
+CheckResult CheckBooking(BookingDraft& draft, const EntryContext& context, Booking& booking) {
+  std::vector<char> record(bat::kLayout.recordLength);
+  CheckResult result = CheckBooking(draft, context, record.data());
+  // The checks write only amounts they computed; one that does not read
+  // back is refused rather than handed on as a guess.
+  if (result && !layouts::DecodeBooking(record.data(), booking))
+    return CheckResult::Refuse(msg::kBookingNotPosted, 0);
+  return result;
+}
+
+bool AddToControlTotal(char* total, const Booking& booking) {
+  auto add = [total](Money amount) {
+    AmountText text;
+    return amount.ToText(text) && AmountAddInPlace(total, text);
+  };
+  if (!booking.currency.empty()) return add(booking.homeAmount);
+  for (const BookingLine& line : booking.lines) {
+    if (line.debitAccount.empty()) break;
+    if (!add(line.gross)) return false;
+  }
+  return true;
 }
 
 bool AddToControlTotal(char* total, const void* booking) {

@@ -1,16 +1,17 @@
 // The confirm step of every entry path: the checks in their fixed order,
-// each refusal with its message and the control to focus, and the booking
-// record (layout of bat) the engine takes.
+// each refusal with its message and the control to focus, and the Booking
+// the engine takes.
 //
 // "&Ok" of an entry dialog, put together from the pieces:
-//   CheckBooking(draft, context, record)    refused: ShowRefusal(result), stop
-//   pending.Post(startsBooking)             failed: message 62, stop (pending_booking.h)
-//   OfferPaymentFollowUps(record, mode)     (payment_followups.h)
-//   pending.Keep(record)                    the new booking waits, kept for a restart
-//   AddToControlTotal(total, record)
+//   CheckBooking(draft, context, booking)   refused: ShowRefusal(result), stop
+//   target.Commit(options)                  failed: message 62, stop (booking_target.h)
+//   OfferPaymentFollowUps(booking, mode)    (payment_followups.h)
+//   target.Keep(booking)                    the new booking waits, kept for a restart
+//   AddToControlTotal(total, booking)
 //   IncrementDocumentNumber(number)         with "IncBelnr" (document_number.h)
 #pragma once
 
+#include "core/booking.h"
 #include "posting/booking_controls.h"
 #include "posting/booking_draft.h"
 #include "posting/posting_engine.h"
@@ -41,6 +42,9 @@ struct EntryContext {
 // input (apart from the 158 text and the 112 date, which the user is to
 // see). A booking date in the other open year switches the record store to
 // that year, as the engine will.
+CheckResult CheckBooking(BookingDraft& draft, const EntryContext& context, Booking& booking);
+// The same checks writing the bytes of a bat record (1327 bytes), as the
+// typed form above is built on; for code that inspects the record itself.
 CheckResult CheckBooking(BookingDraft& draft, const EntryContext& context, void* booking);
 
 // The parts of the checks that every line of a booking runs (the split
@@ -57,6 +61,7 @@ CheckResult CheckLineCostCentres(void* booking, int i, const std::string& costCe
 
 // Adds a confirmed booking to the control total (an AmountText): the home
 // amount of a currency booking, else the gross amounts of its lines.
+bool AddToControlTotal(char* total, const Booking& booking);
 bool AddToControlTotal(char* total, const void* booking);
 
 }  // namespace talvera

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/booking.h"
+#include "core/layouts/bat.h"
+#include "core/layouts/bat_booking.h"
 #include "posting/booking_list.h"
 #include "posting/pending_booking.h"
 
@@ -25,6 +28,8 @@ class BookingTarget {
   // keeps no journal.
   virtual PostResult Commit(const PostingOptions& options) = 0;
   // The confirmed booking starts to wait.
+  bool Keep(const Booking& booking);
+  // The same for a booking as the bat file stores it (one taken back).
   virtual bool Keep(const void* booking) = 0;
   // Takes the waiting booking back into `out`; false when it stays.
   virtual bool TakeBack(std::vector<char>& out) = 0;
@@ -35,6 +40,12 @@ class BookingTarget {
   virtual BookingListEntry KeptEntry() const { return EntryOfBooking(PendingRecord()); }
 };
 
+// The bat layout is how a waiting booking is kept: it becomes one here.
+inline bool BookingTarget::Keep(const Booking& booking) {
+  std::vector<char> record(layouts::bat::kLayout.recordLength);
+  return layouts::EncodeBooking(booking, record.data()) && Keep(static_cast<const void*>(record.data()));
+}
+
 // The journal: the booking waits as the pending booking of the user and is
 // posted by the engine when the next is confirmed or the dialog ends.
 class JournalTarget : public BookingTarget {
@@ -44,6 +55,7 @@ class JournalTarget : public BookingTarget {
   bool HasPending() const override { return pending_.has(); }
   const void* PendingRecord() const override { return pending_.record(); }
   PostResult Commit(const PostingOptions& options) override { return pending_.Post(options); }
+  using BookingTarget::Keep;
   bool Keep(const void* booking) override { return pending_.Keep(booking); }
   bool TakeBack(std::vector<char>& out) override { return pending_.TakeBack(out); }
   RecoveredBooking Recover(const PostingOptions& options) override {

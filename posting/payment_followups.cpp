@@ -2,6 +2,6 @@
 
 namespace talvera {
 
-bool OfferPaymentFollowUps(void* /*booking*/, PostingMode /*mode*/) { return true; }
+bool OfferPaymentFollowUps(Booking& /*booking*/, PostingMode /*mode*/) { return true; }
 
 }  // namespace talvera

@@ -12,13 +12,14 @@
 // posting dialog's own description has the two the other way round.
 #pragma once
 
+#include "core/booking.h"
 #include "posting/posting_engine.h"
 
 namespace talvera {
 
-// Offers the follow-ups for a confirmed booking (layout of bat; a transfer
-// would be embedded into it). False when the user cancelled the follow-up
-// and the confirmation should stop. Does nothing yet.
-bool OfferPaymentFollowUps(void* booking, PostingMode mode);
+// Offers the follow-ups for a confirmed booking (a transfer would be
+// embedded into its `transfer`). False when the user cancelled the
+// follow-up and the confirmation should stop. Does nothing yet.
+bool OfferPaymentFollowUps(Booking& booking, PostingMode mode);
 
 }  // namespace talvera

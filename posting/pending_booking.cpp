@@ -11,6 +11,7 @@
 #include "core/layouts/bat_booking.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "core/settings.h"
 
@@ -19,9 +20,6 @@ namespace {
 
 namespace bat = layouts::bat;
 
-constexpr int kMessageOfferRecovered = 922;
-constexpr int kMessageCannotPost = 62;
-constexpr int kMessageSettlementStays = 771;
 constexpr FileId kById = MakeFileId(kSlotBat, 0);
 constexpr FileId kByBatch = MakeFileId(kSlotBat, 1);
 
@@ -144,7 +142,7 @@ bool PendingBooking::TakeBack(std::vector<char>& out) {
   // Its open items are settled already: taken back, they would no longer
   // agree with the personal account.
   if (layouts::GetNumber(record_.data(), bat::kNoOpenItem) != 0) {
-    ShowMessage(kMessageSettlementStays);
+    ShowMessage(msg::kSettlementNotUndone);
     return false;
   }
   BatOpen open;
@@ -190,11 +188,12 @@ RecoveredBooking OfferRecoveredBooking(PendingBooking& pending, const PostingOpt
   if (!pending.Recover(found)) return RecoveredBooking::kFailed;
   if (!found) return RecoveredBooking::kNone;
   std::string voucher = layouts::GetText(pending.record(), bat::kVoucherNo);
-  if (!ShowMessage(kMessageOfferRecovered, 0, std::string_view(voucher))) return RecoveredBooking::kPending;
+  if (!ShowMessage(msg::kAskPostRecoveredBooking, 0, std::string_view(voucher)))
+    return RecoveredBooking::kPending;
   PostResult result = pending.Post(options);
   ShowPostMessages(result);
   if (result.ok()) return RecoveredBooking::kPosted;
-  ShowMessage(kMessageCannotPost);
+  ShowMessage(msg::kBookingNotPosted);
   return RecoveredBooking::kPending;
 }
 

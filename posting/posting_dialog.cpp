@@ -717,8 +717,8 @@ bool PostingDialog::ConfirmBooking() {
   context.costCentreRequired = CurrentSettings().kostPflicht;
   context.listEntries = list_->model()->DialogEntries();
   context.listFullMessage = ListFullMessage();
-  std::vector<char> record(bat::kLayout.recordLength);
-  CheckResult r = CheckBooking(d, context, record.data());
+  Booking booking;
+  CheckResult r = CheckBooking(d, context, booking);
   // The user is to see a marked text (158) and a corrected closing date (112).
   SetFieldText(kDate, d.documentDate);
   Combo(kText)->setEditText(Q(d.text));
@@ -728,11 +728,11 @@ bool PostingDialog::ConfirmBooking() {
     return false;
   }
   if (!PostPending()) return false;
-  if (!OfferPaymentFollowUps(record.data(), mode_)) return false;
-  if (!target_->Keep(record.data())) return false;
+  if (!OfferPaymentFollowUps(booking, mode_)) return false;
+  if (!target_->Keep(booking)) return false;
   canRestore_ = false;
   AddPendingEntry();
-  AddToControlTotal(total_, record.data());
+  AddToControlTotal(total_, booking);
   ShowTotal();
   ResetForNext(splitUsed);
   if (CurrentSettings().incBelnr && !Checked(kKeepDocumentNumber))

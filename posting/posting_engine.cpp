@@ -2,6 +2,7 @@
 // function below; open items live in open_items.cpp, the carry-forward of a
 // previous-year booking in carry_forward.cpp. All of them run in the one
 // transaction of the booking.
+#include "core/message_numbers.h"
 #include "posting/posting_engine.h"
 
 #include <cstdlib>
@@ -204,7 +205,7 @@ bool PostLineCostCentres(const Posting& p, int i, Journal j) {
   if (revenue) {
     if (!SachkontoType(LineField(p.booking, i, line_::kDebitAccount), debitType)) return false;
     if (debitType == 8) {
-      ShowMessage(kMessageCostCentresTwoPl);
+      ShowMessage(msg::kNoCostCentresOnTwoPlAccounts);
       return false;
     }
   }
@@ -274,7 +275,7 @@ bool PostLine(Posting& p, int i) {
   for (const char* account : {line.debit, line.credit}) {
     if ((m.receivablesAccount[0] && SameAccount(account, m.receivablesAccount)) ||
         (m.payablesAccount[0] && SameAccount(account, m.payablesAccount))) {
-      ShowMessage(kMessageCollectiveDirect);
+      ShowMessage(msg::kCollectiveAccountDirect);
       return false;
     }
   }
@@ -320,7 +321,7 @@ bool PostLine(Posting& p, int i) {
 
   // 9.7 A tax amount needs a tax account.
   if (!AmountIsZero(line.taxAmount) && line.taxAccount[0] == '\0') {
-    ShowMessage(Options().fromBatch ? kMessageBatchTaxMissing : kMessageTaxMissing);
+    ShowMessage(Options().fromBatch ? msg::kBatchTaxNotPosted : msg::kTaxNotPosted);
     return false;
   }
   // Reverse charge (step 10) collects untaxed EG purchases from Kreditoren
@@ -412,7 +413,7 @@ bool AddToReverseCharge(Posting& p, int i, int rateClass) {
   CopyLimited(gross, LineField(p.booking, i, line_::kGross), sizeof gross);
   if (rateClass == kReverseChargeRate && LineNumber(p.booking, i, line_::kTaxSide) == 1) AmountNegate(gross);
   if (!AmountAddInPlace(p.ecSums[k].sum, gross)) {
-    ShowMessage(kMessageSumOverflow);
+    ShowMessage(msg::kSumOverflow);
     return false;
   }
   p.ecSums[k].line = i;
@@ -428,7 +429,7 @@ bool PostReverseChargeOfRate(Posting& p, const Posting::EcSum& ec) {
   AmountText tax;
   if (!AmountPercentOf(tax, ec.sum, ec.rate)) {
     long long cents = 0;
-    ShowMessage(AmountToCents(ec.rate, &cents) ? kMessageSumOverflow : kMessageBadRate);
+    ShowMessage(AmountToCents(ec.rate, &cents) ? msg::kSumOverflow : msg::kBadPercentage);
     return false;
   }
 
@@ -555,7 +556,7 @@ bool PostRecord(void* booking, bool startsBooking, long* postingNumber) {
   std::string year = p.postingDate[0] ? std::to_string(1980 + std::atoi(p.postingDate + 4)) : "";
   bool previousYear = m.previousYear[0] && year == m.previousYear;
   if (year.empty() || (year != m.currentYear && !previousYear)) {
-    ShowMessage(kMessageOutsideYears);
+    ShowMessage(msg::kDateOutsidePostableYears);
     return false;
   }
   if (!SwitchWorkingYear(year)) return false;
@@ -620,9 +621,9 @@ PostResult PostBooking(const Booking& booking, const PostingOptions& options) {
   PostResult result;
   result.booking = booking;
   if (booking.lines.size() > static_cast<std::size_t>(Booking::kMaxLines))
-    return Refused(std::move(result), kMessageCannotPost);
+    return Refused(std::move(result), msg::kBookingNotPosted);
   char record[bat::kLayout.recordLength];
-  if (!layouts::EncodeBooking(booking, record)) return Refused(std::move(result), kMessageSumOverflow);
+  if (!layouts::EncodeBooking(booking, record)) return Refused(std::move(result), msg::kSumOverflow);
   if (booking.skip) {
     result.status = PostStatus::kSkipped;
     return result;

@@ -31,7 +31,7 @@ std::string Trim(const std::string& s) {
 
 }  // namespace
 
-BucListeDialog::BucListeDialog(QWidget* parent)
+BookingListDialog::BookingListDialog(QWidget* parent)
     : BookingSearchDialog(parent, "BUCLISTE", "Buchungsliste", false) {
   using namespace bucliste;
   setProperty("helpContext", 3001);
@@ -47,7 +47,7 @@ BucListeDialog::BucListeDialog(QWidget* parent)
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void BucListeDialog::SelectionRead(const JournalFilter& f) {
+void BookingListDialog::SelectionRead(const JournalFilter& f) {
   heading_.clear();
   char text[11];
   std::string from, to;
@@ -79,7 +79,7 @@ void BucListeDialog::SelectionRead(const JournalFilter& f) {
   if (!second.empty()) heading_.push_back(second);
 }
 
-bool BucListeDialog::PrintBookings() {
+bool BookingListDialog::PrintBookings() {
   if (Bookings().empty()) {
     ShowMessage(msg::kNoBookingsSelected);
     return false;
@@ -108,8 +108,8 @@ bool BucListeDialog::PrintBookings() {
 
 namespace gallery {
 
-QDialog* SampleBucListeDialog(QWidget* parent) {
-  auto* d = new BucListeDialog(parent);
+QDialog* SampleBookingListDialog(QWidget* parent) {
+  auto* d = new BookingListDialog(parent);
   d->SetFieldText(bucliste::kFrom, "01.03.26");
   d->SetFieldText(bucliste::kTo, "31.03.26");
   auto* list = d->List(bucliste::kList);

@@ -17,10 +17,10 @@ enum : int {
 };
 }
 
-class BucListeDialog : public BookingSearchDialog {
+class BookingListDialog : public BookingSearchDialog {
   Q_OBJECT
  public:
-  explicit BucListeDialog(QWidget* parent);
+  explicit BookingListDialog(QWidget* parent);
 
   // "&Drucken": prints the listed bookings as a journal (kind 14).
   bool PrintBookings();
@@ -37,7 +37,7 @@ class BucListeDialog : public BookingSearchDialog {
 
 // The dialog filled with sample values, for the gallery of dialogs.
 namespace gallery {
-QDialog* SampleBucListeDialog(QWidget* parent);
+QDialog* SampleBookingListDialog(QWidget* parent);
 }  // namespace gallery
 
 }  // namespace talvera

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "core/amount.h"
-#include "core/message_numbers.h"
 #include "core/layouts/bube.h"
 #include "core/text_helpers.h"
 #include "posting/posting_engine.h"
@@ -56,24 +55,6 @@ bool SachkontoType(const char* number, int& type);
 void NotifyBalanceChange(const char* account, unsigned periodMask);
 // Period of a date as a 1-based number.
 int PeriodOf(const char* date);
-// The engine's names of its messages, kept while its files move to the
-// catalogue; new code uses msg:: directly.
-enum Message : int {
-  kMessageBadRate = msg::kBadPercentage,
-  kMessageCannotPost = msg::kBookingNotPosted,
-  kMessageOutsideYears = msg::kDateOutsidePostableYears,
-  kMessageNoTaxAccount = msg::kTaxAccountUnknown,
-  kMessageOpenItemsFailed = msg::kOpenItemsNotStored,
-  kMessageFilesOfYear = msg::kYearFilesNotOpened,
-  kMessageBatchTaxMissing = msg::kBatchTaxNotPosted,
-  kMessageTaxMissing = msg::kTaxNotPosted,
-  kMessageFixedRate = msg::kFixedRateUnchangeable,
-  kMessageSumOverflow = msg::kSumOverflow,
-  kMessageCostCentresTwoPl = msg::kNoCostCentresOnTwoPlAccounts,
-  kMessageDeductionAccounts = msg::kDeductionAccountsMissing,
-  kMessageCollectiveDirect = msg::kCollectiveAccountDirect,
-  kMessageAccountMissing = msg::kAccountMissingInYear,
-};
 // Shows message 799 naming the account.
 void ReportMissingAccount(const char* account);
 // Reads an account that must exist in the working year: message 799 when it does not.

@@ -13,6 +13,7 @@
 #include "core/layouts/sako.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "posting/booking_accounts.h"
 #include "posting/booking_lines.h"
@@ -32,7 +33,6 @@ namespace bl = layouts::bat_line;
 namespace bube = layouts::bube;
 namespace op = layouts::open_item;
 
-constexpr int kMessageStornoFailed = 716;
 constexpr char kAlreadyCancelledText[] = "Diese Buchung wurde bereits storniert.";
 constexpr char kHasPaymentsText[] =
     "Der offene Posten dieser Buchung ist schon (teilweise) bezahlt. Bitte stornieren Sie "
@@ -302,7 +302,7 @@ StornoResult CancelBooking(long postingNumber, const std::string& stornoDate) {
   std::vector<Record> records;
   std::vector<ReverseCharge> reverseCharges;
   if (!ReadBooking(postingNumber, records, reverseCharges)) {
-    ShowMessage(kMessageStornoFailed);
+    ShowMessage(msg::kStornoFailed);
     return StornoResult::kFailed;
   }
   unsigned flags = static_cast<unsigned>(layouts::GetNumber(records[0].data(), bube::kFlags));
@@ -313,7 +313,7 @@ StornoResult CancelBooking(long postingNumber, const std::string& stornoDate) {
   // Open items that payments have touched keep their history: no storno.
   std::vector<Record> debitorItems, kreditorItems;
   if (!OpenItemsOf(records, kSlotOpdebi, debitorItems) || !OpenItemsOf(records, kSlotOpkred, kreditorItems)) {
-    ShowMessage(kMessageStornoFailed);
+    ShowMessage(msg::kStornoFailed);
     return StornoResult::kFailed;
   }
   for (const auto* items : {&debitorItems, &kreditorItems})
@@ -366,7 +366,7 @@ StornoResult CancelBooking(long postingNumber, const std::string& stornoDate) {
   }
   SwitchWorkingYear(year);
   if (!posted) {
-    ShowMessage(kMessageStornoFailed);
+    ShowMessage(msg::kStornoFailed);
     return StornoResult::kFailed;
   }
   return StornoResult::kPosted;

@@ -34,14 +34,14 @@ QString Trimmed(const std::string& number) {
   return QString::fromStdString(number).trimmed();
 }
 
-QPointer<AnaKontoDialog>& OpenDialog() {
-  static QPointer<AnaKontoDialog> open;
+QPointer<AccountAnalysisDialog>& OpenDialog() {
+  static QPointer<AccountAnalysisDialog> open;
   return open;
 }
 
 }  // namespace
 
-AnaKontoDialog::AnaKontoDialog(QWidget* parent, const AccountAnalysis& analysis)
+AccountAnalysisDialog::AccountAnalysisDialog(QWidget* parent, const AccountAnalysis& analysis)
     : TalviDialog(parent, "ANA_KONTO", "Analyse"), analysis_(analysis) {
   setProperty("helpContext", 3091);
   setWindowTitle("Analyse Konto " + Trimmed(analysis.number) + " " + FromCp1252(analysis.name));
@@ -62,7 +62,7 @@ AnaKontoDialog::AnaKontoDialog(QWidget* parent, const AccountAnalysis& analysis)
   outer_->addWidget(box);
 }
 
-void AnaKontoDialog::FillTable() {
+void AccountAnalysisDialog::FillTable() {
   const AccountAnalysis& a = analysis_;
   table_->setHorizontalHeaderLabels({"Monat", "akt. Jahr " + QString::fromStdString(a.year),
                                      "Vorjahr " + QString::fromStdString(a.previousYear), "Differenz",
@@ -94,7 +94,7 @@ void AnaKontoDialog::FillTable() {
 }
 
 // Twelve pairs of bars, this year beside the year before, in euros.
-void AnaKontoDialog::BuildChart() {
+void AccountAnalysisDialog::BuildChart() {
   const AccountAnalysis& a = analysis_;
   ChartData data;
   data.title = "Bewegung je Monat (Soll − Haben)";
@@ -109,7 +109,7 @@ void AnaKontoDialog::BuildChart() {
   chart_ = Register(anakonto::kChart, BuildValueChart(data, this));
 }
 
-bool AnaKontoDialog::Print() {
+bool AccountAnalysisDialog::Print() {
   if (CurrentReport().printing) {
     ShowMessage(msg::kStillPrinting);
     return false;
@@ -127,7 +127,7 @@ bool OpenAccountAnalysis(QWidget* parent, AccountKind kind, const std::string& n
   }
   AccountAnalysis analysis;
   if (!ComputeAccountAnalysis(kind, number, analysis)) return false;
-  AnaKontoDialog dialog(parent, analysis);
+  AccountAnalysisDialog dialog(parent, analysis);
   OpenDialog() = &dialog;
   dialog.exec();
   return true;
@@ -145,7 +145,7 @@ QDialog* SampleAccountAnalysis(QWidget* parent) {
     if (std::any_of(std::begin(analysis.current), std::end(analysis.current), [](long long c) { return c != 0; }))
       break;
   }
-  return new AnaKontoDialog(parent, analysis);
+  return new AccountAnalysisDialog(parent, analysis);
 }
 
 }  // namespace gallery

@@ -17,11 +17,11 @@ namespace anakonto {
 enum : int { kTable = 101, kChart = 102, kPrint = 103, kFont = 152 };
 }
 
-class AnaKontoDialog : public TalviDialog {
+class AccountAnalysisDialog : public TalviDialog {
   Q_OBJECT
 
  public:
-  AnaKontoDialog(QWidget* parent, const AccountAnalysis& analysis);
+  AccountAnalysisDialog(QWidget* parent, const AccountAnalysis& analysis);
 
   // "&Drucken": 54 while a print job runs, 49 when the print font is too wide.
   bool Print();

@@ -44,7 +44,7 @@ namespace {
 
 // ---- KTOSAL -------------------------------------------------------------
 
-KtoSalDialog::KtoSalDialog(QWidget* parent)
+TrialBalanceDialog::TrialBalanceDialog(QWidget* parent)
     : EvaluationDialog(parent, "KTOSAL", "Summen- und Saldenliste", kReportSaldenliste) {
   setProperty("helpContext", 3008);
   AddKindChecks();
@@ -55,7 +55,7 @@ KtoSalDialog::KtoSalDialog(QWidget* parent)
   AddButtons();
 }
 
-bool KtoSalDialog::Confirm() {
+bool TrialBalanceDialog::Confirm() {
   if (!CheckKinds()) return false;
   TrialBalanceOptions o;
   o.kinds = ChosenKinds();
@@ -77,7 +77,7 @@ bool KtoSalDialog::Confirm() {
 
 // ---- ABSCHLUSS ----------------------------------------------------------
 
-AbschlussDialog::AbschlussDialog(QWidget* parent)
+ClosingOverviewDialog::ClosingOverviewDialog(QWidget* parent)
     : EvaluationDialog(parent, "ABSCHLUSS", "Hauptabschlussübersicht", kReportHauptabschluss) {
   using namespace abschluss;
   setProperty("helpContext", 3042);
@@ -90,7 +90,7 @@ AbschlussDialog::AbschlussDialog(QWidget* parent)
   AddButtons();
 }
 
-bool AbschlussDialog::Confirm() {
+bool ClosingOverviewDialog::Confirm() {
   using namespace abschluss;
   ClosingOverviewOptions o;
   o.sides = (Checked(kAssets) ? 2u : 0u) | (Checked(kLiabilities) ? 4u : 0u) |
@@ -120,7 +120,7 @@ bool AbschlussDialog::Confirm() {
 
 // ---- KTOPLAN ------------------------------------------------------------
 
-KtoPlanDialog::KtoPlanDialog(QWidget* parent)
+ChartOfAccountsDialog::ChartOfAccountsDialog(QWidget* parent)
     : EvaluationDialog(parent, "KTOPLAN", "Kontenplan", kReportKontenplan) {
   setProperty("helpContext", 3007);
   AddKindChecks();
@@ -130,7 +130,7 @@ KtoPlanDialog::KtoPlanDialog(QWidget* parent)
   AddButtons();
 }
 
-bool KtoPlanDialog::Confirm() {
+bool ChartOfAccountsDialog::Confirm() {
   if (!CheckKinds()) return false;
   ChartOptions o;
   o.kinds = ChosenKinds();
@@ -152,7 +152,7 @@ bool KtoPlanDialog::Confirm() {
 
 // ---- BUCJOU -------------------------------------------------------------
 
-BucJouDialog::BucJouDialog(QWidget* parent)
+PostingJournalDialog::PostingJournalDialog(QWidget* parent)
     : EvaluationDialog(parent, "BUCJOU", "Buchungsjournal", kReportJournal) {
   using namespace bucjou;
   setProperty("helpContext", 3015);
@@ -166,7 +166,7 @@ BucJouDialog::BucJouDialog(QWidget* parent)
   AddButtons();
 }
 
-bool BucJouDialog::Confirm() {
+bool PostingJournalDialog::Confirm() {
   JournalReportOptions o;
   char first[11], last[11];
   if (!ReadChosenPeriod(first, last)) return false;
@@ -195,28 +195,28 @@ bool BucJouDialog::Confirm() {
 
 namespace gallery {
 
-QDialog* SampleKtoSalDialog(QWidget* parent) {
-  auto* d = new KtoSalDialog(parent);
+QDialog* SampleTrialBalanceDialog(QWidget* parent) {
+  auto* d = new TrialBalanceDialog(parent);
   d->SetFieldText(ktosal::kDate, "15.03.2026");
   d->SetChecked(evalids::kKreditoren, true);
   return d;
 }
 
-QDialog* SampleAbschlussDialog(QWidget* parent) {
-  auto* d = new AbschlussDialog(parent);
+QDialog* SampleClosingOverviewDialog(QWidget* parent) {
+  auto* d = new ClosingOverviewDialog(parent);
   d->SetFieldText(abschluss::kYear, "2026");
   d->SetChecked(abschluss::kProfitAndLoss, true);
   return d;
 }
 
-QDialog* SampleKtoPlanDialog(QWidget* parent) {
-  auto* d = new KtoPlanDialog(parent);
+QDialog* SampleChartOfAccountsDialog(QWidget* parent) {
+  auto* d = new ChartOfAccountsDialog(parent);
   d->SetChecked(evalids::kByGroup, true);
   return d;
 }
 
-QDialog* SampleBucJouDialog(QWidget* parent) {
-  auto* d = new BucJouDialog(parent);
+QDialog* SamplePostingJournalDialog(QWidget* parent) {
+  auto* d = new PostingJournalDialog(parent);
   d->SetChecked(periodids::kFirstMonth + 2, true);
   d->SetFieldText(periodids::kYear, "2026");
   return d;

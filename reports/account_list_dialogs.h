@@ -14,10 +14,10 @@ namespace ktosal {
 enum : int { kDate = 160, kWithUnposted = 359 };
 }
 
-class KtoSalDialog : public EvaluationDialog {
+class TrialBalanceDialog : public EvaluationDialog {
   Q_OBJECT
  public:
-  explicit KtoSalDialog(QWidget* parent);
+  explicit TrialBalanceDialog(QWidget* parent);
 
  protected:
   bool Confirm() override;
@@ -27,10 +27,10 @@ namespace abschluss {
 enum : int { kYear = 161, kAssets = 371, kLiabilities = 372, kProfitAndLoss = 373 };
 }
 
-class AbschlussDialog : public EvaluationDialog {
+class ClosingOverviewDialog : public EvaluationDialog {
   Q_OBJECT
  public:
-  explicit AbschlussDialog(QWidget* parent);
+  explicit ClosingOverviewDialog(QWidget* parent);
 
  protected:
   bool Confirm() override;
@@ -40,10 +40,10 @@ namespace ktoplan {
 enum : int { kWithAddresses = 359 };
 }
 
-class KtoPlanDialog : public EvaluationDialog {
+class ChartOfAccountsDialog : public EvaluationDialog {
   Q_OBJECT
  public:
-  explicit KtoPlanDialog(QWidget* parent);
+  explicit ChartOfAccountsDialog(QWidget* parent);
 
  protected:
   bool Confirm() override;
@@ -53,10 +53,10 @@ namespace bucjou {
 enum : int { kByPostingDate = 187, kByDocumentDate = 188 };
 }
 
-class BucJouDialog : public EvaluationDialog {
+class PostingJournalDialog : public EvaluationDialog {
   Q_OBJECT
  public:
-  explicit BucJouDialog(QWidget* parent);
+  explicit PostingJournalDialog(QWidget* parent);
 
  protected:
   bool Confirm() override;
@@ -64,10 +64,10 @@ class BucJouDialog : public EvaluationDialog {
 
 // The dialogs filled with sample values, for the gallery of dialogs.
 namespace gallery {
-QDialog* SampleKtoSalDialog(QWidget* parent);
-QDialog* SampleAbschlussDialog(QWidget* parent);
-QDialog* SampleKtoPlanDialog(QWidget* parent);
-QDialog* SampleBucJouDialog(QWidget* parent);
+QDialog* SampleTrialBalanceDialog(QWidget* parent);
+QDialog* SampleClosingOverviewDialog(QWidget* parent);
+QDialog* SampleChartOfAccountsDialog(QWidget* parent);
+QDialog* SamplePostingJournalDialog(QWidget* parent);
 }  // namespace gallery
 
 }  // namespace talvera

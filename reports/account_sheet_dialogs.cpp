@@ -221,7 +221,7 @@ bool SheetProgressDialog::Advance(int sheet) {
 
 // ---- KTOBLA ---------------------------------------------------------------
 
-KtoBlaDialog::KtoBlaDialog(QWidget* parent)
+AccountSheetsDialog::AccountSheetsDialog(QWidget* parent)
     : EvaluationDialog(parent, "KTOBLA", "Kontenblätter", kReportKontenblatt) {
   using namespace ktobla;
   setProperty("helpContext", 3009);
@@ -239,7 +239,7 @@ KtoBlaDialog::KtoBlaDialog(QWidget* parent)
 
 // Each bound may be empty (from the first or up to the last account);
 // a number is digits only and right-aligned.
-bool KtoBlaDialog::ReadAccountRange(std::string& from, std::string& to) {
+bool AccountSheetsDialog::ReadAccountRange(std::string& from, std::string& to) {
   for (auto [id, out] : {std::pair{ktobla::kFrom, &from}, std::pair{ktobla::kTo, &to}}) {
     std::string text = FieldText(id);
     std::size_t b = text.find_first_not_of(' '), e = text.find_last_not_of(' ');
@@ -256,7 +256,7 @@ bool KtoBlaDialog::ReadAccountRange(std::string& from, std::string& to) {
   return true;
 }
 
-bool KtoBlaDialog::Confirm() {
+bool AccountSheetsDialog::Confirm() {
   using namespace ktobla;
   if (!CheckKinds()) return false;
   std::string from, to;
@@ -281,7 +281,8 @@ bool KtoBlaDialog::Confirm() {
   return ToPrinter() ? Print(accounts, o) : ShowOnScreen(accounts, o);
 }
 
-bool KtoBlaDialog::ShowOnScreen(const std::vector<SheetAccount>& accounts, const AccountSheetOptions& o) {
+bool AccountSheetsDialog::ShowOnScreen(const std::vector<SheetAccount>& accounts,
+                                       const AccountSheetOptions& o) {
   SheetBrowserDialog browser(this, accounts, o);
   bool failed = false;
   if (!browser.Start(failed)) {
@@ -297,7 +298,7 @@ bool KtoBlaDialog::ShowOnScreen(const std::vector<SheetAccount>& accounts, const
 
 // Every sheet goes to the printer as soon as it is built; on the PDF file
 // they make one document.
-bool KtoBlaDialog::Print(const std::vector<SheetAccount>& accounts, const AccountSheetOptions& o) {
+bool AccountSheetsDialog::Print(const std::vector<SheetAccount>& accounts, const AccountSheetOptions& o) {
   SheetRunResult result;
   {
     PrintRun run;
@@ -325,8 +326,8 @@ bool KtoBlaDialog::Print(const std::vector<SheetAccount>& accounts, const Accoun
 
 namespace gallery {
 
-QDialog* SampleKtoBlaDialog(QWidget* parent) {
-  auto* d = new KtoBlaDialog(parent);
+QDialog* SampleAccountSheetsDialog(QWidget* parent) {
+  auto* d = new AccountSheetsDialog(parent);
   d->SetFieldText(ktobla::kFrom, "1000");
   d->SetFieldText(ktobla::kTo, "1999");
   d->SetChecked(periodids::kGesamtjahr, true);

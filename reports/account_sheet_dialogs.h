@@ -93,11 +93,11 @@ class SheetProgressDialog : public QDialog {
   bool stopped_ = false;
 };
 
-class KtoBlaDialog : public EvaluationDialog {
+class AccountSheetsDialog : public EvaluationDialog {
   Q_OBJECT
 
  public:
-  explicit KtoBlaDialog(QWidget* parent);
+  explicit AccountSheetsDialog(QWidget* parent);
 
   // How the browser is run: modally by default; tests drive it instead.
   std::function<void(SheetBrowserDialog&)> runBrowser;
@@ -112,7 +112,7 @@ class KtoBlaDialog : public EvaluationDialog {
 };
 
 namespace gallery {
-QDialog* SampleKtoBlaDialog(QWidget* parent);
+QDialog* SampleAccountSheetsDialog(QWidget* parent);
 // The browser on the sample Mandant's first Sachkonto with postings.
 QDialog* SampleSheetBrowser(QWidget* parent);
 QDialog* SampleSheetProgress(QWidget* parent);

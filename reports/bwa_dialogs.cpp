@@ -214,7 +214,7 @@ bool BwaDialog::Confirm() {
 
 // ---- ANALYSE ---------------------------------------------------------------
 
-AnalyseDialog::AnalyseDialog(QWidget* parent, int command)
+YearComparisonDialog::YearComparisonDialog(QWidget* parent, int command)
     : ChartingDialog(parent, "ANALYSE", "Analyse", kReportAnalyse), kind_(AnalysedKind(command)) {
   setProperty("helpContext", command);
   setWindowTitle(QString("Analyse %1").arg(StructureClassName(kind_)));
@@ -225,7 +225,7 @@ AnalyseDialog::AnalyseDialog(QWidget* parent, int command)
   AddButtons();
 }
 
-bool AnalyseDialog::Confirm() {
+bool YearComparisonDialog::Confirm() {
   if (!ChartChosen() && !CheckOutput(kSideAnalysisWidth)) return false;
   SideAnalysis analysis;
   if (!ComputeSideAnalysis(kind_, Combo(bwa::kDepth)->currentIndex() + 1, analysis)) {
@@ -271,7 +271,7 @@ std::optional<Report> RunBwa(QWidget* parent, int command) {
 }
 
 std::optional<Report> RunAnalyse(QWidget* parent, int command) {
-  AnalyseDialog dialog(parent, command);
+  YearComparisonDialog dialog(parent, command);
   return RunCharting(parent, dialog);
 }
 
@@ -285,7 +285,7 @@ QDialog* SampleBwaDialog(QWidget* parent) {
   return d;
 }
 
-QDialog* SampleAnalyseDialog(QWidget* parent) { return new AnalyseDialog(parent, 2093); }
+QDialog* SampleYearComparisonDialog(QWidget* parent) { return new YearComparisonDialog(parent, 2093); }
 
 QDialog* SampleChartWindow(QWidget* parent) {
   BwaSeries whole, first;

@@ -68,11 +68,11 @@ class BwaDialog : public ChartingDialog {
   StructureTree trees_[2];
 };
 
-class AnalyseDialog : public ChartingDialog {
+class YearComparisonDialog : public ChartingDialog {
   Q_OBJECT
  public:
   // `command` 2094 the P&L, 2093 the assets, 2092 the liabilities.
-  AnalyseDialog(QWidget* parent, int command);
+  YearComparisonDialog(QWidget* parent, int command);
 
  protected:
   bool Confirm() override;
@@ -88,7 +88,7 @@ std::optional<Report> RunAnalyse(QWidget* parent, int command);
 
 namespace gallery {
 QDialog* SampleBwaDialog(QWidget* parent);
-QDialog* SampleAnalyseDialog(QWidget* parent);
+QDialog* SampleYearComparisonDialog(QWidget* parent);
 QDialog* SampleChartWindow(QWidget* parent);
 }  // namespace gallery
 

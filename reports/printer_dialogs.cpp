@@ -59,7 +59,7 @@ QStringList PrintFaces() {
 
 // ---- DRUEIN --------------------------------------------------------------
 
-DrueinDialog::DrueinDialog(QWidget* parent, std::function<void(QPrinter*)> setUp)
+PrinterSetupDialog::PrinterSetupDialog(QWidget* parent, std::function<void(QPrinter*)> setUp)
     : TalviDialog(parent, "DRUEIN", "Drucker einrichten"), setUp_(std::move(setUp)) {
   using namespace druein;
   PrinterChoice current = ParsePrinterSetting(CurrentSettings().drucker);
@@ -77,20 +77,20 @@ DrueinDialog::DrueinDialog(QWidget* parent, std::function<void(QPrinter*)> setUp
     accept();
   });
   auto* setUpButton = Register(kSetUp, new QPushButton("Einrichten...", this));
-  connect(setUpButton, &QPushButton::clicked, this, &DrueinDialog::SetUpPrinter);
+  connect(setUpButton, &QPushButton::clicked, this, &PrinterSetupDialog::SetUpPrinter);
   form_->addRow(setUpButton);
   AddButtons();
 }
 
 // The PDF file printer is shown as "PDF-Datei: <file name>"; the setting
 // keeps the whole path.
-void DrueinDialog::ShowPdfEntry(const std::string& setting) {
+void PrinterSetupDialog::ShowPdfEntry(const std::string& setting) {
   pdfSetting_ = setting;
   QString path = Q(ParsePrinterSetting(setting).pdfPath);
   pdfShown_ = QString("%1: %2").arg(kPdfPrinterName, QFileInfo(path).fileName());
 }
 
-bool DrueinDialog::StoreChoice() {
+bool PrinterSetupDialog::StoreChoice() {
   using namespace druein;
   std::string text = FieldText(kChosen);
   if (Q(text) == pdfShown_) text = pdfSetting_;
@@ -111,7 +111,7 @@ bool DrueinDialog::StoreChoice() {
   return true;
 }
 
-void DrueinDialog::SetUpPrinter() {
+void PrinterSetupDialog::SetUpPrinter() {
   if (!StoreChoice()) return;
   QPrinter* printer = OpenPrinter();
   if (!printer) return;
@@ -132,7 +132,7 @@ void DrueinDialog::SetUpPrinter() {
   dialog.exec();
 }
 
-bool DrueinDialog::Confirm() {
+bool PrinterSetupDialog::Confirm() {
   if (!StoreChoice()) return false;
   if (!OpenPrinter()) ShowMessage(msg::kNoPrinter);
   return true;
@@ -140,7 +140,7 @@ bool DrueinDialog::Confirm() {
 
 // ---- SCHRIFT -------------------------------------------------------------
 
-SchriftDialog::SchriftDialog(QWidget* parent, int kind)
+PrintFontDialog::PrintFontDialog(QWidget* parent, int kind)
     : TalviDialog(parent, "SCHRIFT", "Schriftart"), kind_(kind) {
   using namespace schrift;
   setProperty("helpContext", kind == kReportListBox ? 3300 : 1114);
@@ -163,7 +163,7 @@ SchriftDialog::SchriftDialog(QWidget* parent, int kind)
   show();
 }
 
-bool SchriftDialog::Confirm() {
+bool PrintFontDialog::Confirm() {
   using namespace schrift;
   QComboBox* face = Combo(kFace);
   QComboBox* size = Combo(kSize);
@@ -188,13 +188,13 @@ void ChooseReportFont(QWidget* parent, int kind) {
     ShowMessage(msg::kStillPrinting);
     return;
   }
-  SchriftDialog dialog(parent, kind);
+  PrintFontDialog dialog(parent, kind);
   dialog.exec();
 }
 
 // ---- FORMULAREINST -------------------------------------------------------
 
-FormularEinstDialog::FormularEinstDialog(QWidget* parent)
+FormSettingsDialog::FormSettingsDialog(QWidget* parent)
     : TalviDialog(parent, "FORMULAREINST", "Formulareinstellungen") {
   using namespace formulareinst;
   setProperty("helpContext", 10018);
@@ -215,7 +215,7 @@ FormularEinstDialog::FormularEinstDialog(QWidget* parent)
   show();
 }
 
-bool FormularEinstDialog::Confirm() {
+bool FormSettingsDialog::Confirm() {
   using namespace formulareinst;
   QComboBox* face = Combo(kFace);
   if (face->currentText().trimmed().isEmpty()) return ShowMessage(msg::kChooseFirst, kFace), false;

@@ -17,12 +17,12 @@ namespace druein {
 enum : int { kPrinters = 400, kChosen = 401, kSetUp = 402 };
 }
 
-class DrueinDialog : public TalviDialog {
+class PrinterSetupDialog : public TalviDialog {
   Q_OBJECT
  public:
   // `setUp` opens the set-up of the chosen printer ("Einrichten..."); by
   // default the print dialog of a queue or a file choice for the PDF file.
-  explicit DrueinDialog(QWidget* parent, std::function<void(QPrinter*)> setUp = {});
+  explicit PrinterSetupDialog(QWidget* parent, std::function<void(QPrinter*)> setUp = {});
 
   // "Einrichten...": stores the choice, opens the printer and its set-up.
   void SetUpPrinter();
@@ -43,10 +43,10 @@ namespace schrift {
 enum : int { kPrinter = 501, kFace, kSize, kSample };
 }
 
-class SchriftDialog : public TalviDialog {
+class PrintFontDialog : public TalviDialog {
   Q_OBJECT
  public:
-  SchriftDialog(QWidget* parent, int kind);
+  PrintFontDialog(QWidget* parent, int kind);
 
  protected:
   bool Confirm() override;
@@ -63,10 +63,10 @@ namespace formulareinst {
 enum : int { kFace = 103, kSample = 104, kShiftRight = 30225, kShiftDown = 30226 };
 }
 
-class FormularEinstDialog : public TalviDialog {
+class FormSettingsDialog : public TalviDialog {
   Q_OBJECT
  public:
-  explicit FormularEinstDialog(QWidget* parent);
+  explicit FormSettingsDialog(QWidget* parent);
 
  protected:
   bool Confirm() override;

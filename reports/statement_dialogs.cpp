@@ -110,7 +110,7 @@ bool StatementDialog::BuildAndFinish(bool balanceSheet) {
 
 // ---- GUVAKT, GUVPER -------------------------------------------------------
 
-GuvAktDialog::GuvAktDialog(QWidget* parent)
+ProfitAndLossToDateDialog::ProfitAndLossToDateDialog(QWidget* parent)
     : StatementDialog(parent, "GUVAKT", "Aktuelle GuV", kReportGuv, msg::kProfitAndLossFailed) {
   using namespace statementids;
   setProperty("helpContext", 3000);
@@ -127,7 +127,7 @@ GuvAktDialog::GuvAktDialog(QWidget* parent)
   AddButtons();
 }
 
-bool GuvAktDialog::Confirm() {
+bool ProfitAndLossToDateDialog::Confirm() {
   using namespace statementids;
   options_ = StatementOptions{};
   char date[11];
@@ -144,7 +144,7 @@ bool GuvAktDialog::Confirm() {
   return BuildAndFinish(false);
 }
 
-GuvPerDialog::GuvPerDialog(QWidget* parent)
+PeriodProfitAndLossDialog::PeriodProfitAndLossDialog(QWidget* parent)
     : StatementDialog(parent, "GUVPER", "Perioden-GuV", kReportGuv, msg::kPeriodProfitAndLossFailed) {
   setProperty("helpContext", 3016);
   AddPeriodChoice(false);
@@ -157,7 +157,7 @@ GuvPerDialog::GuvPerDialog(QWidget* parent)
 }
 
 // The values of the chosen periods: a month, a quarter or the whole year.
-bool GuvPerDialog::Confirm() {
+bool PeriodProfitAndLossDialog::Confirm() {
   options_ = StatementOptions{};
   char first[11], last[11];
   if (!ReadChosenPeriod(first, last)) return false;
@@ -193,7 +193,7 @@ bool BalanceSheetDialog::PlaceMisplacedAccounts() {
   }
 }
 
-BilAktDialog::BilAktDialog(QWidget* parent)
+BalanceSheetToDateDialog::BalanceSheetToDateDialog(QWidget* parent)
     : BalanceSheetDialog(parent, "BILAKT", "Aktuelle Bilanz", kReportBilanz, msg::kBalanceSheetFailed) {
   setProperty("helpContext", 3044);
   AddReferenceDate(statementids::kDate, "&Per:");
@@ -205,7 +205,7 @@ BilAktDialog::BilAktDialog(QWidget* parent)
   AddButtons();
 }
 
-bool BilAktDialog::Confirm() {
+bool BalanceSheetToDateDialog::Confirm() {
   using namespace statementids;
   options_ = StatementOptions{};
   char date[11];
@@ -219,7 +219,7 @@ bool BilAktDialog::Confirm() {
   return BuildAndFinish(true);
 }
 
-BilPerDialog::BilPerDialog(QWidget* parent)
+PeriodBalanceSheetDialog::PeriodBalanceSheetDialog(QWidget* parent)
     : BalanceSheetDialog(parent, "BILPER", "Perioden-Bilanz", kReportBilanz, msg::kPeriodBalanceSheetFailed) {
   setProperty("helpContext", 3045);
   AddPeriodChoice(false);
@@ -232,7 +232,7 @@ BilPerDialog::BilPerDialog(QWidget* parent)
 }
 
 // The balance at the end of the chosen period.
-bool BilPerDialog::Confirm() {
+bool PeriodBalanceSheetDialog::Confirm() {
   options_ = StatementOptions{};
   char first[11], last[11];
   if (!ReadChosenPeriod(first, last)) return false;
@@ -245,7 +245,7 @@ bool BilPerDialog::Confirm() {
   return BuildAndFinish(true);
 }
 
-BilEroDialog::BilEroDialog(QWidget* parent)
+OpeningBalanceSheetDialog::OpeningBalanceSheetDialog(QWidget* parent)
     : BalanceSheetDialog(parent, "BILERO", "Eröffnungsbilanz", kReportBilanz, msg::kOpeningBalanceSheetFailed) {
   setProperty("helpContext", 3050);
   AddFiscalYear(statementids::kYear, "&Für das Jahr:",
@@ -257,7 +257,7 @@ BilEroDialog::BilEroDialog(QWidget* parent)
   AddButtons();
 }
 
-bool BilEroDialog::Confirm() {
+bool OpeningBalanceSheetDialog::Confirm() {
   using namespace statementids;
   options_ = StatementOptions{};
   char yearStart[11];
@@ -274,16 +274,16 @@ bool BilEroDialog::Confirm() {
 
 namespace gallery {
 
-QDialog* SampleGuvAktDialog(QWidget* parent) { return new GuvAktDialog(parent); }
-QDialog* SampleGuvPerDialog(QWidget* parent) { return new GuvPerDialog(parent); }
-QDialog* SampleBilAktDialog(QWidget* parent) {
-  auto* d = new BilAktDialog(parent);
+QDialog* SampleProfitAndLossToDateDialog(QWidget* parent) { return new ProfitAndLossToDateDialog(parent); }
+QDialog* SamplePeriodProfitAndLossDialog(QWidget* parent) { return new PeriodProfitAndLossDialog(parent); }
+QDialog* SampleBalanceSheetToDateDialog(QWidget* parent) {
+  auto* d = new BalanceSheetToDateDialog(parent);
   d->Radio(statementids::kStructure)->setChecked(true);
   d->Check(statementids::kComparison)->setChecked(true);
   return d;
 }
-QDialog* SampleBilPerDialog(QWidget* parent) { return new BilPerDialog(parent); }
-QDialog* SampleBilEroDialog(QWidget* parent) { return new BilEroDialog(parent); }
+QDialog* SamplePeriodBalanceSheetDialog(QWidget* parent) { return new PeriodBalanceSheetDialog(parent); }
+QDialog* SampleOpeningBalanceSheetDialog(QWidget* parent) { return new OpeningBalanceSheetDialog(parent); }
 
 }  // namespace gallery
 

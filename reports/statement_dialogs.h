@@ -57,19 +57,19 @@ class StatementDialog : public EvaluationDialog {
   int failureMessage_;
 };
 
-class GuvAktDialog : public StatementDialog {
+class ProfitAndLossToDateDialog : public StatementDialog {
   Q_OBJECT
  public:
-  explicit GuvAktDialog(QWidget* parent);
+  explicit ProfitAndLossToDateDialog(QWidget* parent);
 
  protected:
   bool Confirm() override;
 };
 
-class GuvPerDialog : public StatementDialog {
+class PeriodProfitAndLossDialog : public StatementDialog {
   Q_OBJECT
  public:
-  explicit GuvPerDialog(QWidget* parent);
+  explicit PeriodProfitAndLossDialog(QWidget* parent);
 
  protected:
   bool Confirm() override;
@@ -94,39 +94,39 @@ class BalanceSheetDialog : public StatementDialog {
   bool PlaceMisplacedAccounts();
 };
 
-class BilAktDialog : public BalanceSheetDialog {
+class BalanceSheetToDateDialog : public BalanceSheetDialog {
   Q_OBJECT
  public:
-  explicit BilAktDialog(QWidget* parent);
+  explicit BalanceSheetToDateDialog(QWidget* parent);
 
  protected:
   bool Confirm() override;
 };
 
-class BilPerDialog : public BalanceSheetDialog {
+class PeriodBalanceSheetDialog : public BalanceSheetDialog {
   Q_OBJECT
  public:
-  explicit BilPerDialog(QWidget* parent);
+  explicit PeriodBalanceSheetDialog(QWidget* parent);
 
  protected:
   bool Confirm() override;
 };
 
-class BilEroDialog : public BalanceSheetDialog {
+class OpeningBalanceSheetDialog : public BalanceSheetDialog {
   Q_OBJECT
  public:
-  explicit BilEroDialog(QWidget* parent);
+  explicit OpeningBalanceSheetDialog(QWidget* parent);
 
  protected:
   bool Confirm() override;
 };
 
 namespace gallery {
-QDialog* SampleGuvAktDialog(QWidget* parent);
-QDialog* SampleGuvPerDialog(QWidget* parent);
-QDialog* SampleBilAktDialog(QWidget* parent);
-QDialog* SampleBilPerDialog(QWidget* parent);
-QDialog* SampleBilEroDialog(QWidget* parent);
+QDialog* SampleProfitAndLossToDateDialog(QWidget* parent);
+QDialog* SamplePeriodProfitAndLossDialog(QWidget* parent);
+QDialog* SampleBalanceSheetToDateDialog(QWidget* parent);
+QDialog* SamplePeriodBalanceSheetDialog(QWidget* parent);
+QDialog* SampleOpeningBalanceSheetDialog(QWidget* parent);
 }  // namespace gallery
 
 }  // namespace talvera

@@ -290,18 +290,18 @@ void RegisterCommands(MainFrame& frame) {
     return 0;
   });
   frame.SetHandler(3095, [f] {
-    return RunDialog<EinstDialog>(*f, std::function<void(int)>([f](int id) { f->RunCommand(id); }));
+    return RunDialog<GeneralSettingsDialog>(*f, std::function<void(int)>([f](int id) { f->RunCommand(id); }));
   });
-  frame.SetHandler(3096, [f] { return RunDialog<EinstBuchDialog>(*f); });
+  frame.SetHandler(3096, [f] { return RunDialog<PostingSettingsDialog>(*f); });
   frame.SetHandler(10030, [f] { return RunDialog<ProgramPasswordDialog>(*f); });
   frame.SetHandler(3097, [f] {
-    return RunDialog<BsSchriftDialog>(*f, std::function<void()>([f] { f->reportWindow()->RebuildFont(); }));
+    return RunDialog<ScreenFontDialog>(*f, std::function<void()>([f] { f->reportWindow()->RebuildFont(); }));
   });
   frame.SetHandler(3300, [f] {
     ChooseReportFont(f, kListFontKind);
     return 0;
   });
-  frame.SetHandler(3048, [f] { return RunDialog<DrueinDialog>(*f); });
+  frame.SetHandler(3048, [f] { return RunDialog<PrinterSetupDialog>(*f); });
   frame.SetHandler(3010, [f] { return RunDialog<RateMaintenanceDialog>(*f); });
   frame.SetHandler(3057, [f] { return RunDialog<ImportVatAccountDialog>(*f); });
   frame.SetHandler(3012, [f] {
@@ -380,19 +380,19 @@ void RegisterCommands(MainFrame& frame) {
   });
   // The account lists: each dialog returns the lines the report window shows
   // or prints (-1 when cancelled); the posting list prints by itself.
-  frame.SetHandler(3007, [f] { return RunEvaluationDialog<KtoPlanDialog>(*f); });
-  frame.SetHandler(3008, [f] { return RunEvaluationDialog<KtoSalDialog>(*f); });
-  frame.SetHandler(3042, [f] { return RunEvaluationDialog<AbschlussDialog>(*f); });
-  frame.SetHandler(3015, [f] { return RunEvaluationDialog<BucJouDialog>(*f); });
-  frame.SetHandler(3001, [f] { return RunDialog<BucListeDialog>(*f); });
+  frame.SetHandler(3007, [f] { return RunEvaluationDialog<ChartOfAccountsDialog>(*f); });
+  frame.SetHandler(3008, [f] { return RunEvaluationDialog<TrialBalanceDialog>(*f); });
+  frame.SetHandler(3042, [f] { return RunEvaluationDialog<ClosingOverviewDialog>(*f); });
+  frame.SetHandler(3015, [f] { return RunEvaluationDialog<PostingJournalDialog>(*f); });
+  frame.SetHandler(3001, [f] { return RunDialog<BookingListDialog>(*f); });
   // The account sheets show in their own browser or print themselves.
-  frame.SetHandler(3009, [f] { return RunEvaluationDialog<KtoBlaDialog>(*f); });
+  frame.SetHandler(3009, [f] { return RunEvaluationDialog<AccountSheetsDialog>(*f); });
   // The P&L statement and the balance sheet.
-  frame.SetHandler(3000, [f] { return RunEvaluationDialog<GuvAktDialog>(*f); });
-  frame.SetHandler(3016, [f] { return RunEvaluationDialog<GuvPerDialog>(*f); });
-  frame.SetHandler(3044, [f] { return RunEvaluationDialog<BilAktDialog>(*f); });
-  frame.SetHandler(3045, [f] { return RunEvaluationDialog<BilPerDialog>(*f); });
-  frame.SetHandler(3050, [f] { return RunEvaluationDialog<BilEroDialog>(*f); });
+  frame.SetHandler(3000, [f] { return RunEvaluationDialog<ProfitAndLossToDateDialog>(*f); });
+  frame.SetHandler(3016, [f] { return RunEvaluationDialog<PeriodProfitAndLossDialog>(*f); });
+  frame.SetHandler(3044, [f] { return RunEvaluationDialog<BalanceSheetToDateDialog>(*f); });
+  frame.SetHandler(3045, [f] { return RunEvaluationDialog<PeriodBalanceSheetDialog>(*f); });
+  frame.SetHandler(3050, [f] { return RunEvaluationDialog<OpeningBalanceSheetDialog>(*f); });
   // BWA and analysis: a report, or a chart in its own window.
   for (int id : {2088, 2089, 2090, 2091})
     frame.SetHandler(id, [f, id] { return ShowEvaluation(*f, RunBwa(f, id)); });

@@ -29,7 +29,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // ---- EINST ---------------------------------------------------------------
 
-EinstDialog::EinstDialog(QWidget* parent, std::function<void(int)> runCommand)
+GeneralSettingsDialog::GeneralSettingsDialog(QWidget* parent, std::function<void(int)> runCommand)
     : TalviDialog(parent, "EINST", "Bedienung"), runCommand_(std::move(runCommand)) {
   using namespace einst;
   const Settings& s = CurrentSettings();
@@ -56,7 +56,7 @@ EinstDialog::EinstDialog(QWidget* parent, std::function<void(int)> runCommand)
   AddButtons();
 }
 
-bool EinstDialog::Confirm() {
+bool GeneralSettingsDialog::Confirm() {
   using namespace einst;
   // The travel rates first: the first bad one gets the message and the focus.
   std::string rates[4];
@@ -104,7 +104,7 @@ bool EinstDialog::Confirm() {
 
 // ---- EINSTBUCH -----------------------------------------------------------
 
-EinstBuchDialog::EinstBuchDialog(QWidget* parent)
+PostingSettingsDialog::PostingSettingsDialog(QWidget* parent)
     : TalviDialog(parent, "EINSTBUCH", "Buchen") {
   using namespace einstbuch;
   const Settings& s = CurrentSettings();
@@ -136,7 +136,7 @@ EinstBuchDialog::EinstBuchDialog(QWidget* parent)
   AddButtons();
 }
 
-bool EinstBuchDialog::Confirm() {
+bool PostingSettingsDialog::Confirm() {
   using namespace einstbuch;
   for (int id : {kMahn2, kMahn3}) {
     if (!IsDigitsOnly(FieldText(id).c_str())) {
@@ -189,7 +189,7 @@ bool EinstBuchDialog::Confirm() {
 
 // ---- BSSCHRIFT -----------------------------------------------------------
 
-BsSchriftDialog::BsSchriftDialog(QWidget* parent, std::function<void()> fontChanged)
+ScreenFontDialog::ScreenFontDialog(QWidget* parent, std::function<void()> fontChanged)
     : TalviDialog(parent, "BSSCHRIFT", "Bildschirmschriftart"),
       fontChanged_(std::move(fontChanged)) {
   using namespace bsschrift;
@@ -216,7 +216,7 @@ BsSchriftDialog::BsSchriftDialog(QWidget* parent, std::function<void()> fontChan
   ShowSample();
 }
 
-void BsSchriftDialog::FillSizes() {
+void ScreenFontDialog::FillSizes() {
   QComboBox* size = Combo(bsschrift::kSize);
   QString keep = size->currentText();
   QList<int> sizes = QFontDatabase::pointSizes(Combo(bsschrift::kFace)->currentText());
@@ -228,12 +228,12 @@ void BsSchriftDialog::FillSizes() {
   size->blockSignals(false);
 }
 
-void BsSchriftDialog::ShowSample() {
+void ScreenFontDialog::ShowSample() {
   ShowFontSample(findChild<QLabel*>(ControlName(bsschrift::kSample)), Combo(bsschrift::kFace),
                  Combo(bsschrift::kSize));
 }
 
-bool BsSchriftDialog::Confirm() {
+bool ScreenFontDialog::Confirm() {
   using namespace bsschrift;
   QComboBox* face = Combo(kFace);
   QComboBox* size = Combo(kSize);

@@ -16,12 +16,12 @@ enum : int {
 };
 }
 
-class EinstDialog : public TalviDialog {
+class GeneralSettingsDialog : public TalviDialog {
   Q_OBJECT
  public:
   // `runCommand` is asked to run a command of the main frame (the import-VAT
   // account dialog after message 402).
-  EinstDialog(QWidget* parent, std::function<void(int)> runCommand = {});
+  GeneralSettingsDialog(QWidget* parent, std::function<void(int)> runCommand = {});
 
  protected:
   bool Confirm() override;
@@ -39,10 +39,10 @@ enum : int {
 };
 }
 
-class EinstBuchDialog : public TalviDialog {
+class PostingSettingsDialog : public TalviDialog {
   Q_OBJECT
  public:
-  explicit EinstBuchDialog(QWidget* parent);
+  explicit PostingSettingsDialog(QWidget* parent);
 
  protected:
   bool Confirm() override;
@@ -53,11 +53,11 @@ namespace bsschrift {
 enum : int { kFace = 301, kSize, kSample };
 }
 
-class BsSchriftDialog : public TalviDialog {
+class ScreenFontDialog : public TalviDialog {
   Q_OBJECT
  public:
   // `fontChanged` lets the report window rebuild its font.
-  BsSchriftDialog(QWidget* parent, std::function<void()> fontChanged = {});
+  ScreenFontDialog(QWidget* parent, std::function<void()> fontChanged = {});
 
  protected:
   bool Confirm() override;

@@ -45,13 +45,6 @@ std::string FileText(const std::filesystem::path& path) {
 // the same number soon has several names; the catalogue keeps one.
 TEST(MessageNumbers, NoFileDeclaresItsOwnMessageNumbers) {
   namespace fs = std::filesystem;
-  // The posting engine's files move to the catalogue together with its new
-  // interface; until then they keep their own declarations.
-  const std::set<std::string> moving = {
-      "posting/posting_engine.cpp", "posting/pending_booking.cpp", "posting/batch_run.cpp",
-      "posting/storno.cpp",         "posting/booking_checks.cpp",  "posting/batch_target.cpp",
-      "posting/posting_state.h",
-  };
   const std::regex declaration(R"(\bkMessage[A-Za-z0-9]*\s*=\s*\d|\benum\s+Message\b)");
   std::set<std::string> declaring;
   int files = 0;
@@ -59,7 +52,7 @@ TEST(MessageNumbers, NoFileDeclaresItsOwnMessageNumbers) {
     std::string ext = entry.path().extension().string();
     if (ext != ".cpp" && ext != ".h") continue;
     std::string rel = fs::relative(entry.path(), TALVERA_SOURCE_DIR).generic_string();
-    if (rel.rfind("build", 0) == 0 || rel.rfind("tests/", 0) == 0 || moving.count(rel)) continue;
+    if (rel.rfind("build", 0) == 0 || rel.rfind("tests/", 0) == 0) continue;
     ++files;
     if (std::regex_search(FileText(entry.path()), declaration)) declaring.insert(rel);
   }

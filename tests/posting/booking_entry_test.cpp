@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "core/layouts/bat_booking.h"
 #include "core/layouts/personal.h"
 #include "posting/booking_checks.h"
 #include "posting/booking_currency.h"
@@ -486,6 +487,60 @@ TEST_F(BookingEntryTest, TakenBackBookingChecksToTheSameRecord) {
     BookingDraft back = DraftFromBooking(first.data());
     ASSERT_TRUE(CheckBooking(back, context, booking_.data())) << d->debit;
     EXPECT_EQ(booking_, first) << d->debit << " " << d->tax << " " << d->currency;
+  }
+}
+
+// The typed booking is what the entry paths hand on; kept as a bat record
+// it must be the very bytes the checks write, or a waiting booking would
+// change between confirming and posting.
+TEST_F(BookingEntryTest, TypedBookingKeepsTheCheckedRecordByteForByte) {
+  SetHomeAmountConverter([](const std::string&, const char*, const char* amount, char* home) {
+    long long cents = 0;
+    AmountToCents(amount, &cents);
+    return AmountFromCents(home, cents * 2);
+  });
+  struct Row {
+    const char* name;
+    std::function<void(BookingDraft&, EntryContext&)> change;
+  } rows[] = {
+      {"invoice", [](BookingDraft&, EntryContext&) {}},
+      {"typed tax", [](BookingDraft& d, EntryContext&) { d.tax = "18,99"; }},
+      {"credit note", [](BookingDraft& d, EntryContext&) { d.gross = "-119,00"; }},
+      {"currency",
+       [](BookingDraft& d, EntryContext&) {
+         d.currencyEnabled = true;
+         d.currency = "USD";
+         d.foreignAmount = "59,50";
+       }},
+      {"cost centres",
+       [](BookingDraft& d, EntryContext& c) {
+         d.debit = "4210";
+         d.credit = "1200";
+         d.costCentre1 = "100";
+         d.costCentre2 = "200";
+         d.costCentreKind = 2;
+         c.costAccounting = true;
+       }},
+      {"reclassification", [](BookingDraft& d, EntryContext& c) { c.mode = PostingMode::kReclassification; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    BookingDraft d = Invoice();
+    EntryContext context;
+    row.change(d, context);
+    BookingDraft typedDraft = d;
+    ASSERT_TRUE(Check(d, context));
+    AccountRef debit, credit;
+    ASSERT_TRUE(ProposeDraftTax(typedDraft, debit, credit));
+    talvera::Booking typed;
+    ASSERT_TRUE(CheckBooking(typedDraft, context, typed));
+    std::vector<char> kept(bat::kLayout.recordLength);
+    ASSERT_TRUE(layouts::EncodeBooking(typed, kept.data()));
+    EXPECT_EQ(kept, booking_);
+    AmountText fromRecord = "000000001,00", fromTyped = "000000001,00";
+    ASSERT_TRUE(AddToControlTotal(fromRecord, booking_.data()));
+    ASSERT_TRUE(AddToControlTotal(fromTyped, typed));
+    EXPECT_STREQ(fromTyped, fromRecord);
   }
 }
 

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <functional>
 
+#include "core/layouts/bat_booking.h"
 #include "core/layouts/create_file.h"
 #include "posting/booking_texts.h"
 #include "posting/split_booking.h"
@@ -59,6 +60,34 @@ TEST_F(SplitTest, MissingCentGoesToTheFirstTaxedLineWithTheLargestGross) {
   ASSERT_TRUE(PostRecord(record.data()));
   EXPECT_EQ(Total(8, "10000", 3, 0), "000000100,00");
   EXPECT_EQ(Total(2, "1776", 3, 1), "000000005,33");
+}
+
+// A split reaches the engine as a typed booking with all of its lines, and
+// kept as a bat record it is the record the checks wrote.
+TEST_F(SplitTest, TypedSplitBookingKeepsEveryLine) {
+  SplitBooking split(SplitKind::kOneDebitManyCredit, "10000", "150,00", "150346");
+  ASSERT_TRUE(split.AddLine(Line("8400", "100,00")));
+  ASSERT_TRUE(split.AddLine(Line("8300", "50,00")));
+  std::vector<char> lines(bat::kLayout.recordLength);
+  layouts::InitRecord(bat::kLayout, lines.data());
+  ASSERT_TRUE(split.Finish(lines.data()));
+  BookingDraft d;
+  d.documentDate = "15.03.26";
+  d.documentNumber = "SP-2";
+  d.text = "Splitbuchung";
+  d.split = lines;
+  d.splitChecked = true;
+  BookingDraft again = d;
+  std::vector<char> record(bat::kLayout.recordLength);
+  ASSERT_TRUE(CheckBooking(d, {}, record.data()));
+  talvera::Booking typed;
+  ASSERT_TRUE(CheckBooking(again, {}, typed));
+  ASSERT_EQ(typed.lines.size(), 2u);
+  EXPECT_EQ(typed.lines[0].gross, Money::FromCents(10000));
+  EXPECT_EQ(typed.lines[1].gross, Money::FromCents(5000));
+  std::vector<char> kept(bat::kLayout.recordLength);
+  ASSERT_TRUE(layouts::EncodeBooking(typed, kept.data()));
+  EXPECT_EQ(kept, record);
 }
 
 TEST_F(SplitTest, Refusals) {

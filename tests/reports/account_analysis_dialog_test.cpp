@@ -34,7 +34,7 @@ class AccountAnalysisDialogTest : public talvera::testing::FixedMandantPrintTest
 TEST_F(AccountAnalysisDialogTest, TableChartAndPrint) {
   AccountAnalysis a;
   ASSERT_TRUE(ComputeAccountAnalysis(kSachkonto, "   1200", a));
-  AnaKontoDialog d(nullptr, a);
+  AccountAnalysisDialog d(nullptr, a);
   QTableWidget* t = d.Table();
   ASSERT_EQ(t->rowCount(), 13);
   EXPECT_EQ(t->item(2, 0)->text(), "März");
@@ -64,7 +64,7 @@ TEST_F(AccountAnalysisDialogTest, OpensOnce) {
   QTimer::singleShot(0, [&] {
     second = OpenAccountAnalysis(nullptr, kSachkonto, "   1000");
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<AnaKontoDialog*>(w)) d->reject();
+      if (auto* d = qobject_cast<AccountAnalysisDialog*>(w)) d->reject();
   });
   EXPECT_TRUE(OpenAccountAnalysis(nullptr, kSachkonto, "   1200"));
   EXPECT_FALSE(second);

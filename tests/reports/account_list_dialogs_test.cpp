@@ -54,14 +54,14 @@ TEST_F(AccountListDialogsTest, EveryListShowsAndPrints) {
   const ReportCase cases[] = {
       {"trial balance", kReportSaldenliste,
        [] {
-         auto* d = new KtoSalDialog(nullptr);
+         auto* d = new TrialBalanceDialog(nullptr);
          d->SetFieldText(ktosal::kDate, "15.03.1996");
          return d;
        },
        "760,00", "Summen- und Saldenliste per 15.03.96"},
       {"closing overview", kReportHauptabschluss,
        [] {
-         auto* d = new AbschlussDialog(nullptr);
+         auto* d = new ClosingOverviewDialog(nullptr);
          d->SetFieldText(abschluss::kYear, "1996");
          d->SetChecked(abschluss::kProfitAndLoss, true);
          return d;
@@ -69,14 +69,14 @@ TEST_F(AccountListDialogsTest, EveryListShowsAndPrints) {
        "Summenwerte:", "Gewinn- und Verlustrechnung"},
       {"chart of accounts", kReportKontenplan,
        [] {
-         auto* d = new KtoPlanDialog(nullptr);
+         auto* d = new ChartOfAccountsDialog(nullptr);
          d->SetChecked(evalids::kByGroup, true);
          return d;
        },
        "Konten ohne Zuordnung", "Bilanz-Passivakonten"},
       {"journal", kReportJournal,
        [] {
-         auto* d = new BucJouDialog(nullptr);
+         auto* d = new PostingJournalDialog(nullptr);
          d->SetChecked(periodids::kFirstMonth + 2, true);
          d->SetFieldText(periodids::kYear, "1996");
          return d;
@@ -107,7 +107,7 @@ TEST_F(AccountListDialogsTest, EveryListShowsAndPrints) {
 }
 
 TEST_F(AccountListDialogsTest, RefusalsKeepTheDialogOpen) {
-  KtoSalDialog ktosal(nullptr);
+  TrialBalanceDialog ktosal(nullptr);
   ktosal.SetChecked(evalids::kSachkonten, false);
   ktosal.accept();
   EXPECT_EQ(messages_.Numbers(), std::vector<int>{5});
@@ -133,7 +133,7 @@ TEST_F(AccountListDialogsTest, RefusalsKeepTheDialogOpen) {
   EXPECT_EQ(ktosal.result(), 0);
   messages_.shown.clear();
 
-  AbschlussDialog abschluss(nullptr);
+  ClosingOverviewDialog abschluss(nullptr);
   abschluss.SetChecked(abschluss::kAssets, false);
   abschluss.accept();
   abschluss.SetChecked(abschluss::kAssets, true);
@@ -142,7 +142,7 @@ TEST_F(AccountListDialogsTest, RefusalsKeepTheDialogOpen) {
   EXPECT_EQ(messages_.Numbers(), (std::vector<int>{5, 85}));
   messages_.shown.clear();
 
-  BucJouDialog journal(nullptr);
+  PostingJournalDialog journal(nullptr);
   journal.SetChecked(periodids::kTagesgenau, true);
   journal.SetFieldText(periodids::kFirstDate, "01.12.1996");
   journal.SetFieldText(periodids::kLastDate, "05.01.1997");
@@ -156,14 +156,14 @@ TEST_F(AccountListDialogsTest, RefusalsKeepTheDialogOpen) {
   journal.SetChecked(periodids::kFirstMonth + 2, true);
   journal.accept();
   EXPECT_EQ(InitialPeriodChoice().radio, periodids::kFirstMonth + 2);
-  BucJouDialog next(nullptr);
+  PostingJournalDialog next(nullptr);
   EXPECT_TRUE(next.Radio(periodids::kFirstMonth + 2)->isChecked());
 
   // Without a printer "Drucker" cannot be chosen.
   std::ofstream(TalviIniPath()) << "[TALVI]\nDrucker=" << PrinterSettingForQueue("keine-solche-queue") << "\n";
   ReadSettings();
   ASSERT_EQ(OpenPrinter(), nullptr);
-  KtoPlanDialog withoutPrinter(nullptr);
+  ChartOfAccountsDialog withoutPrinter(nullptr);
   EXPECT_FALSE(withoutPrinter.Radio(evalids::kPrinter)->isEnabled());
 }
 
@@ -173,41 +173,41 @@ TEST_F(AccountListDialogsTest, RefusalsKeepTheDialogOpen) {
 TEST_F(AccountListDialogsTest, ListsReopenWithTheDateAndOrderLastChosen) {
   ASSERT_FALSE(CurrentSettings().sortKnr);  // short codes unless chosen otherwise
   {
-    KtoSalDialog d(nullptr);
+    TrialBalanceDialog d(nullptr);
     EXPECT_TRUE(d.Radio(evalids::kByShortCode)->isChecked());
     d.SetFieldText(ktosal::kDate, "31.03.96");
     d.SetChecked(evalids::kByNumber, true);
     d.accept();
     ASSERT_GT(d.Lines(), 0);
   }
-  KtoSalDialog again(nullptr);
+  TrialBalanceDialog again(nullptr);
   EXPECT_EQ(again.FieldText(ktosal::kDate), "31.03.1996");
   EXPECT_TRUE(again.Radio(evalids::kByNumber)->isChecked());
   // A date the checks refuse is not remembered.
   again.SetFieldText(ktosal::kDate, "31.03.1995");
   again.accept();
   EXPECT_EQ(messages_.Numbers(), std::vector<int>{85});
-  EXPECT_EQ(KtoSalDialog(nullptr).FieldText(ktosal::kDate), "31.03.1996");
+  EXPECT_EQ(TrialBalanceDialog(nullptr).FieldText(ktosal::kDate), "31.03.1996");
 
   // The chart of accounts takes the order; its "Gruppe" is its own and
   // leaves the trial balance by number.
-  KtoPlanDialog chart(nullptr);
+  ChartOfAccountsDialog chart(nullptr);
   EXPECT_TRUE(chart.Radio(evalids::kByNumber)->isChecked());
   chart.SetChecked(evalids::kByGroup, true);
   chart.accept();
   ASSERT_GT(chart.Lines(), 0);
-  EXPECT_TRUE(KtoPlanDialog(nullptr).Radio(evalids::kByGroup)->isChecked());
-  EXPECT_TRUE(KtoSalDialog(nullptr).Radio(evalids::kByNumber)->isChecked());
+  EXPECT_TRUE(ChartOfAccountsDialog(nullptr).Radio(evalids::kByGroup)->isChecked());
+  EXPECT_TRUE(TrialBalanceDialog(nullptr).Radio(evalids::kByNumber)->isChecked());
 
   // The journal keeps its order by document date.
-  BucJouDialog journal(nullptr);
+  PostingJournalDialog journal(nullptr);
   EXPECT_TRUE(journal.Radio(bucjou::kByPostingDate)->isChecked());
   journal.SetChecked(periodids::kFirstMonth + 2, true);
   journal.SetFieldText(periodids::kYear, "1996");
   journal.SetChecked(bucjou::kByDocumentDate, true);
   journal.accept();
   ASSERT_GT(journal.Lines(), 0);
-  EXPECT_TRUE(BucJouDialog(nullptr).Radio(bucjou::kByDocumentDate)->isChecked());
+  EXPECT_TRUE(PostingJournalDialog(nullptr).Radio(bucjou::kByDocumentDate)->isChecked());
 }
 
 // Cause: the closing overview preset its year with today's, so in January
@@ -215,12 +215,12 @@ TEST_F(AccountListDialogsTest, ListsReopenWithTheDateAndOrderLastChosen) {
 TEST_F(AccountListDialogsTest, ClosingOverviewProposesTheYearLastChosen) {
   ::setenv("TALVERA_TODAY", "05.01.1997", 1);
   ResetDayToday();
-  EXPECT_EQ(AbschlussDialog(nullptr).FieldText(abschluss::kYear), "1997");
-  KtoSalDialog list(nullptr);
+  EXPECT_EQ(ClosingOverviewDialog(nullptr).FieldText(abschluss::kYear), "1997");
+  TrialBalanceDialog list(nullptr);
   list.SetFieldText(ktosal::kDate, "31.12.1996");
   list.accept();
   ASSERT_GT(list.Lines(), 0);
-  AbschlussDialog overview(nullptr);
+  ClosingOverviewDialog overview(nullptr);
   EXPECT_EQ(overview.FieldText(abschluss::kYear), "1996");
   overview.accept();
   EXPECT_GT(overview.Lines(), 0);
@@ -256,7 +256,7 @@ TEST_F(AccountListDialogsTest, PostingListFiltersAndPrints) {
   std::strcpy(CurrentMandant().previousYear, "1995");
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.name);
-    BucListeDialog d(nullptr);
+    BookingListDialog d(nullptr);
     d.SetFieldText(kFrom, c.from);
     d.SetFieldText(kTo, c.to);
     d.SetFieldText(kVoucher, c.voucher);
@@ -269,7 +269,7 @@ TEST_F(AccountListDialogsTest, PostingListFiltersAndPrints) {
   }
   CurrentMandant().previousYear[0] = '\0';
 
-  BucListeDialog d(nullptr);
+  BookingListDialog d(nullptr);
   messages_.shown.clear();
   EXPECT_FALSE(d.PrintBookings());
   EXPECT_EQ(messages_.Numbers(), std::vector<int>{715});

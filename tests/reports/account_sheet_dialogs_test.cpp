@@ -32,7 +32,7 @@ class AccountSheetDialogsTest : public talvera::testing::FixedMandantPrintTest {
     if (HasFatalFailure()) return;
     ForgetPeriodChoice();
   }
-  static void March(KtoBlaDialog& d) {
+  static void March(AccountSheetsDialog& d) {
     d.SetChecked(periodids::kFirstMonth + 2, true);
     d.SetFieldText(periodids::kYear, "1996");
   }
@@ -42,7 +42,7 @@ class AccountSheetDialogsTest : public talvera::testing::FixedMandantPrintTest {
 // has a sheet and moves by month and by account; the button at an end of
 // the range or of the year is greyed.
 TEST_F(AccountSheetDialogsTest, BrowserMovesByMonthAndAccount) {
-  KtoBlaDialog d(nullptr);
+  AccountSheetsDialog d(nullptr);
   d.SetFieldText(ktobla::kFrom, "1100");  // 1200 is the first with a sheet in March
   d.SetFieldText(ktobla::kTo, "1599");
   March(d);
@@ -80,7 +80,7 @@ TEST_F(AccountSheetDialogsTest, BrowserMovesByMonthAndAccount) {
 }
 
 TEST_F(AccountSheetDialogsTest, Refusals) {
-  KtoBlaDialog d(nullptr);
+  AccountSheetsDialog d(nullptr);
   d.runBrowser = [](SheetBrowserDialog&) { ADD_FAILURE() << "no sheet should show"; };
   d.SetFieldText(ktobla::kFrom, "12a");
   d.accept();
@@ -98,7 +98,7 @@ TEST_F(AccountSheetDialogsTest, Refusals) {
 TEST_F(AccountSheetDialogsTest, SheetsOfARangePrintIntoOnePdf) {
   if (!HavePoppler()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
   ASSERT_TRUE(PostCostCentreBookings());
-  KtoBlaDialog d(nullptr);
+  AccountSheetsDialog d(nullptr);
   d.SetFieldText(ktobla::kFrom, "1200");
   d.SetFieldText(ktobla::kTo, "4900");
   d.SetChecked(ktobla::kCostCentres, true);
@@ -113,7 +113,7 @@ TEST_F(AccountSheetDialogsTest, SheetsOfARangePrintIntoOnePdf) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   EXPECT_EQ(text.find("Konto: 1590"), std::string::npos);
 
-  KtoBlaDialog empty(nullptr);
+  AccountSheetsDialog empty(nullptr);
   empty.SetFieldText(ktobla::kFrom, "4900");
   empty.SetFieldText(ktobla::kTo, "4900");
   empty.SetChecked(periodids::kFirstMonth, true);
@@ -128,7 +128,7 @@ TEST_F(AccountSheetDialogsTest, SheetsOfARangePrintIntoOnePdf) {
 TEST_F(AccountSheetDialogsTest, DayRangeComesBackWithItsDates) {
   using namespace periodids;
   {
-    KtoBlaDialog d(nullptr);
+    AccountSheetsDialog d(nullptr);
     d.SetChecked(kTagesgenau, true);
     d.SetFieldText(kFirstDate, "05.03.96");
     d.SetFieldText(kLastDate, "20.03.1996");
@@ -136,7 +136,7 @@ TEST_F(AccountSheetDialogsTest, DayRangeComesBackWithItsDates) {
     d.accept();
     EXPECT_TRUE(messages_.shown.empty());
   }
-  KtoBlaDialog next(nullptr);
+  AccountSheetsDialog next(nullptr);
   EXPECT_TRUE(next.Radio(kTagesgenau)->isChecked());
   EXPECT_EQ(next.FieldText(kFirstDate), "05.03.1996");
   EXPECT_EQ(next.FieldText(kLastDate), "20.03.1996");
@@ -144,7 +144,7 @@ TEST_F(AccountSheetDialogsTest, DayRangeComesBackWithItsDates) {
   March(next);
   next.runBrowser = [](SheetBrowserDialog&) {};
   next.accept();
-  KtoBlaDialog third(nullptr);
+  AccountSheetsDialog third(nullptr);
   EXPECT_TRUE(third.Radio(kFirstMonth + 2)->isChecked());
   EXPECT_EQ(third.FieldText(kYear), "1996");
   EXPECT_EQ(third.FieldText(kFirstDate), "01.03.1996");

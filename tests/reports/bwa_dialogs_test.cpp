@@ -72,7 +72,7 @@ TEST_F(BwaDialogsTest, TextReportShowsAndPrints) {
   window.ShowReport(screen->TakeReport());
   EXPECT_EQ(window.ShownLines(), screen->Lines() + 2);
 
-  AnalyseDialog analyse(nullptr, 2093);
+  YearComparisonDialog analyse(nullptr, 2093);
   analyse.accept();
   EXPECT_NE(BufferText(analyse.BuiltReport()).find("Umlaufverm"), std::string::npos);
 

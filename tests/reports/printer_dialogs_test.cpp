@@ -17,7 +17,7 @@ using talvera::testing::PrintTest;
 namespace {
 
 TEST_F(PrintTest, SchriftChecksFaceAndWidthThenStoresTheKindsFont) {
-  SchriftDialog dialog(nullptr, kReportJournal);
+  PrintFontDialog dialog(nullptr, kReportJournal);
   dialog.Combo(schrift::kFace)->setCurrentText("Keine Schrift");
   dialog.accept();
   dialog.Combo(schrift::kFace)->setCurrentText(DefaultPrintFace());
@@ -39,7 +39,7 @@ TEST_F(PrintTest, SchriftChecksFaceAndWidthThenStoresTheKindsFont) {
 }
 
 TEST_F(PrintTest, FormularEinstRefusesShiftsBeyondTenMillimetres) {
-  FormularEinstDialog dialog(nullptr);
+  FormSettingsDialog dialog(nullptr);
   dialog.Combo(formulareinst::kFace)->setCurrentText(DefaultPrintFace());
   dialog.Edit(formulareinst::kShiftRight)->setText("-5,5");
   dialog.Edit(formulareinst::kShiftDown)->setText("10,5");
@@ -55,7 +55,7 @@ TEST_F(PrintTest, FormularEinstRefusesShiftsBeyondTenMillimetres) {
 }
 
 TEST_F(PrintTest, DrueinChoosesThePdfFileAndRefusesUnknownQueues) {
-  DrueinDialog dialog(nullptr, [](QPrinter*) {});
+  PrinterSetupDialog dialog(nullptr, [](QPrinter*) {});
   QListWidget* printers = dialog.List(druein::kPrinters);
   ASSERT_GE(printers->count(), 1);  // the PDF file is always offered
   dialog.Edit(druein::kChosen)->setText("kein-solcher-drucker");
@@ -77,7 +77,7 @@ TEST_F(PrintTest, DrueinChoosesThePdfFileAndRefusesUnknownQueues) {
 TEST_F(PrintTest, DrueinShowsThePdfPrinterByItsFileName) {
   std::string file = dir_ / "ausdruck.pdf";
   CurrentSettings().drucker = PrinterSettingForPdf(file);
-  DrueinDialog dialog(nullptr, [](QPrinter*) {});
+  PrinterSetupDialog dialog(nullptr, [](QPrinter*) {});
   EXPECT_EQ(dialog.Edit(druein::kChosen)->text(), "PDF-Datei: ausdruck.pdf");
   dialog.accept();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);

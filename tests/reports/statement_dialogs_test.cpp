@@ -55,7 +55,7 @@ TEST_F(StatementDialogsTest, EveryStatementShowsAndPrints) {
   const DialogCase cases[] = {
       {"current P&L", kReportGuv,
        [] {
-         auto* d = new GuvAktDialog(nullptr);
+         auto* d = new ProfitAndLossToDateDialog(nullptr);
          d->SetFieldText(kDate, "31.03.1996");
          d->SetChecked(kYearValues, true);
          d->SetChecked(kDevelopment, true);
@@ -64,7 +64,7 @@ TEST_F(StatementDialogsTest, EveryStatementShowsAndPrints) {
        "270,00 S", "Gewinn- und Verlustrechnung per 31.03.96"},
       {"P&L of the first quarter", kReportGuv,
        [] {
-         auto* d = new GuvPerDialog(nullptr);
+         auto* d = new PeriodProfitAndLossDialog(nullptr);
          d->SetChecked(periodids::kFirstQuarter, true);
          d->SetFieldText(periodids::kYear, "1996");
          d->SetChecked(kStructure, true);
@@ -73,7 +73,7 @@ TEST_F(StatementDialogsTest, EveryStatementShowsAndPrints) {
        "170,00 S", "Werte Januar bis"},
       {"current balance sheet", kReportBilanz,
        [] {
-         auto* d = new BilAktDialog(nullptr);
+         auto* d = new BalanceSheetToDateDialog(nullptr);
          d->SetFieldText(kDate, "31.12.1996");
          d->SetChecked(kStructure, true);
          d->SetChecked(kComparison, true);
@@ -82,7 +82,7 @@ TEST_F(StatementDialogsTest, EveryStatementShowsAndPrints) {
        "Summe Passiva", "Bilanz per 31.12.96"},
       {"balance sheet of March", kReportBilanz,
        [] {
-         auto* d = new BilPerDialog(nullptr);
+         auto* d = new PeriodBalanceSheetDialog(nullptr);
          d->SetChecked(periodids::kFirstMonth + 2, true);
          d->SetFieldText(periodids::kYear, "1996");
          return d;
@@ -90,7 +90,7 @@ TEST_F(StatementDialogsTest, EveryStatementShowsAndPrints) {
        "Bilanz per 31.03.96", "Bilanzverlust"},
       {"opening balance sheet", kReportBilanz,
        [] {
-         auto* d = new BilEroDialog(nullptr);
+         auto* d = new OpeningBalanceSheetDialog(nullptr);
          d->SetFieldText(kYear, "1996");
          return d;
        },
@@ -130,7 +130,7 @@ TEST_F(StatementDialogsTest, AccountOnTheUnexpectedSideAsksQuestion204) {
     SCOPED_TRACE(yes ? "Yes" : "No");
     messages_.shown.clear();
     messages_.answers.assign(1, yes ? kIdYes : kIdNo);
-    BilAktDialog d(nullptr);
+    BalanceSheetToDateDialog d(nullptr);
     d.SetFieldText(kDate, "31.12.1996");
     d.SetChecked(kAllAccounts, true);
     d.accept();
@@ -149,7 +149,7 @@ TEST_F(StatementDialogsTest, AccountOnTheUnexpectedSideAsksQuestion204) {
 
 TEST_F(StatementDialogsTest, Refusals) {
   using namespace statementids;
-  GuvAktDialog guv(nullptr);
+  ProfitAndLossToDateDialog guv(nullptr);
   guv.SetFieldText(kDate, "31.03.1996");
   guv.SetChecked(kMonthValues, false);
   guv.accept();
@@ -161,7 +161,7 @@ TEST_F(StatementDialogsTest, Refusals) {
   EXPECT_FALSE(guv.Radio(kAllAccounts)->isEnabled());
   EXPECT_TRUE(guv.Radio(kNoAccounts)->isChecked());
   // The previous-year comparison belongs to "Kontenstruktur".
-  BilAktDialog bil(nullptr);
+  BalanceSheetToDateDialog bil(nullptr);
   EXPECT_FALSE(bil.Check(kComparison)->isEnabled());
   bil.SetChecked(kStructure, true);
   EXPECT_TRUE(bil.Check(kComparison)->isEnabled());
@@ -171,10 +171,10 @@ TEST_F(StatementDialogsTest, Refusals) {
   ASSERT_EQ(recman::DeleteFile(YearDirectory("1996") + "/bilaktau.btr"), 0);
   guv.SetChecked(kMonthValues, true);
   guv.accept();
-  GuvPerDialog period(nullptr);
+  PeriodProfitAndLossDialog period(nullptr);
   period.SetFieldText(periodids::kYear, "1996");
   period.accept();
-  BilEroDialog opening(nullptr);
+  OpeningBalanceSheetDialog opening(nullptr);
   opening.SetFieldText(kYear, "1996");
   opening.accept();
   // The store reports the missing file (3112) before the statement says it failed.
@@ -187,13 +187,13 @@ TEST_F(StatementDialogsTest, Refusals) {
 TEST_F(StatementDialogsTest, PerDateDialogsProposeTheDateLastChosen) {
   using namespace statementids;
   {
-    GuvAktDialog guv(nullptr);
+    ProfitAndLossToDateDialog guv(nullptr);
     guv.SetFieldText(kDate, "31.3.96");
     guv.accept();
     ASSERT_GT(guv.Lines(), 0);
   }
-  EXPECT_EQ(BilAktDialog(nullptr).FieldText(kDate), "31.03.1996");
-  EXPECT_EQ(GuvAktDialog(nullptr).FieldText(kDate), "31.03.1996");
+  EXPECT_EQ(BalanceSheetToDateDialog(nullptr).FieldText(kDate), "31.03.1996");
+  EXPECT_EQ(ProfitAndLossToDateDialog(nullptr).FieldText(kDate), "31.03.1996");
   EXPECT_TRUE(messages_.shown.empty());
 }
 

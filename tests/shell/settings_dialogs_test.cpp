@@ -37,7 +37,7 @@ class SettingsDialogTest : public ::testing::Test {
 };
 
 TEST_F(SettingsDialogTest, EinstRefusesABadTravelRateAndFocusesIt) {
-  EinstDialog dialog(nullptr);
+  GeneralSettingsDialog dialog(nullptr);
   dialog.Edit(einst::kReise2)->setText("100,00");
   dialog.accept();
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
@@ -49,7 +49,7 @@ TEST_F(SettingsDialogTest, EinstRefusesABadTravelRateAndFocusesIt) {
 
 TEST_F(SettingsDialogTest, EinstWritesItsKeys) {
   int requested = 0;
-  EinstDialog dialog(nullptr, [&](int command) { requested = command; });
+  GeneralSettingsDialog dialog(nullptr, [&](int command) { requested = command; });
   dialog.Edit(einst::kWaehrung)->setText("EUR");
   dialog.SetChecked(einst::kAustria, true);
   dialog.SetChecked(einst::kSortKontoNr, true);
@@ -69,7 +69,7 @@ TEST_F(SettingsDialogTest, EinstWritesItsKeys) {
 
 TEST_F(SettingsDialogTest, EinstBuchChecksDaysAndLockDate) {
   SetMandantNumber(3);
-  EinstBuchDialog dialog(nullptr);
+  PostingSettingsDialog dialog(nullptr);
   dialog.Edit(einstbuch::kMahn2)->setText("1a");
   dialog.accept();
   dialog.Edit(einstbuch::kMahn2)->setText("21");
@@ -98,7 +98,7 @@ TEST_F(SettingsDialogTest, EinstBuchChecksDaysAndLockDate) {
 
 TEST_F(SettingsDialogTest, BsSchriftChecksFaceAndSize) {
   bool rebuilt = false;
-  BsSchriftDialog dialog(nullptr, [&] { rebuilt = true; });
+  ScreenFontDialog dialog(nullptr, [&] { rebuilt = true; });
   QComboBox* face = dialog.Combo(bsschrift::kFace);
   QComboBox* size = dialog.Combo(bsschrift::kSize);
   ASSERT_GT(face->count(), 0) << "no fonts on this machine";

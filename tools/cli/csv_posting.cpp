@@ -14,7 +14,6 @@
 #include "core/cp1252.h"
 #include "core/file_amount.h"
 #include "core/layouts/bat.h"
-#include "core/layouts/bat_booking.h"
 #include "core/layouts/layouts.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
@@ -138,13 +137,13 @@ void FillHeader(const CsvLine& line, BookingDraft& draft) {
 }
 
 // Runs the confirm checks on the draft; a refusal names the line.
-bool Confirm(BookingDraft& draft, int lineNumber, CliPresenter& presenter, std::vector<char>& record,
+bool Confirm(BookingDraft& draft, int lineNumber, CliPresenter& presenter, Booking& checked,
              Refusal& refusal) {
   std::string shown;
   CheckResult result;
   {
     MessageCapture capture(presenter);
-    result = CheckBooking(draft, CliEntryContext(), record.data());
+    result = CheckBooking(draft, CliEntryContext(), checked);
     shown = capture.Text();
   }
   if (result) return true;
@@ -153,7 +152,7 @@ bool Confirm(BookingDraft& draft, int lineNumber, CliPresenter& presenter, std::
   return false;
 }
 
-bool CheckSingle(const CsvLine& line, CliPresenter& presenter, std::vector<char>& record, Refusal& refusal) {
+bool CheckSingle(const CsvLine& line, CliPresenter& presenter, Booking& checked, Refusal& refusal) {
   BookingDraft draft;
   FillHeader(line, draft);
   draft.debit = line[C::kDebit];
@@ -178,7 +177,7 @@ bool CheckSingle(const CsvLine& line, CliPresenter& presenter, std::vector<char>
     if (!line[C::kCurrency].empty()) draft.currency = line[C::kCurrency];
     draft.foreignAmount = line[C::kForeignAmount].empty() ? line[C::kGross] : line[C::kForeignAmount];
   }
-  return Confirm(draft, line.lineNumber, presenter, record, refusal);
+  return Confirm(draft, line.lineNumber, presenter, checked, refusal);
 }
 
 // An amount text (width 12) as messages and the entry checks write it: 1.234,56.
@@ -197,7 +196,7 @@ std::string CentsText(long long cents) {
 }
 
 // The lines of a split: one account shared on one side.
-bool CheckSplit(const CsvBooking& booking, CliPresenter& presenter, std::vector<char>& record, Refusal& refusal) {
+bool CheckSplit(const CsvBooking& booking, CliPresenter& presenter, Booking& checked, Refusal& refusal) {
   const CsvLine& first = booking.lines.front();
   bool sameDebit = true, sameCredit = true;
   for (const CsvLine& l : booking.lines) {
@@ -279,7 +278,7 @@ bool CheckSplit(const CsvBooking& booking, CliPresenter& presenter, std::vector<
   FillHeader(first, draft);
   draft.split = std::move(lines);
   draft.splitChecked = true;
-  return Confirm(draft, first.lineNumber, presenter, record, refusal);
+  return Confirm(draft, first.lineNumber, presenter, checked, refusal);
 }
 
 // The amounts of a line are read by the strict grammar of files and handed
@@ -313,18 +312,17 @@ bool ReadLineAmounts(CsvLine& line, Refusal& refusal) {
 
 // A tax amount given in the file must be the one the rate gives for the
 // gross amount, give or take a cent of rounding: anything else would post
-// a tax the return cannot explain. Line i of the booking is line i of the
-// record.
-bool CheckGivenTax(const CsvBooking& booking, const char* record, Refusal& refusal) {
-  namespace L = layouts::bat_line;
-  for (std::size_t i = 0; i < booking.lines.size(); ++i) {
+// a tax the return cannot explain. Line i of the file's booking is line i of
+// the checked one.
+bool CheckGivenTax(const CsvBooking& booking, const Booking& checked, Refusal& refusal) {
+  for (std::size_t i = 0; i < booking.lines.size() && i < checked.lines.size(); ++i) {
     const CsvLine& line = booking.lines[i];
     if (line[C::kTax].empty()) continue;
-    auto F = [i](const layouts::Field& f) { return bat::kLine.In(static_cast<int>(i), f); };
-    const char* gross = layouts::FieldBytes(record, F(L::kGross));
-    const char* net = layouts::FieldBytes(record, F(L::kNet));
-    const char* rate = layouts::FieldBytes(record, F(L::kRate));
-    int taxClass = static_cast<int>(layouts::GetNumber(record, F(L::kTaxClass)));
+    const BookingLine& typed = checked.lines[i];
+    AmountText gross, net;
+    if (!typed.gross.ToText(gross) || !typed.net.ToText(net)) continue;
+    const char* rate = typed.rate.c_str();
+    int taxClass = typed.taxClass;
     const char* invoiceRate = RateSplitsGross(taxClass) ? rate : kZeroRate;
     AmountText expectedNet, expectedTax;
     long long grossCents = 0, netCents = 0, expectedNetCents = 0;
@@ -350,16 +348,15 @@ std::string RefusalText(const Refusal& refusal) {
   return text + ": " + refusal.text;
 }
 
-bool CheckCsvBooking(const CsvBooking& booking, CliPresenter& presenter, std::vector<char>& record,
-                     Refusal& refusal) {
-  record.assign(bat::kLayout.recordLength, '\0');
+bool CheckCsvBooking(const CsvBooking& booking, CliPresenter& presenter, Booking& checked, Refusal& refusal) {
+  checked = Booking{};
   CsvBooking read = booking;
   for (CsvLine& line : read.lines)
     if (!CheckWidths(line, refusal) || !ReadLineAmounts(line, refusal)) return false;
-  bool checked = read.lines.size() == 1 && read.lines.front()[C::kBooking].empty()
-                     ? CheckSingle(read.lines.front(), presenter, record, refusal)
-                     : CheckSplit(read, presenter, record, refusal);
-  return checked && CheckGivenTax(read, record.data(), refusal);
+  bool passed = read.lines.size() == 1 && read.lines.front()[C::kBooking].empty()
+                     ? CheckSingle(read.lines.front(), presenter, checked, refusal)
+                     : CheckSplit(read, presenter, checked, refusal);
+  return passed && CheckGivenTax(read, checked, refusal);
 }
 
 namespace {
@@ -367,7 +364,7 @@ namespace {
 // One pass over the file; `each` gets every booking that passed the checks.
 // The bytes read are hashed as they are read, into `hash`.
 bool ReadPass(const std::string& path, CliPresenter& presenter, PostingRun& run, std::string& hash,
-              const std::function<bool(const CsvBooking&, std::vector<char>&)>& each,
+              const std::function<bool(const CsvBooking&, Booking&)>& each,
               const std::function<void(long)>& done) {
   HashingFileBuffer buffer;
   if (!buffer.Open(path)) {
@@ -383,13 +380,13 @@ bool ReadPass(const std::string& path, CliPresenter& presenter, PostingRun& run,
   }
   run.bookings = run.lines = 0;
   CsvBooking booking;
-  std::vector<char> record;
+  Booking checked;
   while (reader.Next(booking, error)) {
     ++run.bookings;
     run.lines += static_cast<long>(booking.lines.size());
     Refusal refusal;
-    if (!CheckCsvBooking(booking, presenter, record, refusal)) run.refusals.push_back(refusal);
-    else if (!each(booking, record)) return false;
+    if (!CheckCsvBooking(booking, presenter, checked, refusal)) run.refusals.push_back(refusal);
+    else if (!each(booking, checked)) return false;
     if (done) done(run.bookings);
   }
   if (!error.text.empty()) {
@@ -445,10 +442,11 @@ Refusal BusyRefusal() {
 // file of a million bookings keeps 16 bytes for each.
 class LookalikeBookings {
  public:
-  bool Check(const CsvBooking& booking, const std::vector<char>& record, std::vector<std::string>& warnings) {
-    std::string voucher = FieldText(record, bat::kVoucherNo);
-    std::string date = FieldText(record, bat::kVoucherDate);
-    const char* gross = layouts::FieldBytes(record.data(), bat::kLine.In(0, layouts::bat_line::kGross));
+  bool Check(const CsvBooking& booking, const Booking& checked, std::vector<std::string>& warnings) {
+    const std::string& voucher = checked.voucherNo;
+    const std::string& date = checked.voucherDate;
+    AmountText gross = "";
+    if (!checked.lines.empty() && !checked.lines.front().gross.ToText(gross)) gross[0] = '\0';
     seen_.push_back({std::hash<std::string>{}(voucher + '\t' + date + '\t' + gross), booking.firstLine()});
     bool inJournal = false;
     if (!journal_.Holds(voucher, date, gross, inJournal)) return false;
@@ -476,11 +474,6 @@ class LookalikeBookings {
   }
 
  private:
-  static std::string FieldText(const std::vector<char>& record, const layouts::Field& field) {
-    const char* bytes = layouts::FieldBytes(record.data(), field);
-    return std::string(bytes, strnlen(bytes, field.width));
-  }
-
   JournalLookalikes journal_;
   std::vector<std::pair<std::size_t, int>> seen_;  // hash, line
 };
@@ -512,13 +505,12 @@ PostingRun PostBookingFile(const std::string& path, const PostingOptions& option
   unsigned missingDeduction = 0;
   int firstLacking = 0;
   LookalikeBookings lookalikes;
-  auto checkPass = [&](const CsvBooking& booking, std::vector<char>& record) {
+  auto checkPass = [&](const CsvBooking& booking, Booking& checked) {
     MessageCapture quiet(presenter);  // a refusal of the booking itself is the posting's to report
-    Booking typed;
-    unsigned missing = layouts::DecodeBooking(record.data(), typed) ? MissingDeductionAccounts(typed) : 0;
+    unsigned missing = MissingDeductionAccounts(checked);
     if (missing && !missingDeduction) firstLacking = booking.firstLine();
     missingDeduction |= missing;
-    if (!lookalikes.Check(booking, record, run.warnings)) {
+    if (!lookalikes.Check(booking, checked, run.warnings)) {
       run.refusals.push_back({booking.firstLine(), "", "Das Journal kann nicht gelesen werden. " + quiet.Text()});
       return false;
     }
@@ -570,18 +562,11 @@ PostingRun PostBookingFile(const std::string& path, const PostingOptions& option
   // As in the posting dialog: a booking starts a new one unless an earlier
   // booking of the run has the same document date.
   std::set<std::string> dates;
-  auto post = [&](const CsvBooking& booking, std::vector<char>& record) {
-    std::string date = layouts::FieldBytes(record.data(), bat::kVoucherDate);
+  auto post = [&](const CsvBooking& booking, Booking& checked) {
     talvera::PostingOptions engine;
-    engine.startsBooking = dates.insert(date).second;
+    engine.startsBooking = dates.insert(checked.voucherDate).second;
     MessageCapture capture(presenter);
-    Booking typed;
-    std::string why;
-    if (!layouts::DecodeBooking(record.data(), typed, &why)) {
-      run.refusals.push_back({booking.firstLine(), "", "Die Buchung kann nicht gebucht werden. " + why});
-      return false;
-    }
-    PostResult result = PostBooking(typed, engine);
+    PostResult result = PostBooking(checked, engine);
     ShowPostMessages(result);  // into the capture: the refusal quotes them
     if (!result.ok()) {
       if (StoreIsBusy()) run.refusals.push_back(BusyRefusal());

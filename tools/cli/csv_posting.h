@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/booking.h"
 #include "tools/cli/booking_csv.h"
 #include "tools/cli/cli_session.h"
 
@@ -22,10 +23,9 @@ struct Refusal {
 // "Zeile 7, Feld Soll: Das angegebene Sollkonto existiert nicht."
 std::string RefusalText(const Refusal& refusal);
 
-// Turns one booking of the file into a booking record (layout of bat)
+// Turns one booking of the file into the Booking the engine posts,
 // through the entry checks. False with the refusal.
-bool CheckCsvBooking(const CsvBooking& booking, CliPresenter& presenter, std::vector<char>& record,
-                     Refusal& refusal);
+bool CheckCsvBooking(const CsvBooking& booking, CliPresenter& presenter, Booking& checked, Refusal& refusal);
 
 struct PostingRun {
   long bookings = 0;
