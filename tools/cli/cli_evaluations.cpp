@@ -363,16 +363,12 @@ int UstvaChoice(const EvaluationRequest& r, std::string& error) {
   return radio - periodids::kFirstMonth + 1;
 }
 
-// The return's list, upload file and Kennzahlen sheet: the list goes to the
-// sink (into a temporary file placed with the others when the sink prints
-// into a file); printed or saved, the return locks its period, as on the
-// screen, and only once every output is in place. A text on the terminal
-// does not lock.
-int BuildUstva(const EvaluationRequest& r, ReportSink& sink, std::string& error) {
+// The return's period a request names, checked as the dialog checks it:
+// kExitOk when its year may be evaluated.
+int ReturnPeriodOf(const EvaluationRequest& r, UstvaPeriod& period, std::string& error) {
   int choice = UstvaChoice(r, error);
   if (choice == 0) return kExitUsage;
   int year = r.year.empty() ? DayToday().y : std::atoi(r.year.c_str());
-  UstvaPeriod period;
   UstvaPeriodRefusal refusal = ResolveUstvaPeriod(choice, year, CurrentMandant().fiscalStartMonth, period);
   if (refusal != UstvaPeriodRefusal::kNone) {
     error = UstvaRefusalText(refusal);
@@ -380,7 +376,17 @@ int BuildUstva(const EvaluationRequest& r, ReportSink& sink, std::string& error)
   }
   bool postable = CheckPostableYear(period.yearStart, 0);
   SwitchWorkingYear(CurrentMandant().currentYear);
-  if (!postable) return kExitRefused;
+  return postable ? kExitOk : kExitRefused;
+}
+
+// The return's list, upload file and Kennzahlen sheet: the list goes to the
+// sink (into a temporary file placed with the others when the sink prints
+// into a file); printed or saved, the return locks its period, as on the
+// screen, and only once every output is in place. A text on the terminal
+// does not lock.
+int BuildUstva(const EvaluationRequest& r, ReportSink& sink, std::string& error) {
+  UstvaPeriod period;
+  if (int refused = ReturnPeriodOf(r, period, error); refused != kExitOk) return refused;
   UstvaReturn ret;
   if (!ComputeMandantUstva(period, UstvaChoices{}, ret)) return Fail(msg::kUstvaFailed, error);
 
@@ -417,18 +423,8 @@ int BuildUstva(const EvaluationRequest& r, ReportSink& sink, std::string& error)
 // The reconciliation of a return's period: the keyed accounts by Kennzahl,
 // the return's own parts, the tax accounts. Nothing is locked.
 int BuildVerprobung(const EvaluationRequest& r, ReportSink& sink, std::string& error) {
-  int choice = UstvaChoice(r, error);
-  if (choice == 0) return kExitUsage;
-  int year = r.year.empty() ? DayToday().y : std::atoi(r.year.c_str());
   UstvaPeriod period;
-  UstvaPeriodRefusal refusal = ResolveUstvaPeriod(choice, year, CurrentMandant().fiscalStartMonth, period);
-  if (refusal != UstvaPeriodRefusal::kNone) {
-    error = UstvaRefusalText(refusal);
-    return kExitRefused;
-  }
-  bool postable = CheckPostableYear(period.yearStart, 0);
-  SwitchWorkingYear(CurrentMandant().currentYear);
-  if (!postable) return kExitRefused;
+  if (int refused = ReturnPeriodOf(r, period, error); refused != kExitOk) return refused;
   if (!sink.Prepare(kReportVerprobung, 0)) return kExitRefused;
   int lines = 0;
   if (!BuildMandantReconciliation(period, sink.linesPerPage(), lines, error)) return kExitRefused;
