@@ -45,6 +45,7 @@ bool ItemFromRecord(const void* r, OpenItem& out) {
   out.dunningLevel = static_cast<int>(layouts::GetNumber(r, op::kDunningLevel));
   out.reminder2Days = static_cast<int>(layouts::GetNumber(r, op::kReminder2Days));
   out.reminder3Days = static_cast<int>(layouts::GetNumber(r, op::kReminder3Days));
+  if (!out.currency.empty() && !ReadMoney(r, op::kCurrencyAmount, out.foreignAmount)) return false;
   return ReadMoney(r, op::kAmount, out.amount) && ReadMoney(r, op::kOutstanding, out.outstanding) &&
          ReadMoney(r, op::kDiscountAmount, out.discountAmount) && ReadMoney(r, op::kPaidTotal, out.paidTotal);
 }

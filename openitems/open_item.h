@@ -23,6 +23,9 @@ struct OpenItem {
   std::string discountAccount;
   std::string bankAccount;
   std::string currency;
+  // A currency item: `amount` and the other amounts are in the home
+  // currency, `foreignAmount` is the item's amount in `currency`.
+  Money foreignAmount;
   bool creditNote = false;
   int dunningLevel = 0;
   int reminder2Days = 0, reminder3Days = 0;

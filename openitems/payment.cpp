@@ -4,6 +4,10 @@
 #include <cstdlib>
 
 #include <algorithm>
+#include "accounts/currency_rates.h"
+#include "core/amount.h"
+#include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/period_date.h"
 
 namespace talvera::openitems {
@@ -31,6 +35,26 @@ Money ProposedDiscount(const OpenItem& item, const std::string& date, Money paym
   if (room.IsNegative()) return Money();
   Money discount = std::min(Abs(item.discountAmount), room);
   return item.outstanding.IsNegative() ? -discount : discount;
+}
+
+bool ValueAtPaymentDate(const OpenItem& item, Payment& payment) {
+  if (item.currency.find_first_not_of(' ') == std::string::npos) return true;
+  long long foreignCents = 0;
+  AmountText foreign, home;
+  // An item without a home amount has no rate of its own to compare with.
+  if (item.amount.IsZero() ||
+      !ScaleCents(payment.payment.cents(), item.foreignAmount.cents(), item.amount.cents(), &foreignCents) ||
+      !Money::FromCents(foreignCents).ToText(foreign)) {
+    ShowMessage(msg::kAmountNotConverted);
+    return false;
+  }
+  RateEntry rate;
+  if (!RequireRate(item.currency.c_str(), payment.date.c_str(), rate) || !ConvertAmount(rate, foreign, home))
+    return false;
+  std::optional<Money> value = Money::FromText(home);
+  if (!value) return false;
+  payment.homeValue = *value;
+  return true;
 }
 
 std::string CheckPayment(const OpenItem& item, const Payment& payment) {

@@ -32,6 +32,13 @@ Money Remainder(const OpenItem& item, const Payment& payment);
 // discount does not exceed the outstanding amount; zero otherwise.
 Money ProposedDiscount(const OpenItem& item, const std::string& date, Money payment);
 
+// A currency item's payment valued at the rate of its date: the foreign
+// part of the item it settles (the item's own rate, foreign amount to home
+// amount) converted anew gives `homeValue`. Other items are left alone. The
+// settlement calls it itself, so every caller gets the same figure. False
+// after a shown message (no rate of that date, or no conversion).
+bool ValueAtPaymentDate(const OpenItem& item, Payment& payment);
+
 // A payment is acceptable when it and its discount have the item's sign and
 // together do not exceed the outstanding amount. Returns the German text
 // that says why not, empty when it is acceptable.

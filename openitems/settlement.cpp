@@ -152,8 +152,11 @@ bool CashBasisTransfer(const std::vector<SettledItem>& run, const Booking& heade
 // is a loss.
 bool CurrencyLines(int personalKind, const std::vector<SettledItem>& run, std::vector<BookingLine>& out) {
   std::vector<Group> differences;
-  for (const SettledItem& s : run)
-    if (s.payment.homeValue) AddTo(differences, s.payment.bankAccount, *s.payment.homeValue - s.payment.payment, {});
+  for (const SettledItem& s : run) {
+    Payment valued = s.payment;
+    if (!ValueAtPaymentDate(s.item, valued)) return false;
+    if (valued.homeValue) AddTo(differences, valued.bankAccount, *valued.homeValue - valued.payment, {});
+  }
   const MandantSettings& settings = CurrentMandantSettings();
   for (const Group& g : differences) {
     if (g.sum.IsZero()) continue;

@@ -3,6 +3,9 @@
 // each Debitor's balance with the sum of its items' outstanding amounts.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "accounts/currency_rates.h"
 #include "core/layouts/bat_booking.h"
 #include "openitems/open_item.h"
 #include "openitems/payment.h"
@@ -246,6 +249,59 @@ TEST_F(SettlementTest, CurrencyDifferenceGoesToGainOrLoss) {
   std::vector<talvera::Booking> out;
   EXPECT_FALSE(openitems::BuildSettlementBookings(openitems::kDebitor, {{Item(1, 100000), p}}, out));
   EXPECT_EQ(messages_.Numbers(), std::vector<int>{429});
+}
+
+// A USD item booked at 0,90: 900,00 at home for 1.000,00 USD. The settlement
+// values the paid part at the rate of the payment date itself, without the
+// caller's help. At 0,95 the full payment brings 950,00: 50,00 gain; half
+// the item (450,00 = 500,00 USD) brings 475,00: 25,00 gain. At 0,85 the
+// customer's 850,00 are a loss of 50,00; a vendor paid at 0,95 a loss of 50,00.
+TEST_F(SettlementTest, CurrencyItemIsValuedAtThePaymentDatesRate) {
+  CurrentMandantSettings().wGewinn = "2660";
+  CurrentMandantSettings().wVerlust = "2150";
+  struct Row {
+    const char* name;
+    int kind;
+    const char* rate;
+    long long payment;
+    const char* debit;
+    const char* credit;
+    long long difference;
+  } rows[] = {
+      {"full payment at a higher rate", openitems::kDebitor, "000000000,95", 90000, "   1200", "   2660", 5000},
+      {"half payment at a higher rate", openitems::kDebitor, "000000000,95", 45000, "   1200", "   2660", 2500},
+      {"full payment at a lower rate", openitems::kDebitor, "000000000,85", 90000, "   2150", "   1200", 5000},
+      {"vendor paid at a higher rate", openitems::kKreditor, "000000000,95", 90000, "   2150", "   1200", 5000},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CurrentRateTable().Clear();
+    RateEntry rate;
+    std::strcpy(rate.currency, "USD");
+    std::strcpy(rate.date, "200346");
+    std::strcpy(rate.rate, row.rate);
+    CurrentRateTable().Add(rate);
+    OpenItem item = Item(1, 90000);
+    item.amount = M(90000);
+    item.currency = "USD";
+    item.foreignAmount = M(100000);
+    std::vector<talvera::Booking> out;
+    ASSERT_TRUE(openitems::BuildSettlementBookings(row.kind, {{item, Pay(row.payment, 0)}}, out));
+    ASSERT_EQ(out[0].lines.size(), 2u);
+    EXPECT_EQ(out[0].lines[0].gross.cents(), row.payment);
+    EXPECT_EQ(out[0].lines[1].debitAccount, row.debit);
+    EXPECT_EQ(out[0].lines[1].creditAccount, row.credit);
+    EXPECT_EQ(out[0].lines[1].gross.cents(), row.difference);
+  }
+  // No rate for the payment date: the question to enter one (427), no posting.
+  CurrentRateTable().Clear();
+  OpenItem item = Item(1, 90000);
+  item.amount = M(90000);
+  item.currency = "USD";
+  item.foreignAmount = M(100000);
+  std::vector<talvera::Booking> out;
+  EXPECT_FALSE(openitems::BuildSettlementBookings(openitems::kDebitor, {{item, Pay(90000, 0)}}, out));
+  EXPECT_EQ(messages_.Numbers(), std::vector<int>{427});
 }
 
 TEST_F(SettlementTest, ElevenLinesGiveTwoBookings) {
