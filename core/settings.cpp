@@ -97,6 +97,7 @@ void ReadSettings() {
   s.opKartei = num("OP_Kartei", 0);
   s.mahn2 = num("Mahn2", 14);
   s.mahn3 = num("Mahn3", 14);
+  s.mahnAnsi = flag("MahnAnsi");
   s.opAufloesen = flag("OPAufloesen");
   s.exportKind = ExportKindOf(str("Export"));
   s.verwButxt = flag("VerwButxt");

@@ -40,6 +40,7 @@ struct Settings {
   bool kostPflicht = false;      // P&L postings need a cost centre
   int opKartei = 0;              // 8 Debitoren, 4 Kreditoren, 12 both
   int mahn2 = 14, mahn3 = 14;    // days until the 2nd and 3rd dunning level
+  bool mahnAnsi = false;         // mahn.txt in Windows-1252 for older word processors
   bool opAufloesen = false;      // resolve settlement postings
   int exportKind = 0;            // 1 credit transfers, 2 direct debits, 3 both
   bool verwButxt = false;        // transfers carry the posting text

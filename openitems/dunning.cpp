@@ -152,6 +152,10 @@ std::string DunningFilePath() {
   return (root.parent_path() / "mahn.txt").string();
 }
 
+DunningRun DunningRunFor(const std::string& today) {
+  return {DunningFilePath(), today, CurrentSettings().mahnAnsi};
+}
+
 int WriteDunningLetters(const DunningRun& run) {
   std::string text;
   std::vector<Letter> letters;

@@ -30,6 +30,10 @@ struct DunningRun {
   bool windows1252 = false;  // else UTF-8 with byte-order mark
 };
 
+// Today's run as the settings want it: mahn.txt beside the data root, in
+// Windows-1252 when TALVI.INI says MahnAnsi, else UTF-8 with BOM.
+DunningRun DunningRunFor(const std::string& today);
+
 // Writes the letters of every Debitor item due for a reminder and raises
 // their levels. The message number to show: 165 written, 172 no item to
 // dun (the file then holds the header line only), 164 the file could not

@@ -32,12 +32,13 @@ TEST_F(SettingsTest, DefaultsWhenNothingIsSet) {
   EXPECT_EQ(s.abrNr, 1);
   EXPECT_EQ(s.sDecimal, ",");
   EXPECT_FALSE(s.incBelnr);
+  EXPECT_FALSE(s.mahnAnsi);
   EXPECT_FALSE(s.transAus);
 }
 
 TEST_F(SettingsTest, FlagsNumbersAndSpecialRules) {
   Ini("[TALVI]\nIncBelnr=J\nKG=ja\nLassen=\nExport=J\nOP_Kartei=12\nMahn2=21\n"
-      "Fontgr=12\nSakoÜberw=J\nWaehrung=EUR\n");
+      "Fontgr=12\nSakoÜberw=J\nWaehrung=EUR\nMahnAnsi=J\n");
   WinIni("[intl]\nsCurrency=ATS\nsDecimal=.\n[WINISAM]\nTRANSAUS=JA\n");
   ReadSettings();
   const Settings& s = CurrentSettings();
@@ -49,6 +50,7 @@ TEST_F(SettingsTest, FlagsNumbersAndSpecialRules) {
   EXPECT_EQ(s.mahn2, 21);
   EXPECT_EQ(s.fontgr, 1);  // without "Font" the size is ignored
   EXPECT_TRUE(s.sakoUeberw);
+  EXPECT_TRUE(s.mahnAnsi);
   EXPECT_EQ(s.waehrung, "EUR");
   EXPECT_EQ(s.sDecimal, ".");
   EXPECT_TRUE(s.transAus);

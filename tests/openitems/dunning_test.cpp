@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/settings.h"
 #include "openitems/dunning.h"
 #include "openitems/open_item.h"
 #include "posting/posting_fixture.h"
@@ -83,6 +84,31 @@ TEST_F(DunningTest, LettersFirstThenLevelsOncePerDay) {
   EXPECT_EQ(openitems::WriteDunningLetters({path_, "101246", true}), 165);
   EXPECT_EQ(ReadFile(path_).substr(0, 5), "Name\t");
   EXPECT_EQ(Level(), 2);
+}
+
+// The run taken from the settings: UTF-8 with BOM by default, Windows-1252
+// (no BOM, "Straße" with the single byte DF) when TALVI.INI says MahnAnsi.
+TEST_F(DunningTest, EncodingFollowsTheSetting) {
+  struct Row {
+    const char* name;
+    bool ansi;
+    const char* start;
+    const char* street;
+  } rows[] = {
+      {"default UTF-8 with BOM", false, "\xEF\xBB\xBFName\t", "Stra\xC3\x9F" "e\t"},
+      {"Windows-1252 by setting", true, "Name\t", "Stra\xDF" "e\t"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CurrentSettings().mahnAnsi = row.ansi;
+    openitems::DunningRun run = openitems::DunningRunFor(kToday);
+    run.path = path_;
+    EXPECT_EQ(openitems::WriteDunningLetters(run), 172);
+    std::string text = ReadFile(path_);
+    EXPECT_EQ(text.rfind(row.start, 0), 0u);
+    EXPECT_NE(text.find(row.street), std::string::npos);
+  }
+  CurrentSettings().mahnAnsi = false;
 }
 
 TEST_F(DunningTest, UnwritableFileRaisesNothing) {
