@@ -21,6 +21,7 @@ struct Payment {
   // A currency item's payment: what the money received or paid is worth at
   // home at the rate of the payment date. Its difference to `payment` (the
   // part of the item settled, at the item's rate) is a currency gain or loss.
+  // The settlement fills it for a currency item (ValueAtPaymentDate).
   std::optional<Money> homeValue;
 };
 
