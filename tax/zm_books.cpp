@@ -134,7 +134,8 @@ bool ComputeMandantZm(const ZmPeriod& period, std::vector<ZmLine>& out) {
   return true;
 }
 
-bool BuildMandantZm(int choice, int year, const std::string& csvPath, int& lineCount, std::string& error) {
+bool BuildMandantZm(int choice, int year, const std::string& csvPath, int& lineCount, std::string& error,
+                    int linesPerPage) {
   lineCount = 0;
   auto failed = [&error](int message) {
     error = MessageText(message).value_or("");
@@ -149,7 +150,8 @@ bool BuildMandantZm(int choice, int year, const std::string& csvPath, int& lineC
   const Today& today = DayToday();
   char created[16];
   std::snprintf(created, sizeof created, "%02d.%02d.%04d", today.d, today.m, today.y);
-  if (!BuildZmList(lines, period, {CurrentMandant().companyName, created}, lineCount)) return failed(msg::kZmFailed);
+  if (!BuildZmList(lines, period, {CurrentMandant().companyName, created}, lineCount, linesPerPage))
+    return failed(msg::kZmFailed);
   return true;
 }
 
