@@ -68,6 +68,7 @@ bool Customers(std::map<std::string, ZmCustomer>& out) {
     c.account = account;
     if (!vatId.empty() || c.vatId.empty()) c.vatId = vatId;
     c.name = Trimmed(layouts::FieldBytes(r, personal::kName));
+    c.triangular = layouts::GetNumber(r, personal::kTriangularDeal) == 1;
   }
   return ok;
 }
@@ -92,8 +93,9 @@ bool Movements(const ZmPeriodSpan& span, const std::map<std::string, int>& kennz
     long long net = Cents(layouts::FieldBytes(r, bube::kCreditAmount));
     auto emit = [&](const std::string& customer, const std::string& revenue, long long sign) {
       auto kz = kennzahlOf.find(revenue);
-      if (kz == kennzahlOf.end() || !customers.count(customer)) return;
-      out.push_back({customer, ZmKindOfKennzahl(kz->second, false), sign * net});
+      auto c = customers.find(customer);
+      if (kz == kennzahlOf.end() || c == customers.end()) return;
+      out.push_back({customer, ZmKindOfKennzahl(kz->second, c->second.triangular), sign * net});
     };
     emit(debit, credit, 1);
     emit(credit, debit, -1);

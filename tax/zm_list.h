@@ -52,6 +52,7 @@ struct ZmCustomer {
   std::string account;
   std::string vatId;  // with the country prefix, as stored
   std::string name;
+  bool triangular = false;  // marked for triangular deals: its supplies are D
 };
 
 struct ZmMovement {
