@@ -324,6 +324,7 @@ bool CheckPersonalAccount(DialogFields& d, const AccountChoices& c, bool debitor
   layouts::SetText(r, P::kCurrency, currency);
   layouts::SetText(r, P::kVatId, d.FieldText(kVatId));
   layouts::SetNumber(r, P::kContractProcessing, c.contractProcessing ? 1 : 0);
+  layouts::SetNumber(r, P::kTriangularDeal, c.triangularDeal ? 1 : 0);
   layouts::SetRawText(r, P::kBankCode, bankCode);
   layouts::SetRawText(r, P::kBankAccount, bankAccount);
   layouts::SetText(r, P::kBankName, d.FieldText(kBankName));

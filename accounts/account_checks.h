@@ -42,6 +42,7 @@ struct AccountChoices {
   int costBehaviour = 1;    // 1 "fix", 2 "variabel"
   int prevSide = 0;         // 0 "Soll", 1 "Haben"
   bool contractProcessing = false;  // "Lohnveredelung"
+  bool triangularDeal = false;      // Debitoren: "Dreiecksgeschäft"
   bool dunning = true;      // Debitoren: "mahnen"
 };
 

@@ -223,6 +223,7 @@ void AccountDialog::BuildPerson() {
   AddEdit(kCurrency, "&Währung:", 4);
   AddEdit(kVatId, "&ID-Nr.:", 15);
   AddCheck(kContractProcessing, "Lohnver&edelung");
+  if (debitor) AddCheck(kTriangularDeal, "Dreiecksgeschäft");
   EndGroup();
   BeginGroup("Bank und Zahlung");
   AddEdit(kBankCode, "&BLZ:", 8);
@@ -385,6 +386,7 @@ void AccountDialog::ShowRecord() {
   set(kCurrency, Q(layouts::GetText(r, P::kCurrency)));
   set(kVatId, Q(layouts::GetText(r, P::kVatId)));
   SetChecked(kContractProcessing, layouts::GetNumber(r, P::kContractProcessing) != 0);
+  if (kind_.file == AccountFile::kDebi) SetChecked(kTriangularDeal, layouts::GetNumber(r, P::kTriangularDeal) == 1);
   set(kBankCode, Q(layouts::GetText(r, P::kBankCode)));
   set(kBankAccount, Q(layouts::GetText(r, P::kBankAccount)));
   set(kBankName, Q(layouts::GetText(r, P::kBankName)));
@@ -418,6 +420,7 @@ AccountChoices AccountDialog::Choices() const {
   if (kind_.file == AccountFile::kDebi || kind_.file == AccountFile::kKred) {
     c.contractProcessing = Checked(kContractProcessing);
     c.dunning = kind_.file != AccountFile::kDebi || !Checked(kNoDunning);
+    c.triangularDeal = kind_.file == AccountFile::kDebi && Checked(kTriangularDeal);
   }
   return c;
 }

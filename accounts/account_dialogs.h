@@ -31,7 +31,7 @@ enum : int {
   kFixedAsset = 171, kRevenue, kCostType, kCostFixed, kCostVariable,
   kInputTax = 181, kOutputTax, kTaxFree,
   kPrevDebitSide = 191, kPrevCreditSide,
-  kContractProcessing = 201, kDunning, kNoDunning,
+  kContractProcessing = 201, kDunning, kNoDunning, kTriangularDeal,
   kOkBank = 211, kPlaceInStructure, kBudgetButton,
 };
 }

@@ -15,6 +15,7 @@
 #include "core/record_store.h"
 #include "reports/report_buffer.h"
 #include "reports/report_kinds.h"
+#include "reports/report_page.h"
 #include "tax/ustva_period.h"
 #include "tax/ustva_reconciliation.h"
 #include "tax/zm_list.h"
@@ -77,7 +78,10 @@ bool ReconciliationDialog::Confirm() {
 ZmDialog::ZmDialog(QWidget* parent, std::function<std::string(const std::string&)> chooseCsvPath)
     : EvaluationDialog(parent, "ZM", "Zusammenfassende Meldung", kReportZm), chooseCsvPath_(std::move(chooseCsvPath)) {
   AddPeriodChoice(false);
-  // Quarters and the year are calendar ones here, whatever the fiscal year.
+  // The months are the fiscal year's; quarters and the year are calendar
+  // ones here, whatever the fiscal year.
+  for (int m = 0; m < 12; ++m)
+    Radio(periodids::kFirstMonth + m)->setText(QString::fromStdString(FiscalMonthName(m + 1)));
   Radio(periodids::kGesamtjahr)->setText("Kalenderjahr");
   AddOutputChoice();
   auto* csv = Register(zm_dialog::kCsvFile, new QPushButton(QIcon::fromTheme("document-save-as"),
@@ -112,7 +116,7 @@ bool ZmDialog::Confirm() {
   if (!ReadChoice(choice, year) || !CheckOutput()) return false;
   int lines = 0;
   std::string error;
-  if (!BuildMandantZm(choice, year, "", lines, error)) {
+  if (!BuildMandantZm(choice, year, "", lines, error, LinesPerPage())) {
     ShowError(error);
     FocusControl(periodids::kYear);
     return false;

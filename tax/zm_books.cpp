@@ -68,6 +68,7 @@ bool Customers(std::map<std::string, ZmCustomer>& out) {
     c.account = account;
     if (!vatId.empty() || c.vatId.empty()) c.vatId = vatId;
     c.name = Trimmed(layouts::FieldBytes(r, personal::kName));
+    c.triangular = layouts::GetNumber(r, personal::kTriangularDeal) == 1;
   }
   return ok;
 }
@@ -92,8 +93,9 @@ bool Movements(const ZmPeriodSpan& span, const std::map<std::string, int>& kennz
     long long net = Cents(layouts::FieldBytes(r, bube::kCreditAmount));
     auto emit = [&](const std::string& customer, const std::string& revenue, long long sign) {
       auto kz = kennzahlOf.find(revenue);
-      if (kz == kennzahlOf.end() || !customers.count(customer)) return;
-      out.push_back({customer, ZmKindOfKennzahl(kz->second, false), sign * net});
+      auto c = customers.find(customer);
+      if (kz == kennzahlOf.end() || c == customers.end()) return;
+      out.push_back({customer, ZmKindOfKennzahl(kz->second, c->second.triangular), sign * net});
     };
     emit(debit, credit, 1);
     emit(credit, debit, -1);
@@ -134,7 +136,8 @@ bool ComputeMandantZm(const ZmPeriod& period, std::vector<ZmLine>& out) {
   return true;
 }
 
-bool BuildMandantZm(int choice, int year, const std::string& csvPath, int& lineCount, std::string& error) {
+bool BuildMandantZm(int choice, int year, const std::string& csvPath, int& lineCount, std::string& error,
+                    int linesPerPage) {
   lineCount = 0;
   auto failed = [&error](int message) {
     error = MessageText(message).value_or("");
@@ -149,7 +152,8 @@ bool BuildMandantZm(int choice, int year, const std::string& csvPath, int& lineC
   const Today& today = DayToday();
   char created[16];
   std::snprintf(created, sizeof created, "%02d.%02d.%04d", today.d, today.m, today.y);
-  if (!BuildZmList(lines, period, {CurrentMandant().companyName, created}, lineCount)) return failed(msg::kZmFailed);
+  if (!BuildZmList(lines, period, {CurrentMandant().companyName, created}, lineCount, linesPerPage))
+    return failed(msg::kZmFailed);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "core/cp1252.h"
 #include "core/safe_file.h"
 #include "reports/report_buffer.h"
+#include "reports/report_page.h"
 
 namespace talvera {
 namespace {
@@ -68,12 +69,13 @@ bool ResolveZmPeriod(int choice, int enteredYear, int startMonth, const std::fun
   out.enteredYear = enteredYear;
   if (startMonth < 1 || startMonth > 12 || choice < 1 || choice > kZmCalendarYear) return false;
   if (choice <= 12) {
-    // A calendar month, as the return's dialog offers it: a period of the
-    // fiscal year it lies in.
-    out.spans.push_back(SpanOfMonth(enteredYear, choice, startMonth));
-    out.calendarYear = enteredYear;
-    out.firstMonth = out.lastMonth = choice;
-    out.text = std::string(kMonthNames[choice - 1]) + " " + std::to_string(enteredYear);
+    // A period of the fiscal year; the text names the calendar month and
+    // the calendar year it lies in.
+    int month = (startMonth - 1 + choice - 1) % 12 + 1;
+    out.spans.push_back({enteredYear, choice, choice});
+    out.calendarYear = month >= startMonth ? enteredYear : enteredYear + 1;
+    out.firstMonth = out.lastMonth = month;
+    out.text = std::string(kMonthNames[month - 1]) + " " + std::to_string(out.calendarYear);
   } else {
     out.calendarYear = enteredYear;
     if (choice == kZmCalendarYear) {
@@ -155,14 +157,29 @@ bool WriteZmCsv(const std::string& path, const std::vector<ZmLine>& lines, std::
   return false;
 }
 
-bool BuildZmList(const std::vector<ZmLine>& lines, const ZmPeriod& period, const ZmHeading& heading, int& lineCount) {
+bool BuildZmList(const std::vector<ZmLine>& lines, const ZmPeriod& period, const ZmHeading& heading, int& lineCount,
+                 int linesPerPage) {
   lineCount = 0;
   if (!BeginReport("TQZMOBJ0", "TQZMTAB0")) return false;
-  bool ok = Add(std::string(1, kHeadingLine) + "Zusammenfassende Meldung vom " + heading.created) &&
-            Add(std::string(1, kHeadingLine) + heading.company) &&
-            Add(std::string(1, kHeadingLine) + period.text) && AddEmptyLine() && AddEmptyLine();
-  for (const ZmLine& l : lines)
+  ReportPage page(linesPerPage);
+  constexpr int kHeadingLines = 5;
+  // Printed, every page starts with the heading and its number; on the
+  // screen the heading stands once.
+  auto pageHeading = [&] {
+    if (page.Printing() && page.Page() > 0 && !AddPageBreak()) return false;
+    page.StartPage();
+    page.Count(kHeadingLines);
+    std::string title = std::string(1, kHeadingLine) + "Zusammenfassende Meldung vom " + heading.created;
+    if (page.Printing()) title += "   Seite : " + PageNumberText(page.Page());
+    return Add(title) && Add(std::string(1, kHeadingLine) + heading.company) &&
+           Add(std::string(1, kHeadingLine) + period.text) && AddEmptyLine() && AddEmptyLine();
+  };
+  bool ok = pageHeading();
+  for (const ZmLine& l : lines) {
+    if (page.Printing() && page.Used() >= page.LinesPerPage()) ok = ok && pageHeading();
+    page.Count(1);
     ok = ok && Add(std::string(1, 0x02) + l.vatId + kColumn + Amount(l.net) + kColumn + static_cast<char>(l.kind));
+  }
   EndReport();
   if (!ok) return false;
   lineCount = TheReportBuffer().LineCount();

@@ -18,8 +18,9 @@ enum class ZmKind : char { kNone = 0, kSupply = 'L', kTriangular = 'D', kService
 // A supply to a customer marked for triangular deals is one.
 ZmKind ZmKindOfKennzahl(int kennzahl, bool triangularCustomer);
 
-// The period: calendar months 1..12 (each a period of the fiscal year it
-// lies in), calendar quarters 13..16, the calendar year 17.
+// The period: the months of the fiscal year 1..12 (its periods, so with a
+// July start choice 1 is July), calendar quarters 13..16, the calendar
+// year 17.
 constexpr int kZmFirstQuarter = 13;
 constexpr int kZmCalendarYear = 17;
 
@@ -37,9 +38,10 @@ struct ZmPeriod {
   int firstMonth = 0, lastMonth = 0;  // calendar months (quarterly or monthly filing)
 };
 
-// Resolves a choice of the calendar year `enteredYear`; with a fiscal year
-// not starting in January a quarter or the year may reach into the fiscal
-// year before. `yearOpen(fy)` says whether the fiscal year
+// Resolves a choice: a month of the fiscal year beginning in `enteredYear`,
+// or a quarter or the whole of the calendar year `enteredYear`; with a
+// fiscal year not starting in January a quarter or the year may reach into
+// the fiscal year before. `yearOpen(fy)` says whether the fiscal year
 // beginning in fy can be read (current, open or archived). False when a
 // needed year is not there.
 bool ResolveZmPeriod(int choice, int enteredYear, int startMonth, const std::function<bool(int)>& yearOpen,
@@ -50,6 +52,7 @@ struct ZmCustomer {
   std::string account;
   std::string vatId;  // with the country prefix, as stored
   std::string name;
+  bool triangular = false;  // marked for triangular deals: its supplies are D
 };
 
 struct ZmMovement {
@@ -84,12 +87,15 @@ std::string ZmCsvText(const std::vector<ZmLine>& lines);
 // German message in `error`.
 bool WriteZmCsv(const std::string& path, const std::vector<ZmLine>& lines, std::string& error);
 
-// The list (report kind 11) into the report buffer.
+// The list (report kind 11) into the report buffer. `linesPerPage` > 0 lays
+// it out for the printer: every page starts with the heading, its first
+// line carrying the page number.
 struct ZmHeading {
   std::string company;
   std::string created;  // "13.12.2026"
 };
-bool BuildZmList(const std::vector<ZmLine>& lines, const ZmPeriod& period, const ZmHeading& heading, int& lineCount);
+bool BuildZmList(const std::vector<ZmLine>& lines, const ZmPeriod& period, const ZmHeading& heading, int& lineCount,
+                 int linesPerPage = 0);
 
 }  // namespace talvera
 
@@ -111,6 +117,7 @@ bool ZmYearThere(int fiscalYear);
 // with `error` (UTF-8) set to what the user is told: a period that cannot
 // be placed in the open years (85; 88 while an archive is open), the file,
 // or the list that cannot be made (422).
-bool BuildMandantZm(int choice, int year, const std::string& csvPath, int& lineCount, std::string& error);
+bool BuildMandantZm(int choice, int year, const std::string& csvPath, int& lineCount, std::string& error,
+                    int linesPerPage = 0);
 
 }  // namespace talvera

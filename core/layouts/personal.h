@@ -34,7 +34,8 @@
 //   648      6    discount percent ("00,00" when empty)
 //   654      2    int16 dunning key: 0 dunnable, -1 not dunnable
 //   656     16    VAT identification number
-//   672     31    reserved
+//   672      1    Debitoren: triangular deals (Dreiecksgeschäft): 1 set
+//   673     30    reserved
 //   703      5    currency code (empty: home currency; foreign accounts only)
 //   708      1    contract processing (Lohnveredelung): 1 set
 //   709  13x13    budget figures: periods 1..12, then their total
@@ -83,6 +84,9 @@ inline constexpr Field kPaymentDays = Int16("payment_days", 646);
 inline constexpr Field kDiscountPercent = Rate("discount_percent", 648);
 inline constexpr Field kDunningKey = Int16("dunning_key", 654);
 inline constexpr Field kVatId = Text("vat_id", 656, 16);
+// Taken from reserved bytes: older records hold zero or blank there, so
+// only 1 counts as set.
+inline constexpr Field kTriangularDeal = Byte("triangular_deal", 672);
 inline constexpr Field kCurrency = Text("currency", 703, 5);
 inline constexpr Field kContractProcessing = Byte("contract_processing", 708);
 inline constexpr Field kBudget = Amount("budget", 709).Times(13, 13);
@@ -97,7 +101,7 @@ inline constexpr Field kFields[] = {
     kClosingCredit,      kPeriodDebit,        kPeriodCredit,     kPostingCount,
     kBankCode,           kBankAccount,        kBankName,         kDiscountDays,
     kPaymentDays,        kDiscountPercent,    kDunningKey,       kVatId,
-    Reserved(672, 31),   kCurrency,           kContractProcessing, kBudget,
+    kTriangularDeal,     Reserved(673, 30),   kCurrency,           kContractProcessing, kBudget,
     kPaymentReference,   Reserved(906, 50),
 };
 

@@ -164,6 +164,25 @@ TEST_F(AccountsTest, RateLinesGiveTheirTaxKeyAndOwnRate) {
   }
 }
 
+// The triangular-deal mark sits in formerly reserved bytes between the VAT
+// id and the currency: it is stored without touching either.
+TEST_F(AccountsTest, TriangularDealMarkStoredBesideVatIdAndCurrency) {
+  tt::FakeDialog d = SoundPersonal();
+  d.text[kVatId] = "NL123456789B01";
+  d.text[kCountry] = "NL";
+  d.text[kCurrency] = "";
+  for (bool marked : {true, false}) {
+    AccountChoices c;
+    c.triangularDeal = marked;
+    std::vector<char> r(P::kLayout.recordLength);
+    bool previous = false;
+    ASSERT_TRUE(CheckPersonalAccount(d, c, true, {}, r.data(), previous)) << marked;
+    EXPECT_EQ(layouts::GetNumber(r.data(), P::kTriangularDeal), marked ? 1 : 0);
+    EXPECT_EQ(layouts::GetText(r.data(), P::kVatId), "NL123456789B01");
+    EXPECT_EQ(layouts::GetText(r.data(), P::kCurrency), "");
+  }
+}
+
 TEST_F(AccountsTest, PersonalAccountAndCostCentreChecks) {
   const Refusal rows[] = {
       {"NumberNotDigits", {{kNumber, "K100"}}, {}, 3, kNumber},

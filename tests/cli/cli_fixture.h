@@ -52,6 +52,7 @@ struct CliPerson {
   const char* name;
   const char* country;
   const char* vatId;
+  bool triangular = false;  // Debitor marked for triangular deals
 };
 
 // Creates Mandant 1 from SKR 03 with a fiscal year 2026, its company
@@ -88,6 +89,7 @@ inline void CreateCliMandant(const std::vector<CliPerson>& people) {
     layouts::SetText(r.data(), p::kName, person.name);
     layouts::SetText(r.data(), p::kCountry, person.country);
     layouts::SetText(r.data(), p::kVatId, person.vatId);
+    if (person.triangular) layouts::SetNumber(r.data(), p::kTriangularDeal, 1);
     AccountFile file = std::string(person.file) == "debi" ? AccountFile::kDebi : AccountFile::kKred;
     ASSERT_TRUE(SaveNewAccount(file, r.data(), false)) << person.number;
   }

@@ -63,6 +63,24 @@ TEST_F(ZmQuarterTest, FirstQuarterGivesTheHandWorkedListAndFile) {
             "ATU12345678,-400,L\r\nNL123456789B01,2300,D\r\n");
 }
 
+// A supply on an ordinary intra-EU revenue account to a Debitor marked for
+// triangular deals is listed as one (D); the unmarked customer's stays L.
+TEST_F(CliTest, ZmSupplyToMarkedDebitorIsATriangularDeal) {
+  CreateMandant({{"debi", "10103", "Roma", "Roma S.r.l.", "IT", "IT12345678901", true},
+                 {"debi", "10100", "Wien", "Wiener Handel GmbH", "AT", "ATU12345678"}});
+  CliResult r = Run({"buchen", "--mandant", "1", "--csv",
+                     WriteFile("jan.csv", "Datum;Beleg;Soll;Haben;Betrag;Satz;Steuer;Text;Buchung\n"
+                                          "12.01.2026;AR3001;10103;8125;1.000,00;;;Lieferung Rom;\n"
+                                          "13.01.2026;AR3002;10100;8125;700,00;;;Lieferung Wien;\n")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string csv = data_ / "zm.csv";
+  r = Run({"auswertung", "zm", "--mandant", "1", "--jahr", "2026", "--periode", "1", "--csv", csv});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadWhole(csv),
+            "#v3.0\r\nUSt-IdNr.,Betrag (EUR),Art der Leistung\r\n"
+            "ATU12345678,700,L\r\nIT12345678901,1000,D\r\n");
+}
+
 TEST_F(ZmQuarterTest, RefusalsSayWhy) {
   const std::string csv = data_ / "x.csv";
   struct Case {

@@ -44,6 +44,19 @@ TEST_F(TaxListDialogTest, ReconciliationOfMarchGoesToTheReportWindow) {
   EXPECT_EQ(WorkingYear(), "2026");
 }
 
+// The ZM's month buttons are the fiscal year's: with a July start the
+// first is July and the last June.
+TEST_F(TaxListDialogTest, ZmMonthButtonsFollowTheFiscalYear) {
+  CurrentMandant().fiscalStartMonth = 7;
+  ZmDialog july(nullptr);
+  CurrentMandant().fiscalStartMonth = 1;
+  EXPECT_EQ(july.Radio(periodids::kFirstMonth)->text(), "Juli");
+  EXPECT_EQ(july.Radio(periodids::kFirstMonth + 6)->text(), "Januar");
+  EXPECT_EQ(july.Radio(periodids::kFirstMonth + 11)->text(), "Juni");
+  ZmDialog january(nullptr);
+  EXPECT_EQ(january.Radio(periodids::kFirstMonth)->text(), "Januar");
+}
+
 TEST_F(TaxListDialogTest, RefusedPeriodsKeepTheDialogOpen) {
   struct Case {
     const char* name;

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "reports/report_buffer.h"
+#include "support/golden_report.h"
 #include "tax/zm_list.h"
 
 namespace talvera::testing {
@@ -22,7 +24,11 @@ TEST(ZmPeriod, ChoicesMapOntoFiscalPeriods) {
   };
   const Row rows[] = {
       {"month of a calendar fiscal year", 3, 2026, 1, {{2026, 3, 3}}, "März 2026"},
-      {"January with a July start", 1, 1997, 7, {{1996, 7, 7}}, "Januar 1997"},
+      // The month buttons are the fiscal year's: with a July start the
+      // first is July, the seventh the January of the next calendar year.
+      {"first fiscal month with a July start", 1, 1997, 7, {{1997, 1, 1}}, "Juli 1997"},
+      {"seventh fiscal month with a July start", 7, 1996, 7, {{1996, 7, 7}}, "Januar 1997"},
+      {"last fiscal month with a July start", 12, 1996, 7, {{1996, 12, 12}}, "Juni 1997"},
       {"July start, first quarter 1997", kZmFirstQuarter, 1997, 7, {{1996, 7, 9}}, "1. Quartal 1997"},
       {"July start, third quarter", kZmFirstQuarter + 2, 1997, 7, {{1997, 1, 3}}, "3. Quartal 1997"},
       {"quarter across two fiscal years", kZmFirstQuarter, 2026, 2, {{2025, 12, 12}, {2026, 1, 2}},
@@ -46,6 +52,12 @@ TEST(ZmPeriod, ChoicesMapOntoFiscalPeriods) {
 
 TEST(ZmPeriod, RangeInAYearThatIsNotThereCannotBePlaced) {
   ZmPeriod p;
+  // A fiscal month lies in the fiscal year entered, even when its calendar
+  // month is in the next calendar year.
+  EXPECT_FALSE(ResolveZmPeriod(7, 2026, 7, [](int fy) { return fy == 2027; }, p));
+  EXPECT_TRUE(ResolveZmPeriod(7, 2026, 7, [](int fy) { return fy == 2026; }, p));
+  EXPECT_EQ(p.calendarYear, 2027);
+  EXPECT_EQ(p.firstMonth, 1);
   // July start: the third quarter of 2026 lies in the fiscal year 2026/27.
   EXPECT_FALSE(ResolveZmPeriod(kZmFirstQuarter + 2, 2026, 7, [](int fy) { return fy == 2025; }, p));
   // The first quarter lies wholly in the year before (an archive may hold it).
@@ -126,6 +138,35 @@ TEST(ZmLines, AmountBeyondNineDigitsIsRefusedNotTruncated) {
   EXPECT_FALSE(WriteZmCsv(path, lines, error));
   EXPECT_NE(error.find("neun Stellen"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// Printed, each page opens with the heading and its page number; the
+// screen shows the heading once, without a number.
+TEST(ZmListPages, PrintedPagesCarryTheHeadingAndTheirNumber) {
+  std::vector<ZmLine> lines;
+  for (int i = 0; i < 7; ++i) lines.push_back({"ATU1234567" + std::to_string(i), ZmKind::kSupply, 10000 + i, "Kunde"});
+  ZmPeriod period;
+  ASSERT_TRUE(ResolveZmPeriod(kZmFirstQuarter, 2026, 1, AllOpen, period));
+  int count = 0;
+  ASSERT_TRUE(BuildZmList(lines, period, {"Muster GmbH", "09.12.2026"}, count));
+  std::string screen = GoldenText(TheReportBuffer(), 60);
+  EXPECT_EQ(screen.find("Seite"), std::string::npos) << screen;
+
+  // Five heading lines and three entries a page: three pages.
+  ASSERT_TRUE(BuildZmList(lines, period, {"Muster GmbH", "09.12.2026"}, count, 8));
+  std::string printed = GoldenText(TheReportBuffer(), 120);
+  std::istringstream in(printed);
+  int pages = 0, entriesOnPage = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("Zusammenfassende Meldung vom 09.12.2026") != std::string::npos) {
+      ++pages;
+      entriesOnPage = 0;
+      EXPECT_NE(line.find("Seite :    " + std::to_string(pages)), std::string::npos) << line;
+    } else if (line.find("ATU1234567") != std::string::npos) {
+      EXPECT_LT(++entriesOnPage, 4) << printed;
+    }
+  }
+  EXPECT_EQ(pages, 3) << printed;
 }
 
 TEST(ZmCsvFile, ReplacesOnlyItsOwnEarlierFile) {

@@ -431,7 +431,8 @@ int BuildVerprobung(const EvaluationRequest& r, ReportSink& sink, std::string& e
   return sink.Emit(kReportVerprobung, lines, "") ? kExitOk : kExitRefused;
 }
 
-// The EC sales list: calendar months, quarters and the calendar year;
+// The EC sales list: the fiscal year's months, calendar quarters and the
+// calendar year;
 // the list to the sink and, with --csv, the portal's file.
 int BuildZm(const EvaluationRequest& r, ReportSink& sink, std::string& error) {
   int choice = UstvaChoice(r, error);
@@ -439,7 +440,7 @@ int BuildZm(const EvaluationRequest& r, ReportSink& sink, std::string& error) {
   int year = r.year.empty() ? DayToday().y : std::atoi(r.year.c_str());
   if (!sink.Prepare(kReportZm, 0)) return kExitRefused;
   int count = 0;
-  if (!BuildMandantZm(choice, year, r.csvPath, count, error)) return kExitRefused;
+  if (!BuildMandantZm(choice, year, r.csvPath, count, error, sink.linesPerPage())) return kExitRefused;
   return sink.Emit(kReportZm, count, "") ? kExitOk : kExitRefused;
 }
 
