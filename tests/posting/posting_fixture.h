@@ -24,6 +24,7 @@
 #include "core/today.h"
 #include "posting/posting_engine.h"
 #include "recman/recman.h"
+#include "support/journal_records.h"
 #include "support/post_record.h"
 #include "support/small_mandant.h"
 #include "support/temp_dir.h"
@@ -126,17 +127,7 @@ class PostingTest : public ::testing::Test {
   }
 
   // The journal of the working year in key order.
-  std::vector<std::vector<char>> Journal() {
-    std::vector<std::vector<char>> out;
-    std::vector<char> r(bube::kLayout.recordLength);
-    bool found = false;
-    bool ok = GetFirstFound(r.data(), found, kSlotBube);
-    while (ok && found) {
-      out.push_back(r);
-      ok = GetNextFound(r.data(), found, kSlotBube);
-    }
-    return out;
-  }
+  std::vector<std::vector<char>> Journal() { return JournalRecords(); }
   static std::string J(const std::vector<char>& r, const layouts::Field& f) {
     return layouts::FieldBytes(r.data(), f);
   }

@@ -101,17 +101,7 @@ class YearChangeTest : public ::testing::Test {
   }
 
   // The journal of the working year in key order.
-  std::vector<std::vector<char>> Journal() {
-    std::vector<std::vector<char>> out;
-    std::vector<char> r(bube::kLayout.recordLength);
-    bool found = false;
-    bool ok = GetFirstFound(r.data(), found, kSlotBube);
-    while (ok && found) {
-      out.push_back(r);
-      ok = GetNextFound(r.data(), found, kSlotBube);
-    }
-    return out;
-  }
+  std::vector<std::vector<char>> Journal() { return JournalRecords(); }
 
   TempSettingsDir settings_;
   TempDir data_;
