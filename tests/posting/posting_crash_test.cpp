@@ -14,6 +14,7 @@
 #include <map>
 
 #include "crash_vfs.h"
+#include "posting/cost_centre_amount.h"
 #include "posting/invariants.h"
 #include "posting/opening_posting.h"
 #include "posting/storno.h"
@@ -22,6 +23,9 @@
 
 namespace talvera::testing {
 namespace {
+
+using posting::CostCentreAmount;
+using posting::CostCentreAmountOf;
 
 constexpr int S = 2, K = 4, D = 8;
 constexpr unsigned kCarryForwardRecord = 2, kFirstOfBooking = 0x40, kCancelled = 0x400, kFurtherRecordsUnit = 0x800;
@@ -152,15 +156,10 @@ class PostingCrashTest : public PostingTest {
         }
         if (flags == kCarryForwardRecord) continue;
         bookings[J(r, bube::kVoucherNo)].push_back(flags);
-        int kind = static_cast<int>(JN(r, bube::kCostCentreKind));
-        if (kind == 0) continue;
-        bool netOnCredit = JN(r, bube::kTaxSideFlags) & 0x10;
-        long long cents = 0;
-        EXPECT_TRUE(AmountToCents(J(r, netOnCredit ? bube::kCreditAmount : bube::kDebitAmount).c_str(), &cents));
-        if (kind & 32) cents = -cents;
-        int period = std::stoi(J(r, bube::kVoucherDate).substr(2, 2));
-        for (const auto& centre : {J(r, bube::kCostCentre1), J(r, bube::kCostCentre2)})
-          if (!centre.empty()) costCentres[centre][period - 1] += cents;
+        CostCentreAmount cost;
+        if (!CostCentreAmountOf(r.data(), cost)) continue;
+        for (const auto& centre : {cost.centre1, cost.centre2})
+          if (!centre.empty()) costCentres[centre][cost.month - 1] += cost.cents;
       }
       ExpectCostCentres(costCentres);
     }
