@@ -289,6 +289,20 @@ bool SwitchWorkingYear(const std::string& year) {
   return false;
 }
 
+bool YearHasMainFiles(const std::string& year) {
+  for (int slot : {kSlotSako, kSlotBube, kSlotKred, kSlotDebi, kSlotKore})
+    if (!recman::FileExists(YearDirectory(year) + "/" + SlotFileName(slot) + ".btr")) return false;
+  return true;
+}
+
+bool SwitchWorkingYearForReading(const std::string& year) {
+  void (*close)() = g_seams.requestProgramClose;
+  g_seams.requestProgramClose = nullptr;
+  bool ok = SwitchWorkingYear(year);
+  g_seams.requestProgramClose = close;
+  return ok;
+}
+
 void SetMainFilesSeams(const MainFilesSeams& seams) { g_seams = seams; }
 const MainFilesSeams& CurrentMainFilesSeams() { return g_seams; }
 

@@ -86,6 +86,12 @@ bool CloseSlot(int slot);
 void CloseAll();
 bool OpenMainFiles();
 bool SwitchWorkingYear(const std::string& year);
+// True when a year's directory holds every main file, so that the year can
+// be read (an archived year).
+bool YearHasMainFiles(const std::string& year);
+// Switches to a year that is only read, an archived one: a year that does
+// not open fails the reading, not the program (no request to close).
+bool SwitchWorkingYearForReading(const std::string& year);
 bool IsSlotOpen(int slot);
 bool MainFilesOpen();
 

@@ -108,7 +108,9 @@ bool Movements(const ZmPeriodSpan& span, const std::map<std::string, int>& kennz
 bool ZmYearThere(int fiscalYear) {
   std::string year = std::to_string(fiscalYear);
   const MandantValues& m = CurrentMandant();
-  return year == m.currentYear || year == m.previousYear || year == ArchiveViewYear();
+  if (year == m.currentYear || year == m.previousYear || year == ArchiveViewYear()) return true;
+  // A window reaching back past the previous year reads the archived year.
+  return fiscalYear < std::atoi(m.previousYear) && YearHasMainFiles(year);
 }
 
 bool ComputeMandantZm(const ZmPeriod& period, std::vector<ZmLine>& out) {
@@ -116,18 +118,21 @@ bool ComputeMandantZm(const ZmPeriod& period, std::vector<ZmLine>& out) {
   std::map<std::string, ZmCustomer> customers;
   std::vector<std::pair<ZmPeriodSpan, std::map<std::string, int>>> spans;
   bool ok = true;
+  const std::string before = WorkingYear();
+  auto switchTo = [](int fiscalYear) { return SwitchWorkingYearForReading(std::to_string(fiscalYear)); };
   // Customers of every year first, so a Debitor known only in one of them
   // still gets its lines of the other.
   for (const ZmPeriodSpan& span : period.spans) {
     std::map<std::string, int> accounts;
-    ok = ok && ZmYearThere(span.fiscalYear) && SwitchWorkingYear(std::to_string(span.fiscalYear)) &&
-         Customers(customers) && ZmAccounts(accounts);
+    ok = ok && ZmYearThere(span.fiscalYear) && switchTo(span.fiscalYear) && Customers(customers) &&
+         ZmAccounts(accounts);
     spans.push_back({span, accounts});
   }
   std::vector<ZmMovement> movements;
   for (const auto& [span, accounts] : spans)
-    ok = ok && SwitchWorkingYear(std::to_string(span.fiscalYear)) && Movements(span, accounts, customers, movements);
-  SwitchWorkingYear(CurrentMandant().currentYear);
+    ok = ok && switchTo(span.fiscalYear) && Movements(span, accounts, customers, movements);
+  // Back to the year the caller works in (an archived year being viewed too).
+  if (!SwitchWorkingYear(before)) return false;
   if (!ok) return false;
   std::vector<ZmCustomer> list;
   for (const auto& [account, c] : customers) list.push_back(c);

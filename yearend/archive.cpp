@@ -9,32 +9,11 @@
 #include "core/message_numbers.h"
 #include "core/postable_year.h"
 #include "core/record_store.h"
-#include "recman/recman.h"
 
 namespace talvera {
 namespace {
 
 constexpr int kFirstYear = 1980;
-
-// The files a year needs to be shown: the main files opening opens.
-bool HasMainFiles(const std::string& year) {
-  for (int slot : {kSlotSako, kSlotBube, kSlotKred, kSlotDebi, kSlotKore})
-    if (!recman::FileExists(YearDirectory(year) + "/" + SlotFileName(slot) + ".btr")) return false;
-  return true;
-}
-
-// Switches the working year to the archived one. A year that does not
-// open ends the view, not the program: the seam that would close it is
-// left out for the switch.
-bool SwitchToArchiveYear(const std::string& year) {
-  MainFilesSeams seams = CurrentMainFilesSeams();
-  MainFilesSeams withoutClose = seams;
-  withoutClose.requestProgramClose = nullptr;
-  SetMainFilesSeams(withoutClose);
-  bool ok = SwitchWorkingYear(year);
-  SetMainFilesSeams(seams);
-  return ok;
-}
 
 }  // namespace
 
@@ -50,9 +29,9 @@ std::vector<std::string> ArchivedYears() {
 
 bool OpenArchiveYear(const std::string& year) {
   CloseAll();
-  if (HasMainFiles(year)) {
+  if (YearHasMainFiles(year)) {
     SetArchiveViewYear(year);
-    if (SwitchToArchiveYear(year)) return true;
+    if (SwitchWorkingYearForReading(year)) return true;
   }
   ShowMessage(msg::kArchiveUnreadable);
   SetArchiveViewYear("");

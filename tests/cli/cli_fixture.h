@@ -55,12 +55,14 @@ struct CliPerson {
   bool triangular = false;  // Debitor marked for triangular deals
 };
 
-// Creates Mandant 1 from SKR 03 with a fiscal year 2026, its company
-// master complete for the return, and the given customers and vendors, in
-// the data root set; the books are closed afterwards, for talvi-cli.
-inline void CreateCliMandant(const std::vector<CliPerson>& people) {
+// Creates Mandant 1 from SKR 03 with a fiscal year 2026 (or the one given,
+// starting in the month given), its company master complete for the
+// return, and the given customers and vendors, in the data root set; the
+// books are closed afterwards, for talvi-cli.
+inline void CreateCliMandant(const std::vector<CliPerson>& people, const char* year = "2026", int startMonth = 1) {
   NewMandant in;
-  in.year = "2026";
+  in.year = year;
+  in.startMonth = startMonth;
   in.name = "Handel Nord GmbH";
   in.taxOffice = "Finanzamt Nord";
   in.taxNumber = "123/456/78901";
@@ -116,7 +118,9 @@ class CliTest : public ::testing::Test {
   }
 
   // Mandant 1 with its customers and vendors (CreateCliMandant).
-  void CreateMandant(const std::vector<CliPerson>& people) { CreateCliMandant(people); }
+  void CreateMandant(const std::vector<CliPerson>& people, const char* year = "2026", int startMonth = 1) {
+    CreateCliMandant(people, year, startMonth);
+  }
 
   // Runs build/bin/talvi-cli with the arguments; standard output and error.
   CliResult Run(const std::vector<std::string>& args) {

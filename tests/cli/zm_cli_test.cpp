@@ -81,6 +81,35 @@ TEST_F(CliTest, ZmSupplyToMarkedDebitorIsATriangularDeal) {
             "ATU12345678,700,L\r\nIT12345678901,1000,D\r\n");
 }
 
+// A fiscal year from July: the calendar year 2026 lies half in the fiscal
+// year 2025/26 and half in 2026/27. Two year changes later 2025/26 is
+// archived; the list of the calendar year still reads its half.
+TEST_F(CliTest, ZmCalendarYearReadsTheArchivedFiscalYearItReachesInto) {
+  CreateMandant({{"debi", "10100", "Wien", "Wiener Handel GmbH", "AT", "ATU12345678"}}, "2025", 7);
+  CliResult r = Run({"buchen", "--mandant", "1", "--csv",
+                     WriteFile("feb.csv", "Datum;Beleg;Soll;Haben;Betrag;Satz;Steuer;Text;Buchung\n"
+                                          "10.02.2026;AR4001;10100;8125;1.000,00;;;Lieferung Februar;\n")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = Run({"jahreswechsel", "--mandant", "1"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // The year's result leaves the carry-forward account before the next change.
+  r = Run({"buchen", "--mandant", "1", "--csv",
+           WriteFile("aug.csv", "Datum;Beleg;Soll;Haben;Betrag;Satz;Steuer;Text;Buchung\n"
+                                "01.07.2026;UB1;0869;0860;1.000,00;;;Ergebnisvortrag;\n"
+                                "10.08.2026;AR4002;10100;8125;250,00;;;Lieferung August;\n")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = Run({"jahreswechsel", "--mandant", "1"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::string csv = data_ / "zm.csv";
+  r = Run({"auswertung", "zm", "--mandant", "1", "--jahr", "2026", "--periode", "jahr", "--csv", csv});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(ReadWhole(csv), "#v3.0\r\nUSt-IdNr.,Betrag (EUR),Art der Leistung\r\nATU12345678,1250,L\r\n");
+  // The archived half alone: the first quarter.
+  r = Run({"auswertung", "zm", "--mandant", "1", "--jahr", "2026", "--periode", "Q1", "--csv", csv});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(ReadWhole(csv), "#v3.0\r\nUSt-IdNr.,Betrag (EUR),Art der Leistung\r\nATU12345678,1000,L\r\n");
+}
+
 TEST_F(ZmQuarterTest, RefusalsSayWhy) {
   const std::string csv = data_ / "x.csv";
   struct Case {
