@@ -19,6 +19,8 @@
 #include "accounts/account_store.h"
 #include "core/layouts/layouts.h"
 #include "core/layouts/personal.h"
+#include "core/mandant/company_master.h"
+#include "core/mandant/create_mandant.h"
 #include "core/mandant/data_conversion.h"
 #include "core/mandant/mandant_lock.h"
 #include "core/mandant/open_mandant.h"
