@@ -4,6 +4,9 @@
 // were, record for record.
 #include "cli/cli_fixture.h"
 
+#include <poll.h>
+#include <pty.h>
+
 #include <set>
 
 #include "core/layouts/fista.h"
@@ -182,6 +185,44 @@ TEST_F(RightsCliTest, ALoginThatFailsChangesNothing) {
     EXPECT_TRUE(Contains(r.err, row.expected)) << row.name << "\n" << r.err;
     EXPECT_EQ(Books(), before) << row.name;
   }
+}
+
+// Without TALVERA_PASSWORT the password is asked on the terminal, and what
+// is typed is not shown.
+TEST_F(RightsCliTest, APasswordAskedOnTheTerminalIsNotShown) {
+  AddUsers();
+  ::unsetenv("TALVERA_PASSWORT");
+  const std::string program = CliProgram();
+  int terminal = -1;
+  pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::execl(program.c_str(), "talvi-cli", "buchen", "--mandant", "1", "--csv", csv_.c_str(), "--benutzer", "Chef",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Everything the terminal shows until the program ends (the pty gives EIO then).
+  std::string shown;
+  bool answered = false;
+  for (;;) {
+    pollfd wait = {terminal, POLLIN, 0};
+    if (::poll(&wait, 1, 20000) <= 0) break;
+    char chunk[256];
+    ssize_t n = ::read(terminal, chunk, sizeof chunk);
+    if (n <= 0) break;
+    shown.append(chunk, static_cast<std::size_t>(n));
+    if (!answered && Contains(shown, "Passwort für Chef: ")) {
+      ASSERT_EQ(::write(terminal, "geheim\n", 7), 7);
+      answered = true;
+    }
+  }
+  ::close(terminal);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(answered) << shown;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+  EXPECT_TRUE(Contains(shown, "1 Buchungen (1 Zeilen) gebucht.")) << shown;
+  EXPECT_FALSE(Contains(shown, "geheim")) << shown;
 }
 
 // A Fibu password is given like a user's; the evaluations password opens

@@ -36,8 +36,8 @@ class Terminal {
   bool open() const { return fd_ >= 0; }
 
   // One line typed without echo; the echo comes back however the line ends.
+  // It goes off before the prompt shows, so nothing typed after it is seen.
   bool AskHidden(const std::string& prompt, std::string& line) {
-    Write(prompt);
     termios before{};
     bool restore = ::tcgetattr(fd_, &before) == 0;
     if (restore) {
@@ -46,6 +46,7 @@ class Terminal {
       hidden.c_lflag |= ECHONL;
       ::tcsetattr(fd_, TCSAFLUSH, &hidden);
     }
+    Write(prompt);
     line.clear();
     char c = 0;
     bool ended = false;

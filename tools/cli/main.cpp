@@ -555,8 +555,8 @@ const std::vector<CommandEntry>& Commands() {
        {"debitoren", "kreditoren"}, {kUnnamed, OpMenuCommand}, RunOp},
       {"mandant",
        "talvi-cli mandant anlegen --name NAME --kontenrahmen skr03|skr04|rlg|basis --jahr JJJJ [--monat M]\n"
-       "  --finanzamt FA --steuernummer NR [--ustid ID] [--ist] [--bundesland LAND] [--zusatz TEXT]\n"
-       "  [--strasse STRASSE --ort \"PLZ ORT\"] [--telefon NR] [--fa-strasse STRASSE --fa-ort \"PLZ ORT\"]",
+       "      --finanzamt FA --steuernummer NR [--ustid ID] [--ist] [--bundesland LAND] [--zusatz TEXT]\n"
+       "      [--strasse STRASSE --ort \"PLZ ORT\"] [--telefon NR] [--fa-strasse STRASSE --fa-ort \"PLZ ORT\"]",
        "Legt einen Mandanten an wie Mandantenverwaltung › Anlegen: Geschäftsjahr ab Monat M (Vorgabe 1)\n"
        "des Jahres J, Name (bis 40 Zeichen, noch nicht vergeben), Finanzamt (25), Steuernummer (15),\n"
        "USt-ID-Nummer (15), Sollversteuerung oder mit --ist Istversteuerung, der Kontenrahmen mit\n"
