@@ -265,7 +265,8 @@
   X(kIbanLength,                   4203, "vorgeschriebene Länge")                                          \
   X(kIbanCheckDigits,              4204, "Prüfziffern der IBAN")                                           \
   X(kBicFormat,                    4205, "Eine BIC besteht aus 8 oder 11 Zeichen")                         \
-  X(kCurrencyCodeFormat,           4206, "ISO 4217")
+  X(kCurrencyCodeFormat,           4206, "ISO 4217")                                                       \
+  X(kEntryTooLong,                 4220, "ist zu lang")
 
 namespace talvera::msg {
 

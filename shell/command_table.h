@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "users/rights.h"
+
 namespace talvera {
 
 // Conditions of an enabling rule; all given ones must hold.
@@ -18,21 +20,19 @@ enum CommandRule : unsigned {
   kNeedsArchive = 16,    // an archive year is open
 };
 
-// User rights, bit n named by message 4000 + n.
-enum UserRight : unsigned {
-  kRightAdministration = 1u << 0,
-  kRightVerbuchen = 1u << 1,
-  kRightBuchungenErfassen = 1u << 2,
-  kRightJahreswechsel = 1u << 3,
-  kRightKontenVerwalten = 1u << 4,
-  kRightAuswerten = 1u << 5,
-  kRightOpsMahnen = 1u << 6,
-  kRightSteuersaetze = 1u << 7,
-  kRightKrAuswerten = 1u << 8,
-  kRightDatenExportieren = 1u << 9,
-  kRightSichern = 1u << 10,
-  kRightHolen = 1u << 11,
-};
+// User rights by the names the rules of the table use; the bits are those
+// of the user file (users/rights.h).
+inline constexpr unsigned kRightVerbuchen = kRightPost;
+inline constexpr unsigned kRightBuchungenErfassen = kRightEnterPostings;
+inline constexpr unsigned kRightJahreswechsel = kRightYearChange;
+inline constexpr unsigned kRightKontenVerwalten = kRightAccounts;
+inline constexpr unsigned kRightAuswerten = kRightEvaluate;
+inline constexpr unsigned kRightOpsMahnen = kRightDunning;
+inline constexpr unsigned kRightSteuersaetze = kRightTaxRates;
+inline constexpr unsigned kRightKrAuswerten = kRightCostEvaluations;
+inline constexpr unsigned kRightDatenExportieren = kRightExport;
+inline constexpr unsigned kRightSichern = kRightBackup;
+inline constexpr unsigned kRightHolen = kRightRestore;
 
 struct CommandInfo {
   int id;

@@ -32,16 +32,9 @@
 namespace talvera {
 namespace {
 
-constexpr long long kMinimumFreeKb = 1023;
-
 const char* const kMonths[12] = {"Januar", "Februar", "März",      "April",
                                  "Mai",    "Juni",    "Juli",      "August",
                                  "September", "Oktober", "November", "Dezember"};
-const char* const kFederalStates[] = {
-    "Baden-Württemberg", "Bayern",  "Berlin",   "Brandenburg", "Bremen",
-    "Hamburg",           "Hessen",  "Mecklenburg-Vorpommern", "Niedersachsen",
-    "Nordrhein-Westfalen", "Rheinland-Pfalz", "Saarland", "Sachsen", "Sachsen-Anhalt",
-    "Schleswig-Holstein", "Thüringen"};
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -114,10 +107,7 @@ void MandantDialog::reject() {
 }
 
 void MandantDialog::CreateMandant() {
-  if (FreeDiskKilobytes(DataRoot()) <= kMinimumFreeKb) {
-    ShowMessage(msg::kDiskBelow1MBWarning);
-    return;
-  }
+  if (!RoomForNewMandant()) return;
   CreateMandantDialog dialog(this);
   if (dialog.exec() != QDialog::Accepted) return;
   std::vector<MandantEntry> all;
@@ -287,7 +277,7 @@ CompanyMasterDialog::CompanyMasterDialog(QWidget* parent)
   // as the VAT form and the federal tax number read it.
   QComboBox* states = AddCombo(kFederalState, "&Bundesland:", false);
   states->addItem("(nicht angegeben)");
-  for (const char* state : kFederalStates) states->addItem(state);
+  for (int code = 1; code <= kFederalStates; ++code) states->addItem(FederalStateName(code));
   states->setCurrentIndex(c.federalState);
   AddEdit(kTaxNumber, "Ste&uernummer:", 15)->setText(Q(c.taxNumber));
   const MandantValues& m = CurrentMandant();

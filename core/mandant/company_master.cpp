@@ -29,6 +29,29 @@ std::size_t Characters(const std::string& utf8) {
       std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
+const char* const kFederalStateNames[kFederalStates] = {
+    "Baden-Württemberg", "Bayern",  "Berlin",   "Brandenburg", "Bremen",
+    "Hamburg",           "Hessen",  "Mecklenburg-Vorpommern", "Niedersachsen",
+    "Nordrhein-Westfalen", "Rheinland-Pfalz", "Saarland", "Sachsen", "Sachsen-Anhalt",
+    "Schleswig-Holstein", "Thüringen"};
+
+// Lower case of ASCII letters and of the umlauts the names hold (UTF-8).
+std::string Folded(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == 0xC3 && i + 1 < text.size()) {
+      unsigned char next = static_cast<unsigned char>(text[i + 1]);
+      out += '\xC3';
+      out += static_cast<char>(next >= 0x80 && next <= 0x9E ? next + 0x20 : next);
+      ++i;
+      continue;
+    }
+    out += static_cast<char>(std::tolower(c));
+  }
+  return out;
+}
+
 struct TextField {
   std::string CompanyMaster::*member;
   layouts::Field field;
@@ -78,6 +101,16 @@ void Write(const CompanyMaster& c, void* record) {
 }
 
 }  // namespace
+
+const char* FederalStateName(int code) {
+  return code >= 1 && code <= kFederalStates ? kFederalStateNames[code - 1] : nullptr;
+}
+
+int FederalStateByName(const std::string& name) {
+  for (int code = 1; code <= kFederalStates; ++code)
+    if (Folded(name) == Folded(kFederalStateNames[code - 1])) return code;
+  return 0;
+}
 
 CompanyMaster CurrentCompanyMaster() {
   const char* record = CurrentMandant().masterRecord;

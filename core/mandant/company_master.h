@@ -21,6 +21,14 @@ struct CompanyMaster {
   int federalState = 0;  // index into the dialog's list of states
 };
 
+// The Bundesland codes stored in the master record: 0 none, 1..16 the Laender
+// in alphabetical order, as the VAT form and the federal tax number read them.
+inline constexpr int kFederalStates = 16;
+// The German name of Land `code` (1..16); nullptr for any other code.
+const char* FederalStateName(int code);
+// The code of a Land by its name, case as written or not; 0 when unknown.
+int FederalStateByName(const std::string& name);
+
 // From the in-memory master record of the open Mandant.
 CompanyMaster CurrentCompanyMaster();
 

@@ -8,6 +8,7 @@
 #include "core/charts/chart_catalog.h"
 #include "core/layouts/fista.h"
 #include "core/layouts/layout.h"
+#include "core/mandant/company_master.h"
 #include "core/mandant/file_set.h"
 #include "core/mandant/mandant_directory.h"
 #include "core/mandant/mandant_seams.h"
@@ -25,6 +26,7 @@ namespace {
 namespace F = layouts::fista;
 
 constexpr int kLongTaxNumber = 13;  // from this length on the number lives at offset 134
+constexpr long long kMinimumFreeKb = 1023;
 
 std::size_t Characters(const std::string& utf8) {
   return static_cast<std::size_t>(
@@ -59,6 +61,39 @@ bool CheckNameAndNumber(const char* record, int* number) {
   return true;
 }
 
+// The texts of the master record that come from the input, with the field
+// that holds them. The tax number is placed by its length (TakeTaxData).
+struct TextInput {
+  std::string NewMandant::*member;
+  layouts::Field field;
+  int control;
+};
+const TextInput kTexts[] = {
+    {&NewMandant::name, F::kCompanyName, mandanlegen::kName},
+    {&NewMandant::taxOffice, F::kTaxOffice, mandanlegen::kTaxOffice},
+    {&NewMandant::taxNumber, F::kTaxNumberLong, mandanlegen::kTaxNumber},
+    {&NewMandant::vatId, F::kVatId, mandanlegen::kVatId},
+    {&NewMandant::nameExtra, F::kCompanyNameExtra, mandanlegen::kNameExtra},
+    {&NewMandant::street, F::kCompanyStreet, mandanlegen::kStreet},
+    {&NewMandant::town, F::kCompanyTown, mandanlegen::kTown},
+    {&NewMandant::phone, F::kTelephone, mandanlegen::kPhone},
+    {&NewMandant::taxOfficeStreet, F::kTaxOfficeStreet, mandanlegen::kTaxOfficeStreet},
+    {&NewMandant::taxOfficeTown, F::kTaxOfficeTown, mandanlegen::kTaxOfficeTown},
+};
+
+// The dialog's fields stop at their width; input from elsewhere is refused
+// rather than cut, so a name or number is never stored as another one.
+bool TextsFit(const NewMandant& in) {
+  char probe[F::kLayout.recordLength] = {};
+  for (const TextInput& t : kTexts) {
+    if (!layouts::SetText(probe, t.field, in.*t.member)) {
+      ShowMessage(msg::kEntryTooLong, t.control, static_cast<long long>(t.field.width - 1));
+      return false;
+    }
+  }
+  return true;
+}
+
 bool TakeTaxData(const NewMandant& in, char* record) {
   using namespace mandanlegen;
   if (Blank(in.taxOffice)) {
@@ -69,11 +104,12 @@ bool TakeTaxData(const NewMandant& in, char* record) {
     ShowMessage(msg::kTaxNumberMissing, kTaxNumber);
     return false;
   }
-  layouts::SetText(record, F::kTaxOffice, in.taxOffice);
-  layouts::SetText(record, F::kVatId, in.vatId);
+  for (const TextInput& t : kTexts)
+    if (t.member != &NewMandant::taxNumber) layouts::SetText(record, t.field, in.*t.member);
   bool longNumber = Characters(in.taxNumber) >= kLongTaxNumber;
   layouts::SetText(record, longNumber ? F::kTaxNumberLong : F::kTaxNumberShort, in.taxNumber);
   layouts::SetNumber(record, F::kTaxationBasis, in.cashBasis ? 1 : 0);
+  layouts::SetNumber(record, F::kFederalState, in.federalState);
   return true;
 }
 
@@ -161,6 +197,12 @@ int ParseFoundingYear(const std::string& text) {
   return year >= 1984 && year <= 2074 ? year : 0;
 }
 
+bool RoomForNewMandant() {
+  if (FreeDiskKilobytes(DataRoot()) > kMinimumFreeKb) return true;
+  ShowMessage(msg::kDiskBelow1MBWarning);
+  return false;
+}
+
 bool CreateMandant(const NewMandant& in, int* number) {
   using namespace mandanlegen;
   int year = ParseFoundingYear(in.year);
@@ -168,11 +210,20 @@ bool CreateMandant(const NewMandant& in, int* number) {
     ShowMessage(msg::kBadYear, kYear);
     return false;
   }
+  if (in.startMonth < 1 || in.startMonth > 12) {
+    ShowMessage(msg::kBadMonth, kMonth);
+    return false;
+  }
   if (Blank(in.name)) {
     ShowMessage(msg::kCompanyNameMissing, kName);
     return false;
   }
-  if (in.startMonth < 1 || in.startMonth > 12 || !charts::ChartByLetter(in.chart)) return false;
+  if (!TextsFit(in)) return false;
+  if (in.federalState < 0 || in.federalState > kFederalStates) {
+    ShowMessage(msg::kChooseFromList, kFederalState);
+    return false;
+  }
+  if (!charts::ChartByLetter(in.chart)) return false;
   char record[F::kLayout.recordLength];
   layouts::InitRecord(F::kLayout, record);
   layouts::SetText(record, F::kCompanyName, in.name);

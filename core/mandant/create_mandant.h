@@ -12,6 +12,9 @@ enum : int {
   kMonth = 101, kYear, kName, kTaxOffice, kTaxNumber, kVatId,
   kAccrual = 111, kCash,
   kSkr03 = 121, kSkr04, kRlg, kBasic, kChangeSpecial,
+  // The company master's further fields, which the dialog leaves to
+  // "Firmenstammdaten" and the command line takes at once.
+  kNameExtra = 131, kStreet, kTown, kPhone, kTaxOfficeStreet, kTaxOfficeTown, kFederalState,
 };
 }
 
@@ -24,9 +27,20 @@ struct NewMandant {
   std::string vatId;        // up to 15
   bool cashBasis = false;   // Istversteuerung
   char chart = '3';         // '3', '4', 'A' or 'G'
+  // The rest of the company master; empty (none) from the dialog.
+  std::string nameExtra;        // up to 40
+  std::string street, town;     // up to 30 each; town with its postcode
+  std::string phone;            // up to 20
+  std::string taxOfficeStreet, taxOfficeTown;  // up to 30 each
+  int federalState = 0;         // 0 none, 1..16 (FederalStateName)
 };
 
-// Checks the input (messages 8, 504, 511, 505, 506 at their fields), writes
+// Whether the data drive has room for a new Mandant (more than 1023 KB
+// free); message 74 when not.
+bool RoomForNewMandant();
+
+// Checks the input (messages 8, 7, 504, 511, 505, 506 at their fields, a
+// text longer than its field 4220, an unknown Bundesland 1), writes
 // the master record, creates the year directory and the file set and
 // writes the settings; message 510 at the end. `number` gets the new
 // Mandant's number. A failed file set takes the master record away again.

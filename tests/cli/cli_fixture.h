@@ -1,7 +1,7 @@
 // A data root as an installed program has it: TALVI.INI naming the data
 // root in a temporary settings directory, the chart templates in the data
-// root, and one Mandant made from SKR 03 the way the program makes it, with
-// its customers and vendors. talvi-cli runs as its own process on it.
+// root, and one Mandant made from SKR 03 by "talvi-cli mandant anlegen",
+// with its customers and vendors. talvi-cli runs as its own process on it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +9,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,31 +57,49 @@ struct CliPerson {
   bool triangular = false;  // Debitor marked for triangular deals
 };
 
-// Creates Mandant 1 from SKR 03 with a fiscal year 2026 (or the one given,
-// starting in the month given), its company master complete for the
-// return, and the given customers and vendors, in the data root set; the
-// books are closed afterwards, for talvi-cli.
-inline void CreateCliMandant(const std::vector<CliPerson>& people, const char* year = "2026", int startMonth = 1) {
-  NewMandant in;
-  in.year = year;
-  in.startMonth = startMonth;
-  in.name = "Handel Nord GmbH";
-  in.taxOffice = "Finanzamt Nord";
-  in.taxNumber = "123/456/78901";
-  in.vatId = "DE123456789";
-  in.chart = '3';
-  int number = 0;
-  ASSERT_TRUE(talvera::CreateMandant(in, &number));
-  ASSERT_TRUE(OpenMandant(number));
-  CompanyMaster master = CurrentCompanyMaster();
-  master.nameExtra = "Großhandel für Bürobedarf";
-  master.street = "Hafenstraße 1";
-  master.phone = "040 123456";
-  master.town = "20457 Hamburg";
-  master.taxOfficeStreet = "Steuerweg 2";
-  master.taxOfficeTown = "20095 Hamburg";
-  master.federalState = 2;
-  ASSERT_TRUE(SaveCompanyMaster(master));
+// What a command may change: every record file under the data root, each
+// as its standalone copy (definition and records), and TALVI.INI.
+inline std::map<std::string, std::string> BooksSnapshot(const std::string& root, const std::string& talviIni) {
+  std::map<std::string, std::string> books;
+  TempDir scratch;
+  std::vector<std::string> directories = {root};
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+    if (entry.is_directory()) directories.push_back(entry.path().string());
+  for (const std::string& directory : directories) {
+    for (const std::string& file : recman::ListFiles(directory)) {
+      std::string copy = scratch / "copy";
+      EXPECT_EQ(recman::SaveFile(directory + "/" + file, copy), recman::kOk) << directory << "/" << file;
+      books[directory.substr(root.size()) + "/" + file] = ReadWhole(copy);
+    }
+  }
+  recman::Shutdown();
+  books["TALVI.INI"] = ReadWhole(talviIni);
+  return books;
+}
+
+// The path of build/bin/talvi-cli.
+inline std::string CliProgram() {
+  const char* bin = std::getenv("TALVERA_BIN");
+  return std::string(bin ? bin : TALVERA_BIN_DIR) + "/talvi-cli";
+}
+
+// Runs a shell command; its standard output and exit status.
+inline CliResult RunShell(const std::string& command) {
+  CliResult result;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
+  int status = ::pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// Adds customers and vendors to Mandant 1 as the account windows store
+// them; the books are closed afterwards, for talvi-cli.
+inline void AddCliPeople(const std::vector<CliPerson>& people) {
+  ASSERT_TRUE(OpenMandant(1));
   namespace p = layouts::personal;
   for (const CliPerson& person : people) {
     std::vector<char> r(p::kLayout.recordLength);
@@ -98,6 +118,25 @@ inline void CreateCliMandant(const std::vector<CliPerson>& people, const char* y
   CloseAll();
   recman::Shutdown();  // the program's own process takes the books over
   LeaveMandant();
+}
+
+// Creates Mandant 1 from SKR 03 with a fiscal year 2026 (or the year and
+// first month given) and its company
+// master complete for the return through "talvi-cli mandant anlegen", in
+// the data root of the settings directory, then adds the given customers
+// and vendors.
+inline void CreateCliMandant(const std::vector<CliPerson>& people, const char* year = "2026", int startMonth = 1) {
+  CloseAll();
+  recman::Shutdown();
+  CliResult made = RunShell(CliProgram() + " mandant anlegen --name 'Handel Nord GmbH' --kontenrahmen skr03 --jahr " +
+                            year + " --monat " + std::to_string(startMonth) +
+                            " --finanzamt 'Finanzamt Nord' --steuernummer 123/456/78901 --ustid DE123456789"
+                            " --bundesland Bayern --zusatz 'Großhandel für Bürobedarf' --strasse 'Hafenstraße 1'"
+                            " --ort '20457 Hamburg' --telefon '040 123456' --fa-strasse 'Steuerweg 2'"
+                            " --fa-ort '20095 Hamburg' 2>/dev/null");
+  ASSERT_EQ(made.status, 0);
+  ASSERT_EQ(made.out, "1\n");
+  AddCliPeople(people);
 }
 
 class CliTest : public ::testing::Test {
@@ -123,20 +162,13 @@ class CliTest : public ::testing::Test {
   }
 
   // Runs build/bin/talvi-cli with the arguments; standard output and error.
-  CliResult Run(const std::vector<std::string>& args) {
-    const char* bin = std::getenv("TALVERA_BIN");
-    std::string command = std::string(bin ? bin : TALVERA_BIN_DIR) + "/talvi-cli";
+  // `launcher` goes in front of the program ("setsid -w": without a terminal).
+  CliResult Run(const std::vector<std::string>& args, const std::string& launcher = "") {
+    std::string command = launcher.empty() ? CliProgram() : launcher + " " + CliProgram();
     for (const std::string& a : args) command += " '" + a + "'";
     std::string errFile = settings_ / "stderr.txt";
     command += " 2>'" + errFile + "'";
-    CliResult result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-    int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    CliResult result = RunShell(command);
     result.err = ReadWhole(errFile);
     return result;
   }

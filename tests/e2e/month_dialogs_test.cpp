@@ -713,9 +713,11 @@ TEST_F(MonthDialogsTest, PrintedReportsAndTheUploadAreTheCommandLines) {
             "37 Buchungen (40 Zeilen) gebucht.\n");
   EXPECT_EQ(RunCommand(cli + "stornieren --mandant 1 --beleg AR1007 --datum 31.03.2026 2>&1"),
             "Die Buchung AR1007 ist storniert.\n");
-  // Both books pass the consistency checks (totals, journal, open items).
+  // Both books pass the consistency checks (totals, journal, open items);
+  // the screen's have their administrator, without a password.
   for (const std::string& settings : {cliSettings.path(), settings_->path()}) {
-    std::string command = "TALVERA_WINDIR='" + settings + "' " + program + "pruefen --mandant 1 >/dev/null";
+    std::string command = "TALVERA_WINDIR='" + settings + "' TALVERA_PASSWORT= " + program +
+                          "pruefen --mandant 1 --benutzer anna >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
   }
   cli += "auswertung ";

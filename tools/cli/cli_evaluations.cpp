@@ -460,30 +460,32 @@ bool TextSink::Emit(int kind, int, const std::string& journalPeriod) {
 const std::vector<EvaluationEntry>& Evaluations() {
   static const std::vector<EvaluationEntry> table = {
       {"saldenliste", "Summen- und Saldenliste",
-       "--bis DATUM (Stichtag) oder --jahr J --periode P; --arten SKD, --kuerzel, --unbebucht", BuildSaldenliste},
-      {"journal", "Buchungsjournal", "--jahr J --periode P oder --von DATUM --bis DATUM; --belegdatum",
+       "--bis DATUM (Stichtag) oder --jahr J --periode P; --arten SKD, --kuerzel, --unbebucht", 3008,
+       BuildSaldenliste},
+      {"journal", "Buchungsjournal", "--jahr J --periode P oder --von DATUM --bis DATUM; --belegdatum", 3015,
        BuildJournal},
       {"kontenblatt", "Kontenblätter",
-       "--konto NR oder --arten SKD; --jahr J --periode P oder --von/--bis; --aufloesen", BuildKontenblatt},
+       "--konto NR oder --arten SKD; --jahr J --periode P oder --von/--bis; --aufloesen", 3009,
+       BuildKontenblatt},
       {"ustva", "Umsatzsteuer-Voranmeldung",
        "--jahr J --periode 1..12|Q1..Q4|jahr; --xml DATEI (für das Portal), --formular DATEI (Kennzahlenblatt, PDF)",
-       BuildUstva},
-      {"verprobung", "Umsatzsteuerverprobung", "--jahr J --periode 1..12|Q1..Q4|jahr", BuildVerprobung},
+       3012, BuildUstva},
+      {"verprobung", "Umsatzsteuerverprobung", "--jahr J --periode 1..12|Q1..Q4|jahr", 10023, BuildVerprobung},
       {"zm", "Zusammenfassende Meldung",
        "--jahr J --periode 1..12|Q1..Q4|jahr (Kalendermonat, -quartal, -jahr); --csv DATEI (für das BZSt-Portal)",
-       BuildZm},
+       3083, BuildZm},
       {"guv", "Gewinn- und Verlustrechnung",
        "--bis DATUM (Monat des Datums) oder --jahr J --periode P; --jahreswerte, --tiefe 1..3,\n"
        "    --konten keine|bebucht|alle, --darstellung ohne|entwicklung|struktur",
-       BuildGuv},
+       3016, BuildGuv},
       {"bilanz", "Bilanz",
        "--bis DATUM oder --jahr J --periode P; --eroeffnung, --vorjahr (mit struktur), --tiefe 1..3,\n"
        "    --konten keine|bebucht|alle, --darstellung ohne|entwicklung|struktur",
-       BuildBilanz},
+       3044, BuildBilanz},
       {"bwa", "Betriebswirtschaftliche Auswertung",
        "--jahr J --erste SEITE --zweite SEITE [--kumuliert erste|zweite|beide]; eine SEITE ist guv, aktiva\n"
        "    oder passiva, wahlweise mit \":\" und dem Anfang eines Gruppennamens oder einer Kontonummer",
-       BuildBwa},
+       2091, BuildBwa},
   };
   return table;
 }

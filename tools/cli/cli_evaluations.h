@@ -88,6 +88,7 @@ struct EvaluationEntry {
   const char* name;     // as typed after "auswertung"
   const char* title;    // German, for the help
   const char* options;  // the options it reads, for the help
+  int menuCommand;      // the menu command whose rights it needs (shell/command_table)
   EvaluationBuilder build;  // nullptr: not available yet
 };
 

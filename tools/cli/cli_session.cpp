@@ -59,7 +59,7 @@ bool OpenDataRoot(std::string& error) {
   return true;
 }
 
-bool OpenCliMandant(int number, std::string& error) {
+bool OpenCliMandant(int number, const Access& access, CliPresenter& presenter, std::string& error) {
   if (!ConvertMasterFile()) {
     error = "Die Mandantendatei im Datenpfad " + DataRoot() + " kann nicht gelesen werden.";
     return false;
@@ -82,11 +82,7 @@ bool OpenCliMandant(int number, std::string& error) {
     return false;
   }
   const MandantValues& m = CurrentMandant();
-  if (m.passwordOn || m.accessPassword[0] != '\0') {
-    error = "Der Mandant " + std::to_string(number) +
-            " ist durch ein Kennwort geschützt; talvi-cli kann ihn nicht öffnen.";
-    return false;
-  }
+  if (!LetCliUserIn(number, access, presenter, error)) return false;
   // Held like in the program: a year change elsewhere keeps it closed, and
   // it keeps a year change elsewhere from starting while this runs.
   if (!UseMandant(number)) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/message.h"
+#include "tools/cli/cli_login.h"
 
 namespace talvera::cli {
 
@@ -44,6 +45,7 @@ class MessageCapture {
   // The texts shown, joined by blanks; empty when none.
   std::string Text() const;
   bool empty() const { return shown_.empty(); }
+  const std::vector<MessageRequest>& shown() const { return shown_; }
   // Whether message `number` of the table was among them.
   bool Shows(int number) const {
     for (const MessageRequest& r : shown_)
@@ -65,11 +67,10 @@ void Say(const std::string& text);
 bool OpenDataRoot(std::string& error);
 
 // Opens Mandant `number` of the data root for work: its values, settings
-// and the files of its current year, with the rates kept in memory.
-// A Mandant protected by a password is not opened: the command line has
-// no way to ask for it. False with a German reason (messages of the
-// program have been shown).
-bool OpenCliMandant(int number, std::string& error);
+// and the files of its current year, with the rates kept in memory, once
+// the user of `access` is let in (cli_login.h). False with a German reason
+// (messages of the program have been shown).
+bool OpenCliMandant(int number, const Access& access, CliPresenter& presenter, std::string& error);
 
 // Ends the work: files closed, the record manager shut down.
 void CloseCliMandant();

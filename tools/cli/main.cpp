@@ -10,6 +10,12 @@
 //   talvi-cli jahreswechsel --mandant N [--dry-run]
 //   talvi-cli op liste --mandant N [--debitoren|--kreditoren] [--faellig-bis DATUM]
 //   talvi-cli op zahlung --mandant N --konto K --beleg B --betrag X [--skonto Y] --datum D --bank KONTO
+//   talvi-cli mandant anlegen --name NAME --kontenrahmen skr03|skr04|rlg|basis --jahr J [...]
+//
+// A command on a Mandant with users runs for the user of --benutzer NAME,
+// when that user has the rights of the menu command it stands for
+// (CommandEntry::needs); passwords come from the environment or the
+// terminal (cli_login.h).
 #include <QApplication>
 
 #include <unistd.h>
@@ -24,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "core/mandant/company_master.h"
 #include "core/mandant/load_mandant.h"
 #include "core/mandant/mandant_directory.h"
 #include "core/mandant_values.h"
@@ -39,6 +46,8 @@
 #include "reports/report.h"
 #include "reports/report_state.h"
 #include "tools/cli/cli_evaluations.h"
+#include "tools/cli/cli_login.h"
+#include "tools/cli/cli_mandant.h"
 #include "tools/cli/cli_open_items.h"
 #include "tools/cli/cli_session.h"
 #include "tools/cli/cli_storno.h"
@@ -60,6 +69,15 @@ struct Arguments {
   std::map<std::string, std::string> values;  // --name WERT
   std::set<std::string> flags;                // --name
   bool help = false;
+  Access access;                              // --benutzer and what the command needs
+};
+
+// The menu command of the program whose rights a command needs
+// (shell/command_table), or kNoMandant. A command whose first word chooses
+// what it does names it by that word (kUnnamed for a word it does not know).
+struct Needs {
+  int menuCommand;
+  int (*byWord)(const std::string& word) = nullptr;
 };
 
 struct CommandEntry {
@@ -68,8 +86,16 @@ struct CommandEntry {
   const char* description;
   std::vector<const char*> valueOptions;
   std::vector<const char*> flagOptions;
+  Needs needs;
   int (*run)(const Arguments&);
 };
+
+bool OpensMandant(const CommandEntry& c) { return c.needs.byWord || c.needs.menuCommand != kNoMandant; }
+
+int MenuCommandOf(const CommandEntry& c, const Arguments& a) {
+  if (!c.needs.byWord) return c.needs.menuCommand;
+  return a.words.empty() ? kUnnamed : c.needs.byWord(a.words.front());
+}
 
 bool Contains(const std::vector<const char*>& list, const std::string& name) {
   for (const char* n : list)
@@ -92,7 +118,7 @@ bool Parse(const CommandEntry& command, int argc, char** argv, int first, Argume
       }
       if (Contains(command.flagOptions, name) && !inlineValue) {
         out.flags.insert(name);
-      } else if (Contains(command.valueOptions, name)) {
+      } else if (Contains(command.valueOptions, name) || (name == "benutzer" && OpensMandant(command))) {
         if (!inlineValue) {
           if (i + 1 >= argc) {
             error = "Die Option --" + name + " braucht einen Wert.";
@@ -131,7 +157,7 @@ int OpenMandantOption(const Arguments& a) {
   if (text.empty() || !end || *end != '\0' || number < 1 || number > 999)
     return Usage(text.empty() ? "Geben Sie den Mandanten mit --mandant NR an." : "Ungültige Mandantennummer \"" + text + "\".");
   std::string error;
-  if (!OpenDataRoot(error) || !OpenCliMandant(static_cast<int>(number), error)) {
+  if (!OpenDataRoot(error) || !OpenCliMandant(static_cast<int>(number), a.access, *g_presenter, error)) {
     Say(error);
     return kExitUsage;
   }
@@ -431,10 +457,54 @@ int RunOp(const Arguments& a) {
   return status;
 }
 
+int RunMandant(const Arguments& a) {
+  if (a.words.size() != 1 || a.words.front() != "anlegen")
+    return Usage(a.words.size() > 1 ? "Zu viele Angaben: " + a.words[1] : "Geben Sie \"mandant anlegen\" an.");
+  for (const char* required : {"name", "kontenrahmen", "jahr"})
+    if (!a.values.count(required)) return Usage(std::string("Geben Sie --") + required + " an.");
+  NewMandant in;
+  in.chart = ChartLetterOf(Value(a, "kontenrahmen"));
+  if (!in.chart) return Usage("--kontenrahmen nimmt skr03, skr04, rlg oder basis.");
+  if (a.values.count("monat")) {
+    std::string month = Value(a, "monat");
+    char* end = nullptr;
+    long m = std::strtol(month.c_str(), &end, 10);
+    if (month.empty() || *end != '\0' || m < 0 || m > 99) return Usage("--monat nimmt den ersten Monat des Geschäftsjahres, 1 bis 12.");
+    in.startMonth = static_cast<int>(m);
+  }
+  if (a.values.count("bundesland")) {
+    in.federalState = FederalStateByName(Value(a, "bundesland"));
+    if (in.federalState == 0) return Usage("Unbekanntes Bundesland \"" + Value(a, "bundesland") + "\".");
+  }
+  in.year = Value(a, "jahr");
+  in.name = Value(a, "name");
+  in.taxOffice = Value(a, "finanzamt");
+  in.taxNumber = Value(a, "steuernummer");
+  in.vatId = Value(a, "ustid");
+  in.cashBasis = a.flags.count("ist") > 0;
+  in.nameExtra = Value(a, "zusatz");
+  in.street = Value(a, "strasse");
+  in.town = Value(a, "ort");
+  in.phone = Value(a, "telefon");
+  in.taxOfficeStreet = Value(a, "fa-strasse");
+  in.taxOfficeTown = Value(a, "fa-ort");
+  return CreateMandantCli(in, *g_presenter);
+}
+
+// "op liste" reads like the OP list, "op zahlung" settles like the
+// open-item cards (Debitoren and Kreditoren need the same right).
+int OpMenuCommand(const std::string& word) { return word == "liste" ? 3072 : word == "zahlung" ? 3074 : kUnnamed; }
+
+int EvaluationMenuCommand(const std::string& word) {
+  const EvaluationEntry* e = FindEvaluation(word);
+  return e ? e->menuCommand : kUnnamed;
+}
+
 const std::vector<CommandEntry>& Commands() {
   static const std::vector<CommandEntry> table = {
       {"mandanten", "talvi-cli mandanten",
-       "Listet die Mandanten des Datenpfads mit Nummer, Name und offenen Geschäftsjahren.", {}, {}, RunMandanten},
+       "Listet die Mandanten des Datenpfads mit Nummer, Name und offenen Geschäftsjahren.", {}, {}, {kNoMandant},
+       RunMandanten},
       {"buchen", "talvi-cli buchen --mandant NR --csv DATEI [--dry-run] [--erneut]",
        "Bucht die Buchungen einer CSV-Datei (Spalten Datum;Beleg;Soll;Haben;Betrag;Satz;Steuer;Text;\n"
        "KoSt1;KoSt2;KoArt;Währung;Fremdbetrag;Buchung, die Kopfzeile nennt sie). Jede Zeile wird\n"
@@ -448,31 +518,31 @@ const std::vector<CommandEntry>& Commands() {
        "Eine Datei, die schon gebucht wurde, bucht talvi-cli nur mit --erneut noch einmal;\n"
        "Buchungen mit Beleg, Datum und Betrag einer schon gebuchten nennt es als Warnung.\n"
        "--dry-run prüft nur.",
-       {"mandant", "csv"}, {"dry-run", "erneut"}, RunBuchen},
+       {"mandant", "csv"}, {"dry-run", "erneut"}, {3013}, RunBuchen},
       {"auswertung", "talvi-cli auswertung ART --mandant NR [OPTIONEN] [--pdf DATEI | --text]",
        "Erstellt eine Auswertung wie auf dem Bildschirm: als Text auf die Standardausgabe\n"
        "(--text, die Vorgabe) oder gedruckt in eine PDF-Datei (--pdf).",
        {"mandant", "jahr", "periode", "von", "bis", "konto", "arten", "pdf", "xml", "formular", "csv", "tiefe", "konten",
         "darstellung", "erste", "zweite", "kumuliert"},
        {"text", "kuerzel", "unbebucht", "belegdatum", "aufloesen", "jahreswerte", "vorjahr", "eroeffnung"},
-       RunAuswertung},
+       {kUnnamed, EvaluationMenuCommand}, RunAuswertung},
       {"stornieren", "talvi-cli stornieren --mandant NR --beleg NR [--datum DATUM]",
        "Storniert die Buchung mit diesem Beleg wie Buchen › Stornieren: eine Buchung derselben\n"
        "Konten mit umgekehrtem Vorzeichen, am Datum der Buchung oder an --datum. Ihre offenen\n"
        "Posten werden entfernt; eine Buchung mit Zahlungen auf ihren Posten bleibt stehen.",
-       {"mandant", "beleg", "datum"}, {}, RunStornieren},
+       {"mandant", "beleg", "datum"}, {}, {2098}, RunStornieren},
       {"pruefen", "talvi-cli pruefen --mandant NR",
        "Prüft die Bücher: Kontensummen gegen das Journal in beiden offenen Jahren, die\n"
        "Vorjahreswerte, die Datenbank jedes Jahres und die offenen Posten. Jede Abweichung\n"
        "steht in einer Zeile.",
-       {"mandant"}, {}, RunPruefen},
+       {"mandant"}, {}, {3100}, RunPruefen},
       {"jahreswechsel", "talvi-cli jahreswechsel --mandant NR [--dry-run]",
        "Eröffnet das nächste Geschäftsjahr wie Datei › Jahreswechsel: die Salden werden vorgetragen,\n"
        "das Ergebnis auf das Gewinn-/Verlustvortragskonto, die jahresunabhängigen Dateien ziehen\n"
        "ins neue Jahr. Das bisherige Jahr bleibt als Vorjahr bebuchbar, das Jahr davor wird\n"
        "Archiv (auswertung ... --jahr J erreicht es). Der Mandant darf dabei nirgends sonst\n"
        "geöffnet sein. --dry-run nennt nur, was vorgetragen würde und ob es abgewiesen würde.",
-       {"mandant"}, {"dry-run"}, RunJahreswechsel},
+       {"mandant"}, {"dry-run"}, {3046}, RunJahreswechsel},
       {"op",
        "talvi-cli op liste --mandant NR [--debitoren|--kreditoren] [--faellig-bis DATUM]\n"
        "  talvi-cli op zahlung --mandant NR --konto K --beleg B --betrag X [--skonto Y] --datum D --bank KONTO",
@@ -482,9 +552,31 @@ const std::vector<CommandEntry>& Commands() {
        "seiner Steuer; die Ausgleichsbuchung wird sofort gebucht. Bleibt ein Rest, bleibt der\n"
        "Posten mit diesem Ausstand offen. Beträge in deutscher Schreibweise, ohne Vorzeichen.",
        {"mandant", "faellig-bis", "konto", "beleg", "betrag", "skonto", "datum", "bank"},
-       {"debitoren", "kreditoren"}, RunOp},
+       {"debitoren", "kreditoren"}, {kUnnamed, OpMenuCommand}, RunOp},
+      {"mandant",
+       "talvi-cli mandant anlegen --name NAME --kontenrahmen skr03|skr04|rlg|basis --jahr JJJJ [--monat M]\n"
+       "      --finanzamt FA --steuernummer NR [--ustid ID] [--ist] [--bundesland LAND] [--zusatz TEXT]\n"
+       "      [--strasse STRASSE --ort \"PLZ ORT\"] [--telefon NR] [--fa-strasse STRASSE --fa-ort \"PLZ ORT\"]",
+       "Legt einen Mandanten an wie Mandantenverwaltung › Anlegen: Geschäftsjahr ab Monat M (Vorgabe 1)\n"
+       "des Jahres J, Name (bis 40 Zeichen, noch nicht vergeben), Finanzamt (25), Steuernummer (15),\n"
+       "USt-ID-Nummer (15), Sollversteuerung oder mit --ist Istversteuerung, der Kontenrahmen mit\n"
+       "seinen Sammel-, Steuer- und Abzugskonten (Ab0 bis Ab5 in TALVI.INI). Die übrigen Angaben sind\n"
+       "die der Firmenstammdaten (das Bundesland mit seinem Namen, etwa Bayern). Ein Eintrag, der\n"
+       "nicht in sein Feld passt, wird abgewiesen, nicht gekürzt. Nennt die Nummer des neuen\n"
+       "Mandanten auf der Standardausgabe; er hat noch keine Benutzer.",
+       {"name", "kontenrahmen", "jahr", "monat", "finanzamt", "steuernummer", "ustid", "bundesland", "zusatz",
+        "strasse", "ort", "telefon", "fa-strasse", "fa-ort"},
+       {"ist"}, {kNoMandant}, RunMandant},
   };
   return table;
+}
+
+void AccessHelp() {
+  std::printf("\nHat der Mandant Benutzer, läuft der Befehl für den Benutzer von --benutzer NAME, wenn dieser\n"
+              "die Rechte des Menübefehls hat, für den der Befehl steht. Sein Passwort kommt aus %s,\n"
+              "sonst fragt talvi-cli am Terminal danach, ohne es anzuzeigen; ein Fibu-Passwort ebenso aus\n"
+              "%s, das Auswertungspasswort aus %s.\n",
+              kPasswordVariable, kFibuPasswordVariable, kEvaluationPasswordVariable);
 }
 
 void CommandHelp(const CommandEntry& c) {
@@ -497,6 +589,7 @@ void CommandHelp(const CommandEntry& c) {
     std::printf("\nZeiträume: --periode 1..12 (Monat), Q1..Q4, jahr; Datumsangaben als TT.MM.JJJJ.\n"
                 "--jahr J erreicht auch archivierte Geschäftsjahre (älter als das Vorjahr).\n");
   }
+  if (OpensMandant(c)) AccessHelp();
   std::printf("\nDer Datenpfad steht als \"Pfad\" in TALVI.INI im Einstellungsverzeichnis\n"
               "($TALVERA_WINDIR, sonst $XDG_CONFIG_HOME/talvera).\n");
 }
@@ -505,7 +598,9 @@ void MainHelp() {
   std::printf("Aufruf: talvi-cli BEFEHL [OPTIONEN]\n\nBefehle:\n");
   for (const CommandEntry& c : Commands()) std::printf("  %s\n", c.usage);
   std::printf("\n\"talvi-cli BEFEHL --help\" beschreibt einen Befehl.\n"
-              "Exit-Status: 0 erledigt, 1 von den Büchern abgewiesen, 2 falscher Aufruf.\n");
+              "Exit-Status: 0 erledigt, 1 von den Büchern abgewiesen, 2 falscher Aufruf (auch eine\n"
+              "abgewiesene Anmeldung oder ein fehlendes Recht).\n");
+  AccessHelp();
 }
 
 }  // namespace
@@ -532,7 +627,10 @@ int main(int argc, char** argv) {
       CommandHelp(c);
       return kExitOk;
     }
-    if (std::string(c.name) != "auswertung" && std::string(c.name) != "op" && !args.words.empty()) return Usage("Unerwartete Angabe \"" + args.words.front() + "\".");
+    if (!c.needs.byWord && std::string(c.name) != "mandant" && !args.words.empty())
+      return Usage("Unerwartete Angabe \"" + args.words.front() + "\".");
+    args.access.userName = Value(args, "benutzer");
+    args.access.menuCommand = MenuCommandOf(c, args);
     return c.run(args);
   }
   return Usage("Unbekannter Befehl \"" + name + "\".");
