@@ -109,6 +109,9 @@
   X(kDigitsAboveZero,               132, "muss größer als 0 sein")                                         \
   X(kDataExported,                  133, "Die Daten wurden exportiert")                                    \
   X(kNoAccountOfKind,               134, "kein Konto der gewählten Kontoart")                              \
+  X(kAskExportDespiteBatches,       135, "Datev-Export trotzdem")                                          \
+  X(kAskDiskInitialised,            136, "Schnittstellensoftware initialisiert")                           \
+  X(kInsertDatevDisk,               137, "DATEV - Diskette")                                               \
   X(kGroupOnlyOntoGroup,            139, "nur an eine andere Gruppe umgehängt werden")                     \
   X(kAskAlternativeToo,             140, "Ausweichzuordnung")                                              \
   X(kKontrollzahlWrong,             141, "Beraternummer minus der Mandantennummer")                        \
@@ -259,6 +262,8 @@
   X(kUstvaLocksPeriod,              804, "Nach dem Ausdruck der Voranmeldung")                             \
   X(kAskConvert,                    901, "müssen konvertiert werden")                                      \
   X(kAskEvaluationPasswordAgain,    902, "Auswertungen ist ungültig")                                      \
+  X(kAskOwnReceivablesAccount,      909, "normalen Forderungskonto")                                       \
+  X(kAskOwnPayablesAccount,         910, "normalen Verbindlichkeitenkonto")                                \
   X(kAskBankWithoutName,            911, "Bankname benötigt")                                              \
   X(kAskSaveRights,                 917, "Rechte des ausgewählten Benutzers")                              \
   X(kAskDeleteUser,                 918, "Benutzer wirklich gelöscht")                                     \

@@ -10,6 +10,7 @@
 //   talvi-cli jahreswechsel --mandant N [--dry-run]
 //   talvi-cli op liste --mandant N [--debitoren|--kreditoren] [--faellig-bis DATUM]
 //   talvi-cli op zahlung --mandant N --konto K --beleg B --betrag X [--skonto Y] --datum D --bank KONTO
+//   talvi-cli datev --mandant N --von DATUM --bis DATUM --ziel VERZEICHNIS [--stammdaten]
 #include <QApplication>
 
 #include <unistd.h>
@@ -45,6 +46,7 @@
 #include "tools/cli/consistency.h"
 #include "tools/cli/csv_posting.h"
 #include "tools/cli/cli_year_change.h"
+#include "tools/cli/cli_datev.h"
 
 namespace {
 
@@ -431,6 +433,19 @@ int RunOp(const Arguments& a) {
   return status;
 }
 
+int RunDatev(const Arguments& a) {
+  for (const char* required : {"von", "bis", "ziel"})
+    if (Value(a, required).empty()) return Usage(std::string("Geben Sie --") + required + " an.");
+  if (int status = OpenMandantOption(a)) return status;
+  std::string error;
+  int status = RunDatevExport({Value(a, "von"), Value(a, "bis"), Value(a, "ziel"), a.flags.count("stammdaten") > 0,
+                               Value(a, "berater"), Value(a, "datev-mandant"), Value(a, "kontenlaenge")},
+                              error);
+  CloseCliMandant();
+  if (!error.empty()) Say(error);
+  return status;
+}
+
 const std::vector<CommandEntry>& Commands() {
   static const std::vector<CommandEntry> table = {
       {"mandanten", "talvi-cli mandanten",
@@ -483,6 +498,16 @@ const std::vector<CommandEntry>& Commands() {
        "Posten mit diesem Ausstand offen. Beträge in deutscher Schreibweise, ohne Vorzeichen.",
        {"mandant", "faellig-bis", "konto", "beleg", "betrag", "skonto", "datum", "bank"},
        {"debitoren", "kreditoren"}, RunOp},
+      {"datev",
+       "talvi-cli datev --mandant NR --von DATUM --bis DATUM --ziel VERZEICHNIS [--stammdaten]\n"
+       "  [--berater NR --datev-mandant NR] [--kontenlaenge N]",
+       "Schreibt die Buchungen des Zeitraums für den Steuerberater im DATEV-Format (EXTF-Buchungsstapel,\n"
+       "Windows-1252) in das Verzeichnis; mit --stammdaten auch die Sachkontenbeschriftungen und die\n"
+       "Debitoren und Kreditoren mit Anschrift, USt-IdNr. und Bankverbindung. Der Zeitraum muss in einem\n"
+       "Geschäftsjahr liegen. Berater- und Mandantennummer bei DATEV und die Sachkontenlänge (4 bis 8,\n"
+       "Vorgabe 4) merkt sich der Mandant, wenn sie angegeben werden. Jede Buchung wird vor dem Schreiben\n"
+       "geprüft; wird eine abgewiesen, nennt talvi-cli sie und schreibt keine Datei.",
+       {"mandant", "von", "bis", "ziel", "berater", "datev-mandant", "kontenlaenge"}, {"stammdaten"}, RunDatev},
   };
   return table;
 }
