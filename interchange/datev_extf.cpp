@@ -53,14 +53,20 @@ const std::vector<ExtfColumn>& PersonColumns() {
 }
 
 std::string Quoted(std::string_view text, std::size_t maxLength) {
+  std::string out;
+  AppendQuoted(out, text, maxLength);
+  return out;
+}
+
+void AppendQuoted(std::string& out, std::string_view text, std::size_t maxLength) {
   if (maxLength != 0 && text.size() > maxLength) text = text.substr(0, maxLength);
-  std::string out = "\"";
+  out += '"';
   for (char c : text) {
     if (c == '"') out += "\"\"";
     else if (static_cast<unsigned char>(c) < 0x20) out += ' ';
     else out += c;
   }
-  return out + "\"";
+  out += '"';
 }
 
 bool ValidVoucherField(std::string_view voucher) {
@@ -122,27 +128,42 @@ bool BuKeyOfRow(const PostingRow& row, const std::vector<BuKeyRow>& table, std::
 }
 
 std::string BookingLine(const PostingRow& row, const std::string& buKey, const std::string& currency) {
-  std::vector<std::string> f(BookingColumns().size());
-  f[0] = CommaAmount(row.cents);
-  f[1] = row.cents < 0 ? "\"H\"" : "\"S\"";
-  f[2] = Quoted(currency);
-  f[6] = row.account;
-  f[7] = row.contraAccount;
-  if (!buKey.empty()) f[8] = Quoted(buKey);
-  char ddmm[8];
-  std::snprintf(ddmm, sizeof ddmm, "%02d%02d", row.date.day, row.date.month);
-  f[9] = ddmm;
-  f[10] = Quoted(row.voucher);
-  f[13] = Quoted(row.text, 60);
-  if (!row.costCentre1.empty()) f[36] = Quoted(row.costCentre1, 36);
-  if (!row.costCentre2.empty()) f[37] = Quoted(row.costCentre2, 36);
   std::string line;
-  line.reserve(400);
-  for (std::size_t i = 0; i < f.size(); ++i) {
-    if (i) line += ';';
-    line += f[i];
-  }
+  AppendBookingLine(line, row, buKey, currency);
   return line;
+}
+
+void AppendBookingLine(std::string& line, const PostingRow& row, const std::string& buKey, const std::string& currency) {
+  // Appended field by field: a batch of a year has a million lines.
+  int column = 0;
+  auto next = [&](int upTo) {  // separators up to the field of index `upTo`
+    line.append(static_cast<std::size_t>(upTo - column), ';');
+    column = upTo;
+  };
+  AppendCommaAmount(line, row.cents);
+  next(1);
+  line += row.cents < 0 ? "\"H\"" : "\"S\"";
+  next(2);
+  AppendQuoted(line, currency);
+  next(6);
+  line += row.account;
+  next(7);
+  line += row.contraAccount;
+  next(8);
+  if (!buKey.empty()) AppendQuoted(line, buKey);
+  next(9);
+  const char ddmm[4] = {static_cast<char>('0' + row.date.day / 10), static_cast<char>('0' + row.date.day % 10),
+                        static_cast<char>('0' + row.date.month / 10), static_cast<char>('0' + row.date.month % 10)};
+  line.append(ddmm, 4);
+  next(10);
+  AppendQuoted(line, row.voucher);
+  next(13);
+  AppendQuoted(line, row.text, 60);
+  next(36);
+  if (!row.costCentre1.empty()) AppendQuoted(line, row.costCentre1, 36);
+  next(37);
+  if (!row.costCentre2.empty()) AppendQuoted(line, row.costCentre2, 36);
+  next(static_cast<int>(BookingColumns().size()) - 1);
 }
 
 }  // namespace talvera::datev

@@ -46,6 +46,7 @@ std::string ExtfHeaderLine(const ExtfHeader& header);
 // A text field: in double quotes, a quote inside doubled, control
 // characters as blanks, cut to `maxLength` characters (0: not cut).
 std::string Quoted(std::string_view cp1252, std::size_t maxLength = 0);
+void AppendQuoted(std::string& out, std::string_view cp1252, std::size_t maxLength = 0);
 
 // Belegfeld 1 takes up to 36 of the characters A-Z a-z 0-9 _ $ % / -.
 bool ValidVoucherField(std::string_view voucher);
@@ -58,6 +59,8 @@ bool BuKeyOfRow(const PostingRow& row, const std::vector<BuKeyRow>& table, std::
 
 // One data line of the booking batch (125 fields, without CR LF).
 std::string BookingLine(const PostingRow& row, const std::string& buKey, const std::string& currency);
+// The same line appended to `out`.
+void AppendBookingLine(std::string& out, const PostingRow& row, const std::string& buKey, const std::string& currency);
 
 // A line of column names.
 std::string ColumnLine(const std::vector<ExtfColumn>& columns);

@@ -73,41 +73,31 @@ bool CheckAccount(const std::string& account, bool personal, int length, const s
   return false;
 }
 
-bool CheckRows(const std::vector<PostingRow>& rows, int length, std::vector<std::string>& keys, std::string& error) {
-  keys.clear();
-  keys.reserve(rows.size());
-  for (const PostingRow& row : rows) {
-    std::string where = RowName(row);
-    if (!CheckAccount(row.account, row.accountPersonal, length, where, error) ||
-        !CheckAccount(row.contraAccount, row.contraPersonal, length, where, error))
-      return false;
-    if (!ValidVoucherField(row.voucher)) {
-      error = where + ": Die Belegnummer \"" + row.voucher +
-              "\" enthält Zeichen, die Belegfeld 1 nicht annimmt (erlaubt sind A-Z, a-z, 0-9 und _ $ % / -).";
-      return false;
-    }
-    std::string key;
-    if (!BuKeyOfRow(row, BuiltInBuKeys(), key)) {
-      error = where + ": Für die Steuer dieser Buchung (Steuerklasse " + std::to_string(row.rateClass) +
-              (row.inputTax ? ", Vorsteuer" : ", Umsatzsteuer") +
-              ") kennt die Tabelle der BU-Schlüssel keinen Schlüssel; buchen Sie sie auf ein Konto mit "
-              "Steuerschlüssel.";
-      return false;
-    }
-    keys.push_back(std::move(key));
+// One row checked and appended to the batch; false with `error` when the
+// format cannot carry it.
+bool AppendCheckedRow(const PostingRow& row, int length, const std::string& currency, std::string& out,
+                      std::string& error) {
+  if (!CheckAccount(row.account, row.accountPersonal, length, "", error) ||
+      !CheckAccount(row.contraAccount, row.contraPersonal, length, "", error)) {
+    error = RowName(row) + error;
+    return false;
   }
+  if (!ValidVoucherField(row.voucher)) {
+    error = RowName(row) + ": Die Belegnummer \"" + row.voucher +
+            "\" enthält Zeichen, die Belegfeld 1 nicht annimmt (erlaubt sind A-Z, a-z, 0-9 und _ $ % / -).";
+    return false;
+  }
+  std::string key;
+  if (!BuKeyOfRow(row, BuiltInBuKeys(), key)) {
+    error = RowName(row) + ": Für die Steuer dieser Buchung (Steuerklasse " + std::to_string(row.rateClass) +
+            (row.inputTax ? ", Vorsteuer" : ", Umsatzsteuer") +
+            ") kennt die Tabelle der BU-Schlüssel keinen Schlüssel; buchen Sie sie auf ein Konto mit "
+            "Steuerschlüssel.";
+    return false;
+  }
+  AppendBookingLine(out, row, key, currency);
+  out += kCrLf;
   return true;
-}
-
-std::string BatchBytes(const ExtfHeader& header, const std::vector<PostingRow>& rows,
-                       const std::vector<std::string>& keys) {
-  std::string out = ExtfHeaderLine(header) + kCrLf + ColumnLine(BookingColumns()) + kCrLf;
-  out.reserve(out.size() + rows.size() * 200);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    out += BookingLine(rows[i], keys[i], header.currency);
-    out += kCrLf;
-  }
-  return out;
 }
 
 std::string Field(const std::vector<char>& r, const layouts::Field& f) {
@@ -235,13 +225,12 @@ std::string BatchFileName(const std::string& fromYmd, const std::string& toYmd) 
   return "EXTF_Buchungsstapel_" + fromYmd + "_" + toYmd + ".csv";
 }
 
-bool ExportExtf(const ExtfRequest& request, ExtfResult& result, std::string& error) {
-  result = {};
-  error.clear();
-  ExtfHeader header;
+namespace {
+
+// The header of the request's files, the dates read and checked.
+bool PrepareHeader(const ExtfRequest& request, ExtfHeader& header, char* first, char* last, std::string& error) {
   if (!CheckDatevIdentity(ReadDatevIdentity(), header.adviser, header.client, header.accountLength, error))
     return false;
-  char first[11], last[11];
   if (!ReadDate(request.from, "vom", first, error) || !ReadDate(request.to, "bis", last, error)) return false;
   // One batch, one fiscal year: DATEV reads the year of every TTMM from the header.
   if (!CheckDateRange(first, last, 0)) return false;
@@ -249,12 +238,6 @@ bool ExportExtf(const ExtfRequest& request, ExtfResult& result, std::string& err
     error = "Das Verzeichnis " + request.directory + " gibt es nicht.";
     return false;
   }
-
-  std::vector<PostingRow> rows;
-  if (!ReadPostingRows(first, last, rows, error)) return false;
-  std::vector<std::string> keys;
-  if (!CheckRows(rows, header.accountLength, keys, error)) return false;
-
   char yearStart[7];
   MakePeriodDate(yearStart, 1, 1, (first[4] - '0') * 10 + (first[5] - '0'));
   header.fiscalYearStart = CalendarDayOf(yearStart);
@@ -266,11 +249,46 @@ bool ExportExtf(const ExtfRequest& request, ExtfResult& result, std::string& err
                 header.to.day, header.to.month, header.to.year);
   header.title = title;
   header.createdAt = CreatedAt();
+  return true;
+}
 
+// Every row is checked while the batch is built in memory; the first one
+// refused ends the export before a file is touched.
+bool BuildBatch(const ExtfHeader& header, const char* first, const char* last, std::string& batch, int& rows,
+                std::string& error) {
+  batch = ExtfHeaderLine(header) + kCrLf + ColumnLine(BookingColumns()) + kCrLf;
+  rows = 0;
+  return ForEachPostingRow(
+      first, last,
+      [&](const PostingRow& row, std::string& why) {
+        ++rows;
+        return AppendCheckedRow(row, header.accountLength, header.currency, batch, why);
+      },
+      error);
+}
+
+}  // namespace
+
+bool BuildExtfBatch(const ExtfRequest& request, std::string& bytes, int& rows, std::string& error) {
+  ExtfHeader header;
+  char first[11], last[11];
+  error.clear();
+  return PrepareHeader(request, header, first, last, error) && BuildBatch(header, first, last, bytes, rows, error);
+}
+
+bool ExportExtf(const ExtfRequest& request, ExtfResult& result, std::string& error) {
+  result = {};
+  error.clear();
+  ExtfHeader header;
+  char first[11], last[11];
+  std::string batch;
+  int rows = 0;
+  if (!PrepareHeader(request, header, first, last, error) || !BuildBatch(header, first, last, batch, rows, error))
+    return false;
   std::string dir = request.directory;
   if (!dir.empty() && dir.back() == '/') dir.pop_back();
   std::vector<std::pair<std::string, std::string>> files;
-  files.emplace_back(dir + "/" + BatchFileName(Ymd(header.from), Ymd(header.to)), BatchBytes(header, rows, keys));
+  files.emplace_back(dir + "/" + BatchFileName(Ymd(header.from), Ymd(header.to)), std::move(batch));
   if (request.masterData) {
     std::string names, persons;
     if (!AccountNamesBytes(header, header.accountLength, names, error) ||
@@ -281,7 +299,7 @@ bool ExportExtf(const ExtfRequest& request, ExtfResult& result, std::string& err
   }
   if (!WriteSet(files, error)) return false;
   for (const auto& f : files) result.files.push_back(f.first);
-  result.rows = static_cast<int>(rows.size());
+  result.rows = rows;
   return true;
 }
 

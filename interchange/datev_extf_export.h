@@ -26,6 +26,10 @@ struct ExtfResult {
 // said why already: a date outside the open years).
 bool ExportExtf(const ExtfRequest& request, ExtfResult& result, std::string& error);
 
+// The booking batch in memory, every row checked: what ExportExtf writes.
+// False with `error` as ExportExtf.
+bool BuildExtfBatch(const ExtfRequest& request, std::string& bytes, int& rows, std::string& error);
+
 // The names of the files of an export.
 std::string BatchFileName(const std::string& fromYmd, const std::string& toYmd);
 inline constexpr char kAccountNamesFile[] = "EXTF_Kontenbeschriftungen.csv";

@@ -22,10 +22,25 @@ std::string AccountDigits(std::string_view field) {
 }
 
 std::string CommaAmount(long long cents) {
+  std::string out;
+  AppendCommaAmount(out, cents);
+  return out;
+}
+
+void AppendCommaAmount(std::string& out, long long cents) {
   unsigned long long magnitude = cents < 0 ? 0ULL - static_cast<unsigned long long>(cents) : cents;
   char text[32];
-  std::snprintf(text, sizeof text, "%llu,%02llu", magnitude / 100, magnitude % 100);
-  return text;
+  char* end = text + sizeof text;
+  char* p = end;
+  *--p = static_cast<char>('0' + magnitude % 10);
+  *--p = static_cast<char>('0' + magnitude / 10 % 10);
+  *--p = ',';
+  unsigned long long units = magnitude / 100;
+  do {
+    *--p = static_cast<char>('0' + units % 10);
+    units /= 10;
+  } while (units != 0);
+  out.append(p, static_cast<std::size_t>(end - p));
 }
 
 CalendarDay CalendarDayOf(const char* periodDate) {

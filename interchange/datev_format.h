@@ -17,6 +17,7 @@ std::string Trimmed(std::string_view field);
 // 123456 -> "1234,56": the magnitude with a decimal comma, no thousands
 // separators, no sign.
 std::string CommaAmount(long long cents);
+void AppendCommaAmount(std::string& out, long long cents);
 
 // The calendar day of a posting date (DDPPYY of the open Mandant).
 struct CalendarDay {

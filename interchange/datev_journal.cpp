@@ -1,8 +1,8 @@
 #include "interchange/datev_journal.h"
 
 #include <cstring>
-#include <map>
 #include <set>
+#include <unordered_map>
 #include <string_view>
 #include <utility>
 
@@ -37,8 +37,11 @@ long long Cents(const char* record, const layouts::Field& f) {
 // What the export needs to know of the accounts: the tax key of every
 // Sachkonto, and which numbers are Debitoren or Kreditoren.
 struct AccountFacts {
-  std::map<std::string, int> taxKeys;  // Sachkonto digits -> tax key (0 none)
-  std::set<std::string> personal;
+  struct Facts {
+    int taxKey = 0;  // of a Sachkonto; 0 none
+    bool personal = false;
+  };
+  std::unordered_map<std::string, Facts> accounts;  // by their digits
   std::set<std::pair<std::string, std::string>> reverseChargePairs;  // input, output account
 
   bool Read(std::string& error) {
@@ -46,13 +49,14 @@ struct AccountFacts {
     bool found = false;
     bool ok = GetFirstFound(r.data(), found, kSlotSako);
     for (; ok && found; ok = GetNextFound(r.data(), found, kSlotSako))
-      taxKeys[AccountDigits(Bytes(r.data(), sako::kAccountNo))] = static_cast<int>(layouts::GetNumber(r.data(), sako::kTaxKey));
+      accounts[AccountDigits(Bytes(r.data(), sako::kAccountNo))].taxKey =
+          static_cast<int>(layouts::GetNumber(r.data(), sako::kTaxKey));
     std::vector<char> p(layouts::personal::kLayout.recordLength);
     for (int slot : {kSlotDebi, kSlotKred}) {
       if (!ok) break;
       ok = GetFirstFound(p.data(), found, slot);
       for (; ok && found; ok = GetNextFound(p.data(), found, slot))
-        personal.insert(AccountDigits(Bytes(p.data(), layouts::personal::kAccountNo)));
+        accounts[AccountDigits(Bytes(p.data(), layouts::personal::kAccountNo))].personal = true;
     }
     for (int rateClass : {kEcRate, kReverseChargeRate}) {
       std::vector<RateRecord> records;
@@ -67,10 +71,11 @@ struct AccountFacts {
     return ok;
   }
 
-  int TaxKeyOf(const std::string& account) const {
-    auto it = taxKeys.find(account);
-    return it == taxKeys.end() ? 0 : it->second;
+  Facts Of(const std::string& account) const {
+    auto it = accounts.find(account);
+    return it == accounts.end() ? Facts{} : it->second;
   }
+  int TaxKeyOf(const std::string& account) const { return Of(account).taxKey; }
 };
 
 // The reverse-charge record the engine writes after an EG or § 13b
@@ -84,13 +89,15 @@ bool IsReverseChargeRecord(const char* r, unsigned flags, const AccountFacts& fa
 
 // The account that carries the net amount: the side the tax-side flags
 // name, else a side with a tax key.
-std::string NetAccount(const char* r, const std::string& debit, const std::string& credit, const AccountFacts& facts) {
+const std::string& NetAccount(const char* r, const std::string& debit, const std::string& credit, int debitKey,
+                              int creditKey) {
+  static const std::string kNone;
   unsigned taxSide = static_cast<unsigned>(layouts::GetNumber(r, bube::kTaxSideFlags));
   if (taxSide & 0x20) return debit;
   if (taxSide & 0x10) return credit;
-  if (facts.TaxKeyOf(debit) != 0) return debit;
-  if (facts.TaxKeyOf(credit) != 0) return credit;
-  return "";
+  if (debitKey != 0) return debit;
+  if (creditKey != 0) return credit;
+  return kNone;
 }
 
 std::string DateText(const CalendarDay& d) {
@@ -107,6 +114,17 @@ std::string RowName(const PostingRow& row) {
 
 bool ReadPostingRows(const char* first, const char* last, std::vector<PostingRow>& rows, std::string& error) {
   rows.clear();
+  return ForEachPostingRow(
+      first, last,
+      [&rows](const PostingRow& row, std::string&) {
+        rows.push_back(row);
+        return true;
+      },
+      error);
+}
+
+bool ForEachPostingRow(const char* first, const char* last,
+                       const std::function<bool(const PostingRow&, std::string& error)>& visit, std::string& error) {
   AccountFacts facts;
   if (!facts.Read(error)) return false;
 
@@ -124,6 +142,9 @@ bool ReadPostingRows(const char* first, const char* last, std::vector<PostingRow
   const FileId byKey = MakeFileId(kSlotBube, 0);
   bool ok = GetGreaterOrEqualFound(r, KeyValue(from, 10), found, byKey);
   bool automaticCharge = false;  // the booking's purchase stands on an automatic EG or § 13b account
+  char lastDate[7] = "";
+  CalendarDay lastDay;
+  PostingRow row;  // one buffer for every row: its strings keep their capacity
   for (; ok && found; ok = GetNextFound(r, found, byKey)) {
     if (std::strncmp(layouts::FieldBytes(r, bube::kPostingKey), to, 6) > 0) break;
     unsigned flags = static_cast<unsigned>(layouts::GetNumber(r, bube::kFlags));
@@ -131,10 +152,16 @@ bool ReadPostingRows(const char* first, const char* last, std::vector<PostingRow
     if (flags & kCollectiveRecord) continue;
     if ((flags & kCarryForwardRecord) && !bube::IsOpeningPosting(r)) continue;
 
-    PostingRow row;
+    row = PostingRow{};
     row.account = AccountDigits(Bytes(r, bube::kDebitAccount));
     row.contraAccount = AccountDigits(Bytes(r, bube::kCreditAccount));
-    row.date = CalendarDayOf(layouts::FieldBytes(r, bube::kPostingDate));
+    // Many postings share a day: its calendar day is worked out once.
+    const char* postingDate = layouts::FieldBytes(r, bube::kPostingDate);
+    if (std::strncmp(postingDate, lastDate, 6) != 0) {
+      std::memcpy(lastDate, postingDate, 6);
+      lastDay = CalendarDayOf(lastDate);
+    }
+    row.date = lastDay;
     row.voucher = Trimmed(Bytes(r, bube::kVoucherNo));
     row.text = Trimmed(Bytes(r, bube::kText));
     row.costCentre1 = Trimmed(Bytes(r, bube::kCostCentre1));
@@ -149,11 +176,12 @@ bool ReadPostingRows(const char* first, const char* last, std::vector<PostingRow
     unsigned taxSide = static_cast<unsigned>(layouts::GetNumber(r, bube::kTaxSideFlags));
     row.cents = Cents(r, (taxSide & 0x20) ? bube::kCreditAmount : bube::kDebitAmount);
     if (row.cents == 0) continue;
-    row.accountPersonal = facts.personal.count(row.account) > 0;
-    row.contraPersonal = facts.personal.count(row.contraAccount) > 0;
+    AccountFacts::Facts debit = facts.Of(row.account), credit = facts.Of(row.contraAccount);
+    row.accountPersonal = debit.personal;
+    row.contraPersonal = credit.personal;
 
-    std::string net = NetAccount(r, row.account, row.contraAccount, facts);
-    int accountKey = net.empty() ? 0 : facts.TaxKeyOf(net);
+    const std::string& net = NetAccount(r, row.account, row.contraAccount, debit.taxKey, credit.taxKey);
+    int accountKey = &net == &row.account ? debit.taxKey : &net == &row.contraAccount ? credit.taxKey : 0;
     int accountClass = RateClassOf(accountKey);
     row.automatic = accountKey != 0;
     if (accountClass == kEcRate || accountClass == kReverseChargeRate) automaticCharge = true;
@@ -176,7 +204,7 @@ bool ReadPostingRows(const char* first, const char* last, std::vector<PostingRow
                                  accountClass == kOtherRate)) {
       row.lifted = true;
     }
-    rows.push_back(std::move(row));
+    if (!visit(row, error)) return false;
   }
   if (!ok) {
     error = "Das Journal kann nicht gelesen werden.";

@@ -11,6 +11,7 @@
 // automatic account computes again.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ struct PostingRow {
 // with a German `error` when a record cannot be exported; nothing is
 // written by the caller then.
 bool ReadPostingRows(const char* first, const char* last, std::vector<PostingRow>& rows, std::string& error);
+// The same row by row, as they are read: `visit` returns false (with
+// `error` set) to stop.
+bool ForEachPostingRow(const char* first, const char* last,
+                       const std::function<bool(const PostingRow&, std::string& error)>& visit, std::string& error);
 
 // Names a row in messages: "Beleg AR1001 vom 02.03.2026".
 std::string RowName(const PostingRow& row);
