@@ -4,6 +4,7 @@
 
 #include "core/message_numbers.h"
 #include "core/record_store.h"
+#include "interchange/datev_balances.h"
 #include "interchange/datev_kne_export.h"
 #include "posting/posting_fixture.h"
 #include "support/file_text.h"
@@ -94,6 +95,27 @@ TEST_F(DatevKneBooksTest, InitialisedDiskNeedsItsControlFile) {
   Put(target_ + "/DV01.", "kurz");
   EXPECT_FALSE(datev::ExportKne(r, file));
   EXPECT_TRUE(Shown(msg::kDiskNotInitialised));
+}
+
+TEST_F(DatevKneBooksTest, BalancesOfTheSachkontenOneLineEach) {
+  ASSERT_TRUE(Booking("150346", "Rechnung", "AR1").Line("10000", 8, "8400", 2, "000000119,00", "000000100,00", 1, 2, "19,00").Post());
+  datev::BalanceExport request{kSlotSako, "9400", "", target_ + "/salden.txt"};
+  std::string text;
+  int lines = 0;
+  ASSERT_TRUE(datev::AccountBalancesText(request, text, lines));
+  EXPECT_GT(lines, 1000);  // the whole chart
+  // The receivables collective account under the number asked for.
+  EXPECT_NE(text.find("\r\n9400;Forderungen aus L.u.L.;0,00;0,00;119,00;0,00\r\n"), std::string::npos)
+      << text.substr(0, 400);
+  EXPECT_EQ(text.find("\r\n1400;"), std::string::npos);
+  EXPECT_NE(text.find("\r\n8400;Erl\x94se 19 % USt;0,00;0,00;0,00;100,00\r\n"), std::string::npos);
+
+  // Its own number is asked about (909); another account's number is refused (4).
+  messages_.answers.push_back(kIdNo);
+  EXPECT_FALSE(datev::AcceptCollectiveReplacement("1400", true, 102));
+  EXPECT_TRUE(datev::AcceptCollectiveReplacement("1200", false, 103) == false);
+  EXPECT_EQ(messages_.Numbers(), (std::vector<int>{msg::kAskOwnReceivablesAccount, msg::kAccountNumberTaken}));
+  EXPECT_TRUE(datev::AcceptCollectiveReplacement("9400", true, 102));
 }
 
 }  // namespace
