@@ -93,7 +93,7 @@ DatevExportDialog::DatevExportDialog(QWidget* parent, bool obe)
   AddEdit(kClient, "&Mandant :", 5)->setText(QString::fromStdString(kept.client));
   AddEdit(kKontrollzahl, "Kontroll&zahl :", 8);
   AddEdit(kDfvKz, "D&FV-KZ :", 2);
-  AddEdit(kPassword, "&Paßwort :", 4)->setEchoMode(QLineEdit::Password);
+  AddEdit(kPassword, "&Passwort :", 4)->setEchoMode(QLineEdit::Password);
   QLineEdit* path = Register(kPath, new QLineEdit(this));
   path->setText(QString::fromStdString(RememberedTarget(kExportPathKey, CurrentSettings().datevExpPfad)));
   auto* row = new QHBoxLayout;
