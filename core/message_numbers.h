@@ -103,8 +103,19 @@
   X(kGroupNotMoved,                 126, "Gruppe kann nicht umgehängt werden")                             \
   X(kWrongPassword,                 127, "Falsches Passwort")                                              \
   X(kPasswordNotStored,             128, "Passwort kann nicht abgespeichert werden")                       \
+  X(kInsertInitialisedDisk,         129, "initialisierte Diskette")                                        \
+  X(kDiskNotInitialised,            130, "nicht vollständig initialisiert")                                \
+  X(kDatevFileNotCreated,           131, "Erfassungsdatei kann nicht erstellt")                            \
+  X(kDigitsAboveZero,               132, "muss größer als 0 sein")                                         \
+  X(kDataExported,                  133, "Die Daten wurden exportiert")                                    \
+  X(kNoAccountOfKind,               134, "kein Konto der gewählten Kontoart")                              \
+  X(kAskExportDespiteBatches,       135, "Datev-Export trotzdem")                                          \
+  X(kAskDiskInitialised,            136, "Schnittstellensoftware initialisiert")                           \
+  X(kInsertDatevDisk,               137, "DATEV - Diskette")                                               \
   X(kGroupOnlyOntoGroup,            139, "nur an eine andere Gruppe umgehängt werden")                     \
   X(kAskAlternativeToo,             140, "Ausweichzuordnung")                                              \
+  X(kKontrollzahlWrong,             141, "Beraternummer minus der Mandantennummer")                        \
+  X(kDatevAccountTooLong,           142, "höchstens 5-stellig")                                            \
   X(kSplitTooManyAccounts,          143, "maximal 10 Konten")                                              \
   X(kSplitSumsDiffer,               144, "Sollsumme")                                                      \
   X(kSplitNeedsDebitAndCredit,      145, "mindestens ein Soll- und ein Habenkonto")                        \
@@ -128,6 +139,8 @@
   X(kYearFilesNotOpened,            201, "Die Dateien des Jahres %s können nicht geöffnet werden")         \
   X(kYearChangeDone,                202, "Jahreswechsel wurde erfolgreich")                                \
   X(kMisplacedAccount,              204, "saldenfalsch")                                                   \
+  X(kDatevDebitorRange,             207, "von 10000 bis 69999")                                            \
+  X(kDatevKreditorRange,            208, "von 70000 bis 99999")                                            \
   X(kAccountNotInChart,             210, "nicht im Kontenrahmen")                                          \
   X(kAskReorganise,                 400, "Sollen die Daten des aktuellen Mandanten reorganisiert werden")  \
   X(kMandantNameExists,             401, "name existiert bereits")                                         \
@@ -249,6 +262,8 @@
   X(kUstvaLocksPeriod,              804, "Nach dem Ausdruck der Voranmeldung")                             \
   X(kAskConvert,                    901, "müssen konvertiert werden")                                      \
   X(kAskEvaluationPasswordAgain,    902, "Auswertungen ist ungültig")                                      \
+  X(kAskOwnReceivablesAccount,      909, "normalen Forderungskonto")                                       \
+  X(kAskOwnPayablesAccount,         910, "normalen Verbindlichkeitenkonto")                                \
   X(kAskBankWithoutName,            911, "Bankname benötigt")                                              \
   X(kAskSaveRights,                 917, "Rechte des ausgewählten Benutzers")                              \
   X(kAskDeleteUser,                 918, "Benutzer wirklich gelöscht")                                     \

@@ -49,6 +49,7 @@
 #include "core/message.h"
 #include "core/profile.h"
 #include "core/today.h"
+#include "interchange/datev_dialogs.h"
 #include "reports/print_job.h"
 #include "reports/print_list_box.h"
 #include "reports/printer.h"
@@ -191,6 +192,22 @@ void ShowArchiveOpen(bool open) {
   SyncShellWithMandant();
   CurrentShell().archiveOpen = open;
   if (open) CurrentShell().fiscalYear = ArchiveViewYear();
+}
+
+// The DATEV exports: the diskette format (the OBE variant by the setting)
+// and the balances of the Sachkonten.
+void RegisterDatevCommands(MainFrame& frame) {
+  MainFrame* f = &frame;
+  frame.SetHandler(3062, [f] {
+    DatevExportDialog dialog(f, CurrentSettings().datevObe);
+    dialog.exec();
+    return 0;
+  });
+  frame.SetHandler(10014, [f] {
+    DatevBalancesDialog dialog(f);
+    dialog.exec();
+    return 0;
+  });
 }
 
 // The year change, and opening and closing an archived year. Every one of
@@ -399,6 +416,7 @@ void RegisterCommands(MainFrame& frame) {
   for (int id : {2092, 2093, 2094})
     frame.SetHandler(id, [f, id] { return ShowEvaluation(*f, RunAnalyse(f, id)); });
   RegisterYearEndCommands(frame);
+  RegisterDatevCommands(frame);
   RegisterPostingCommands(frame);
   RegisterAccountCommands(frame);
   ShowPrintedFiles(frame);

@@ -117,6 +117,8 @@ TEST_F(RightsCliTest, EveryCommandRefusesAUserWithoutItsRight) {
       // The journal and the check of the totals need no right on the screen either.
       {{"auswertung", "journal", "--jahr", "2026", "--periode", "3"}, nullptr},
       {{"pruefen"}, nullptr},
+      {{"datev", "--von", "01.03.2026", "--bis", "31.03.2026", "--ziel", data_ / "datev"},
+       "hat nicht das Recht \"Daten exportieren\""},
   };
   const auto before = Books();
   std::set<std::string> covered = {"mandanten", "mandant"};  // they open no Mandant

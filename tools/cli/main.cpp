@@ -16,6 +16,7 @@
 // when that user has the rights of the menu command it stands for
 // (CommandEntry::needs); passwords come from the environment or the
 // terminal (cli_login.h).
+//   talvi-cli datev --mandant N --von DATUM --bis DATUM --ziel VERZEICHNIS [--stammdaten]
 #include <QApplication>
 
 #include <unistd.h>
@@ -54,6 +55,7 @@
 #include "tools/cli/consistency.h"
 #include "tools/cli/csv_posting.h"
 #include "tools/cli/cli_year_change.h"
+#include "tools/cli/cli_datev.h"
 
 namespace {
 
@@ -500,6 +502,19 @@ int EvaluationMenuCommand(const std::string& word) {
   return e ? e->menuCommand : kUnnamed;
 }
 
+int RunDatev(const Arguments& a) {
+  for (const char* required : {"von", "bis", "ziel"})
+    if (Value(a, required).empty()) return Usage(std::string("Geben Sie --") + required + " an.");
+  if (int status = OpenMandantOption(a)) return status;
+  std::string error;
+  int status = RunDatevExport({Value(a, "von"), Value(a, "bis"), Value(a, "ziel"), a.flags.count("stammdaten") > 0,
+                               Value(a, "berater"), Value(a, "datev-mandant"), Value(a, "kontenlaenge")},
+                              error);
+  CloseCliMandant();
+  if (!error.empty()) Say(error);
+  return status;
+}
+
 const std::vector<CommandEntry>& Commands() {
   static const std::vector<CommandEntry> table = {
       {"mandanten", "talvi-cli mandanten",
@@ -567,6 +582,16 @@ const std::vector<CommandEntry>& Commands() {
        {"name", "kontenrahmen", "jahr", "monat", "finanzamt", "steuernummer", "ustid", "bundesland", "zusatz",
         "strasse", "ort", "telefon", "fa-strasse", "fa-ort"},
        {"ist"}, {kNoMandant}, RunMandant},
+      {"datev",
+       "talvi-cli datev --mandant NR --von DATUM --bis DATUM --ziel VERZEICHNIS [--stammdaten]\n"
+       "  [--berater NR --datev-mandant NR] [--kontenlaenge N]",
+       "Schreibt die Buchungen des Zeitraums für den Steuerberater im DATEV-Format (EXTF-Buchungsstapel,\n"
+       "Windows-1252) in das Verzeichnis; mit --stammdaten auch die Sachkontenbeschriftungen und die\n"
+       "Debitoren und Kreditoren mit Anschrift, USt-IdNr. und Bankverbindung. Der Zeitraum muss in einem\n"
+       "Geschäftsjahr liegen. Berater- und Mandantennummer bei DATEV und die Sachkontenlänge (4 bis 8,\n"
+       "Vorgabe 4) merkt sich der Mandant, wenn sie angegeben werden. Jede Buchung wird vor dem Schreiben\n"
+       "geprüft; wird eine abgewiesen, nennt talvi-cli sie und schreibt keine Datei.",
+       {"mandant", "von", "bis", "ziel", "berater", "datev-mandant", "kontenlaenge"}, {"stammdaten"}, {3062}, RunDatev},
   };
   return table;
 }

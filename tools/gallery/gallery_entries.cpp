@@ -10,6 +10,7 @@
 #include "accounts/bank_dialog.h"
 #include "accounts/currency_dialog.h"
 #include "core/settings.h"
+#include "interchange/datev_dialogs.h"
 #include "posting/booking_texts_dialog.h"
 #include "reports/account_list_dialogs.h"
 #include "posting/posting_list_dialog.h"
@@ -150,6 +151,12 @@ const std::vector<Entry>& Entries() {
          // In the sample data root, not in the home directory of whoever takes the pictures.
          return MakePathDialog(p, choice, QString::fromStdString(CurrentSettings().pfad + "/"));
        }},
+      {"DATEVEXP", [](QWidget* p) { return new DatevExportDialog(p, false); }},
+      {"DATEVEXP2", [](QWidget* p) { return new DatevExportDialog(p, true); }},
+      {"DAKONTEN", [](QWidget* p) { return new DatevPartDialog(p, datev::KneKind::kAccounts, {}, "", false); }},
+      {"DABUCH", [](QWidget* p) { return new DatevPartDialog(p, datev::KneKind::kPostings, {}, "", false); }},
+      {"DAAUSWERT", [](QWidget* p) { return new DatevPartDialog(p, datev::KneKind::kEvaluations, {}, "", false); }},
+      {"DATEVKSAL", [](QWidget* p) { return new DatevBalancesDialog(p); }},
   };
   return entries;
 }

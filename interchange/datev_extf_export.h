@@ -1,0 +1,38 @@
+// The EXTF export of the open Mandant: the booking batch of a date range
+// (one file; the range must lie in one fiscal year) and, when asked for,
+// the master data of the Sachkonten, Debitoren and Kreditoren. Every row
+// is checked before a byte is written; the files are written under
+// temporary names and put in place together, so that a refused or failed
+// export leaves the target directory as it was.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace talvera::datev {
+
+struct ExtfRequest {
+  std::string from, to;       // DD.MM.YYYY
+  std::string directory;      // where the files go; must exist
+  bool masterData = false;
+};
+
+struct ExtfResult {
+  std::vector<std::string> files;  // paths written
+  int rows = 0;                    // booking lines in the batch
+};
+
+// False with a German `error` (empty when a message of the program has
+// said why already: a date outside the open years).
+bool ExportExtf(const ExtfRequest& request, ExtfResult& result, std::string& error);
+
+// The booking batch in memory, every row checked: what ExportExtf writes.
+// False with `error` as ExportExtf.
+bool BuildExtfBatch(const ExtfRequest& request, std::string& bytes, int& rows, std::string& error);
+
+// The names of the files of an export.
+std::string BatchFileName(const std::string& fromYmd, const std::string& toYmd);
+inline constexpr char kAccountNamesFile[] = "EXTF_Kontenbeschriftungen.csv";
+inline constexpr char kPersonsFile[] = "EXTF_Debitoren_Kreditoren.csv";
+
+}  // namespace talvera::datev

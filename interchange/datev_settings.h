@@ -1,0 +1,26 @@
+// What the Mandant keeps for the DATEV-Format: the adviser's number, the
+// client's number at the adviser and the length of the Sachkonten, as
+// per-Mandant keys of TALVI.INI. The password of the diskette format is
+// entered for each export and never kept.
+#pragma once
+
+#include <string>
+
+namespace talvera::datev {
+
+struct DatevIdentity {
+  std::string adviser;       // Beraternummer, 1001..9999999
+  std::string client;        // Mandantennummer, 1..99999
+  std::string accountLength = "4";  // Sachkontenlänge, 4..8
+};
+
+// The keys of the open Mandant ("DatevBerater", "DatevMandant",
+// "DatevKontenlaenge" with the Mandant suffix).
+DatevIdentity ReadDatevIdentity();
+bool SaveDatevIdentity(const DatevIdentity& identity, std::string& error);
+
+// Checks the three values; false with a German `error` naming the field.
+bool CheckDatevIdentity(const DatevIdentity& identity, long& adviser, long& client, int& accountLength,
+                        std::string& error);
+
+}  // namespace talvera::datev
