@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/message_numbers.h"
 #include "core/period_choice.h"
 #include "costs/cost_centre_picker.h"
 #include "costs/cost_dialogs.h"

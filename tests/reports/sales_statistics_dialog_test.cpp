@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/message_numbers.h"
 #include "core/period_choice.h"
 #include "reports/report_state.h"
 #include "reports/sales_statistics_dialog.h"
