@@ -163,7 +163,7 @@ CostReportResult BuildCostBalances(const CostBalanceOptions& o) {
 ReportChart CostBalanceChart() {
   ReportChart chart;
   chart.title = "Kostenstellen: Salden je Monat";
-  for (int p = 1; p <= 12; ++p) chart.categories.push_back(FiscalMonthName(p));
+  for (int p = 1; p <= 12; ++p) chart.categories.push_back(FiscalMonthShortName(p));
   std::vector<CostCentre> centres;
   if (!ReadCostCentres(true, centres)) return chart;
   for (const CostCentre& c : centres) {

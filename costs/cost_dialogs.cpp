@@ -18,14 +18,6 @@
 namespace talvera {
 namespace {
 
-// The sort order of the cost-centre lists; by number unless chosen otherwise.
-void AddCentreOrder(EvaluationDialog* dialog, QRadioButton* byNumber, QRadioButton* byShortCode) {
-  auto* group = new QButtonGroup(dialog);
-  group->addButton(byNumber);
-  group->addButton(byShortCode);
-  byNumber->setChecked(true);
-}
-
 // The built lines, or the result's message; false keeps the dialog open.
 bool Built(const CostReportResult& result) {
   if (result.lines > 0) return true;
@@ -35,13 +27,20 @@ bool Built(const CostReportResult& result) {
 
 }  // namespace
 
+void CostCentreOrderDialog::AddCentreOrder() {
+  AddHeading("Sortierung");
+  auto* group = new QButtonGroup(this);
+  group->addButton(AddRadio(evalids::kByNumber, "KoSt.-Nummer"));
+  group->addButton(AddRadio(evalids::kByShortCode, "Kürzel"));
+  Radio(evalids::kByNumber)->setChecked(true);
+}
+
 // ---- KOSTENSTELLENLISTE ---------------------------------------------------
 
 CostCentreListDialog::CostCentreListDialog(QWidget* parent)
-    : EvaluationDialog(parent, "KOSTENSTELLENLISTE", "Kostenstellenliste", kReportKostenstellen) {
+    : CostCentreOrderDialog(parent, "KOSTENSTELLENLISTE", "Kostenstellenliste", kReportKostenstellen) {
   setProperty("helpContext", 10003);
-  AddHeading("Sortierung");
-  AddCentreOrder(this, AddRadio(evalids::kByNumber, "KoSt.-Nummer"), AddRadio(evalids::kByShortCode, "Kürzel"));
+  AddCentreOrder();
   AddOutputChoice(true);
   AddButtons();
 }
@@ -61,11 +60,10 @@ bool CostCentreListDialog::Confirm() {
 // ---- KOSTENSALDEN ---------------------------------------------------------
 
 CostBalancesDialog::CostBalancesDialog(QWidget* parent)
-    : EvaluationDialog(parent, "KOSTENSALDEN", "Kostensalden", kReportKostensalden) {
+    : CostCentreOrderDialog(parent, "KOSTENSALDEN", "Kostensalden", kReportKostensalden) {
   setProperty("helpContext", 10004);
   AddPeriodChoice(false);
-  AddHeading("Sortierung");
-  AddCentreOrder(this, AddRadio(evalids::kByNumber, "KoSt.-Nummer"), AddRadio(evalids::kByShortCode, "Kürzel"));
+  AddCentreOrder();
   AddOutputChoice(true);
   AddButtons();
 }

@@ -13,8 +13,14 @@ namespace kostenaufteilung {
 enum : int { kAll = 471, kSingle = 472, kCentre = 473, kAllCostTypes = 474 };
 }
 
-// Sort order "KoSt.-Nummer" / "Kürzel" and the output.
-class CostCentreListDialog : public EvaluationDialog {
+// The lists of all cost centres: sorted by "KoSt.-Nummer" (preset) or "Kürzel".
+class CostCentreOrderDialog : public EvaluationDialog {
+ protected:
+  using EvaluationDialog::EvaluationDialog;
+  void AddCentreOrder();
+};
+
+class CostCentreListDialog : public CostCentreOrderDialog {
   Q_OBJECT
  public:
   explicit CostCentreListDialog(QWidget* parent);
@@ -23,7 +29,7 @@ class CostCentreListDialog : public EvaluationDialog {
   bool Confirm() override;
 };
 
-class CostBalancesDialog : public EvaluationDialog {
+class CostBalancesDialog : public CostCentreOrderDialog {
   Q_OBJECT
  public:
   explicit CostBalancesDialog(QWidget* parent);

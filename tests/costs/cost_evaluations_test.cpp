@@ -320,7 +320,8 @@ TEST_F(CostEvaluationsTest, NoCostCentres) {
 TEST_F(CostEvaluationsTest, BalanceChartByMonth) {
   ReportChart chart = CostBalanceChart();
   ASSERT_EQ(chart.categories.size(), 12u);
-  EXPECT_EQ(chart.categories.front(), "Juli");
+  EXPECT_EQ(chart.categories.front(), "Jul");
+  EXPECT_EQ(chart.categories[8], "Mär");
   ASSERT_EQ(chart.series.size(), 3u);
   EXPECT_EQ(chart.series[1].name, "200 Vertrieb");
   EXPECT_EQ(chart.series[1].cents[0], 60000);
