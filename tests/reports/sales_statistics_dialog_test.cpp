@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/layouts/personal.h"
 #include "core/message_numbers.h"
+#include "core/record_store.h"
 #include "core/period_choice.h"
 #include "reports/report_state.h"
 #include "reports/sales_statistics_dialog.h"
@@ -83,6 +85,18 @@ TEST_F(SalesStatisticsDialogTest, RefusalsKeepTheDialogOpen) {
   d->accept();
   CurrentReport().printing = false;
   EXPECT_EQ(messages_.Numbers(), std::vector<int>{msg::kStillPrinting});
+
+  // A Debitor whose totals cannot be read: 722.
+  namespace p = layouts::personal;
+  char r[p::kLayout.recordLength];
+  bool found = false;
+  ASSERT_TRUE(GetEqual(r, KeyValue("  10001", 8), found, MakeFileId(kSlotDebi, 0)) && found);
+  layouts::SetRawText(r, p::kPeriodDebit.At(0), "kein Betrag");
+  ASSERT_TRUE(Update(r, MakeFileId(kSlotDebi, 0)));
+  messages_.Clear();
+  d->accept();
+  EXPECT_EQ(messages_.Numbers(), std::vector<int>{msg::kSalesStatisticsFailed});
+  EXPECT_EQ(d->Lines(), 0);
 }
 
 TEST_F(SalesStatisticsDialogTest, MinimumIsShownAsAnAmountWhenLeft) {
