@@ -221,17 +221,27 @@
   X(kListEntryNotAdded,             718, "Der Eintrag konnte nicht")                                       \
   X(kDialogInUse,                   719, "-Dialog wird gerade benutzt")                                    \
   X(kBatchEmpty,                    720, "Der Stapel ist leer")                                            \
+  X(kSalesStatisticsFailed,         722, "Die Umsatzstatistik kann nicht erstellt werden")                 \
   X(kFileNotOpened,                 723, "Die Datei %s kann nicht geöffnet werden")                        \
   X(kAccountPostedMeanwhile,        724, "in der Zwischenzeit bebucht")                                    \
+  X(kNoAccountMeetsConditions,      725, "die die geforderten Bedingungen")                                \
   X(kEnterGeneralAccount,           726, "ein Sachkonto an")                                               \
+  X(kSalesStatisticsTooLarge,       727, "Bitte schränken Sie Ihre Auswahl ein")                           \
   X(kCarryForwardAccountOpen,       728, "Vortragskonto %s")                                               \
   X(kOpenItemChangedMeanwhile,      730, "Der OP kann nicht geändert werden")                              \
   X(kListEmpty,                     734, "Diese Liste ist leer")                                           \
   X(kListNotPrinted,                735, "Liste konnte nicht ausgedruckt werden")                          \
   X(kCostCentreMissing,             736, "Kostenstelle %s wurde noch nicht angelegt")                      \
   X(kFixedRateUnchangeable,         737, "festem Steuersatz")                                              \
+  X(kCostJournalFailed,             738, "Das Kostenjournal kann nicht erstellt werden")                   \
+  X(kNoCostCentres,                 739, "keine Kostenstellen vorhanden")                                  \
+  X(kCostBalancesFailed,            740, "Kostensaldenliste kann nicht erstellt")                          \
+  X(kCostCentreListFailed,          741, "Kostenstellenliste kann nicht erstellt")                         \
+  X(kNoCostTypes,                   743, "keine Kostenarten vorhanden")                                    \
+  X(kNoPostedCostCentres,           744, "keine bebuchten Kostenstellen")                                  \
   X(kSumOverflow,                   745, "Überlauf der Summe")                                             \
   X(kDatesInDifferentYears,         746, "im gleichen Buchjahr")                                           \
+  X(kCostAllocationFailed,          747, "Kostenaufteilungsliste kann nicht erstellt")                     \
   X(kCostCentreRequired,            750, "zumindest eine Kostenstelle")                                    \
   X(kNoCostCentresOnTwoPlAccounts,  752, "zwei GuV-Konten darf keine Kostenstellen")                       \
   X(kImportStopped,                 754, "Import wurde nicht vollständig")                                 \
@@ -281,7 +291,8 @@
   X(kIbanCheckDigits,              4204, "Prüfziffern der IBAN")                                           \
   X(kBicFormat,                    4205, "Eine BIC besteht aus 8 oder 11 Zeichen")                         \
   X(kCurrencyCodeFormat,           4206, "ISO 4217")                                                       \
-  X(kEntryTooLong,                 4220, "ist zu lang")
+  X(kEntryTooLong,                 4220, "ist zu lang")                                                  \
+  X(kNoChartForReport,            5450, "keine Grafik")
 
 namespace talvera::msg {
 

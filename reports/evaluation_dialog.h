@@ -95,6 +95,8 @@ class EvaluationDialog : public TalviDialog {
   void Finish(int lines);
   // The period a journal report names in its heading.
   void SetJournalPeriod(const char* first, const char* last);
+  // The chart "&Grafik..." shows of the report built (after Finish).
+  void SetChart(ReportChart chart) { report_.chart = std::move(chart); }
 
   int kind_;
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "reports/report_buffer.h"
+#include "reports/report_chart.h"
 #include "reports/report_kinds.h"
 
 namespace talvera {
@@ -30,6 +31,7 @@ struct Report {
   std::optional<PrintRequest> print;  // set: the report goes to the printer
   std::string journalFirst;           // period dates (DDPPYY) of a journal
   std::string journalLast;
+  std::optional<ReportChart> chart;   // what "&Grafik..." shows of it
 
   bool Empty() const { return kind == kReportNone || lines == 0 || !buffer; }
 };

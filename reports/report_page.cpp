@@ -21,4 +21,14 @@ std::string FiscalMonthName(int month) {
   return kNames[(start - 1 + month - 1) % 12];
 }
 
+std::string FiscalMonthShortName(int month) {
+  std::string name = FiscalMonthName(month);
+  std::size_t end = 0;
+  for (int letters = 0; end < name.size() && letters < 3; ++letters) {
+    ++end;
+    while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;  // UTF-8 continuation
+  }
+  return name.substr(0, end);
+}
+
 }  // namespace talvera

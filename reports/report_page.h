@@ -31,5 +31,7 @@ class ReportPage {
 std::string PageNumberText(int page);
 // The name of fiscal month 1..12 of the open Mandant ("März").
 std::string FiscalMonthName(int month);
+// Its first three letters, for the axis of a chart ("Mär").
+std::string FiscalMonthShortName(int month);
 
 }  // namespace talvera

@@ -22,6 +22,8 @@ const std::vector<TemplateEntry> kObjects = {
     {"TQKHAUOBJ0", 14, "7:1R 25:2L 15:3R 15:4R 16:5L / 15:3R 15:4R 16:5L / 15:3R 15:4R 16:5L / 15:3R 15:4R 16:5L"},
     {"TQKHAUOBJ1", 14, "7:1R 25:2L 15:3R 15:4R 16:5L / 15:3R 15:4R 16:5L / 15:3R 15:4R 16:5L / 15:3R 15:4R 16:5L"},
     {"TQKOJOUOBJ", 9, "9:0L 10:1L 35:2L 7:4L 7:5L 7:6L 15:7R 15:8R 1:9L"},
+    // With the document date beside the posting date.
+    {"TQKOJOUOBJ1", 11, "8:0L 8:1L 9:2L 24:3L 7:4L 7:5L 7:6L 7:7L 1:8L 14:9R 14:10R"},
     {"TQKOSALOBJ", 4, "9:0L 9:1L 30:2L 15:4R"},
     {"TQKOSTAUFTOBJ", 8, "7:1R 30:2L 15:4R 15:6R 15:8R 15:9R 15:11R 15:12R"},
     {"TQKOSTOBJ", 3, "8:0L 8:1L 30:2L"},
@@ -55,6 +57,7 @@ const std::vector<TemplateEntry> kTabs = {
     {"TQKHAUTAB0", 7, "0 8 9 48 62 64 80"},
     {"TQKHAUTAB1", 7, "0 8 9 48 62 64 80"},
     {"TQKOJOUTAB", 10, "0 10 21 52 57 65 73 96 111 112"},
+    {"TQKOJOUTAB1", 11, "0 9 18 28 53 61 70 78 86 102 117"},
     {"TQKOSALTAB", 5, "0 10 20 30 50"},
     {"TQKOSTAUFTTAB", 13, "0 10 11 37 51 59 66 67 81 96 97 111 125"},
     {"TQKOSTTAB", 5, "0 10 20 21 50"},

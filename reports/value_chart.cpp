@@ -51,6 +51,18 @@ QStringList FiscalMonthCategories() {
   return months;
 }
 
+ChartData ChartDataOf(const ReportChart& chart) {
+  ChartData data;
+  data.title = QString::fromStdString(chart.title);
+  for (const std::string& category : chart.categories) data.categories << QString::fromStdString(category);
+  for (const ReportChartSeries& s : chart.series) {
+    ChartSeries series{QString::fromStdString(s.name), {}, s.line};
+    for (long long cents : s.cents) series.values.push_back(static_cast<double>(cents) / 100.0);
+    data.series.push_back(std::move(series));
+  }
+  return data;
+}
+
 QChartView* BuildValueChart(const ChartData& data, QWidget* parent) {
   auto* chart = new QChart;
   chart->setTitle(data.title);

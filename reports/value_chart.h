@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "reports/report_chart.h"
 #include "widgets/dialog_kit.h"
 
 class QChartView;
@@ -28,6 +29,9 @@ struct ChartData {
 };
 
 QChartView* BuildValueChart(const ChartData& data, QWidget* parent);
+
+// The chart an evaluation built without Qt, in euros.
+ChartData ChartDataOf(const ReportChart& chart);
 
 // The twelve month names of the open Mandant's fiscal year, shortened.
 QStringList FiscalMonthCategories();

@@ -34,6 +34,9 @@
 #include "posting/posting_list_dialog.h"
 #include "reports/account_sheet_dialogs.h"
 #include "reports/bwa_dialogs.h"
+#include "reports/sales_statistics_dialog.h"
+#include "reports/value_chart.h"
+#include "costs/cost_dialogs.h"
 #include "reports/statement_dialogs.h"
 #include "core/layouts/stapel.h"
 #include "posting/batch_dialog.h"
@@ -415,6 +418,23 @@ void RegisterCommands(MainFrame& frame) {
     frame.SetHandler(id, [f, id] { return ShowEvaluation(*f, RunBwa(f, id)); });
   for (int id : {2092, 2093, 2094})
     frame.SetHandler(id, [f, id] { return ShowEvaluation(*f, RunAnalyse(f, id)); });
+  // The sales statistics and cost accounting; "&Grafik..." shows the chart
+  // of the evaluation in the report window.
+  frame.SetHandler(3094, [f] { return RunEvaluationDialog<SalesStatisticsDialog>(*f); });
+  frame.SetHandler(10003, [f] { return RunEvaluationDialog<CostCentreListDialog>(*f); });
+  frame.SetHandler(10004, [f] { return RunEvaluationDialog<CostBalancesDialog>(*f); });
+  frame.SetHandler(10005, [f] { return RunEvaluationDialog<CostJournalDialog>(*f); });
+  frame.SetHandler(10011, [f] { return RunEvaluationDialog<CostAllocationDialog>(*f); });
+  frame.SetHandler(3098, [f] {
+    const std::optional<ReportChart>& chart = f->reportWindow()->Shown().chart;
+    if (!chart) {
+      ShowMessage(msg::kNoChartForReport);
+      return 0;
+    }
+    ChartWindow window(f, ChartDataOf(*chart));
+    window.exec();
+    return 0;
+  });
   RegisterYearEndCommands(frame);
   RegisterDatevCommands(frame);
   RegisterPostingCommands(frame);

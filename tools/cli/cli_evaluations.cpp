@@ -33,6 +33,7 @@
 #include "tax/ustva_reconciliation.h"
 #include "tax/zm_list.h"
 #include "tools/cli/cli_session.h"
+#include "tools/cli/cli_statistics.h"
 
 namespace talvera::cli {
 namespace {
@@ -84,6 +85,8 @@ int PeriodRadio(const EvaluationRequest& r, bool allowRange, std::string& error)
   return 0;
 }
 
+}  // namespace
+
 // The first and last day of the chosen period through the dialogs' reader:
 // kExitOk, kExitUsage for a period the options do not name, kExitRefused
 // when the dialogs' checks refuse it (their message is shown).
@@ -97,6 +100,8 @@ int ChosenPeriod(const EvaluationRequest& r, bool allowRange, char* first, char*
   fields.SetFieldText(periodids::kLastDate, r.to);
   return ReadPeriod(fields, radio, first, last) ? kExitOk : kExitRefused;
 }
+
+namespace {
 
 unsigned Kinds(const std::string& letters, std::string& error) {
   unsigned kinds = 0;
@@ -115,10 +120,14 @@ unsigned Kinds(const std::string& letters, std::string& error) {
   return kinds;
 }
 
+}  // namespace
+
 int Fail(int message, std::string& error) {
   error = MessageText(message).value_or("Die Auswertung kann nicht erstellt werden.");
   return kExitRefused;
 }
+
+namespace {
 
 // The reference date ("per :"): --bis, else the end of --periode, else
 // today, as the dialogs preset it; `first` gets the first day of the
@@ -486,6 +495,14 @@ const std::vector<EvaluationEntry>& Evaluations() {
        "--jahr J --erste SEITE --zweite SEITE [--kumuliert erste|zweite|beide]; eine SEITE ist guv, aktiva\n"
        "    oder passiva, wahlweise mit \":\" und dem Anfang eines Gruppennamens oder einer Kontonummer",
        2091, BuildBwa},
+      {"umsatzstatistik", "Umsatzstatistik",
+       "--jahr J --periode P; --debitoren (Vorgabe) oder --kreditoren, --mindestumsatz BETRAG, --land L, --plz ANFANG",
+       3094, BuildUmsatzstatistik},
+      {"kostenstellen", "Kostenstellenliste", "--kuerzel (nach Kürzel statt nach Nummer)", 10003, BuildKostenstellen},
+      {"kostensalden", "Kostensalden", "--jahr J --periode P; --kuerzel", 10004, BuildKostensalden},
+      {"kostenjournal", "Kostenjournal", "--jahr J --periode P oder --von DATUM --bis DATUM", 10005, BuildKostenjournal},
+      {"kostenaufteilung", "Kostenaufteilung",
+       "--jahr J --periode P; --kostenstelle NR (nur diese), --alle-guv-konten", 10011, BuildKostenaufteilung},
   };
   return table;
 }

@@ -42,6 +42,14 @@ struct EvaluationRequest {
   // Prints the form buffer into a PDF file (the printing lives with Qt).
   std::function<bool(const std::string& path)> writeFormPdf;
   bool printed = false;            // --pdf: the printer's form of the report
+  // Sales statistics and cost accounting.
+  bool creditors = false;          // --kreditoren (else --debitoren, the default)
+  bool debtors = false;            // --debitoren
+  std::string minimum;             // --mindestumsatz BETRAG
+  std::string country;             // --land
+  std::string postalArea;          // --plz
+  std::string costCentre;          // --kostenstelle NR (cost allocation "Einzeln")
+  bool allCostTypes = false;       // --alle-guv-konten
 };
 
 // Where the built reports go.
@@ -95,6 +103,14 @@ struct EvaluationEntry {
 // The table, in the order of the help.
 const std::vector<EvaluationEntry>& Evaluations();
 const EvaluationEntry* FindEvaluation(const std::string& name);
+
+// The first and last day of the period the options choose (--periode, or
+// with `allowRange` --von/--bis), read and checked as the dialogs do:
+// kExitOk, kExitUsage or kExitRefused (the message is shown).
+int ChosenPeriod(const EvaluationRequest& r, bool allowRange, char* first, char* last, int& radio,
+                 std::string& error);
+// `error` gets the text of message `message`; kExitRefused.
+int Fail(int message, std::string& error);
 
 // Runs an entry: an exit status (cli_session.h), `error` says why it failed.
 int RunEvaluation(const EvaluationEntry& entry, const EvaluationRequest& request, ReportSink& sink,

@@ -354,6 +354,13 @@ int RunAuswertung(const Arguments& a) {
   r.formPath = Value(a, "formular");
   r.csvPath = Value(a, "csv");
   r.printed = !pdf.empty();
+  r.debtors = a.flags.count("debitoren") > 0;
+  r.creditors = a.flags.count("kreditoren") > 0;
+  r.minimum = Value(a, "mindestumsatz");
+  r.country = Value(a, "land");
+  r.postalArea = Value(a, "plz");
+  r.costCentre = Value(a, "kostenstelle");
+  r.allCostTypes = a.flags.count("alle-guv-konten") > 0;
   if ((!r.xmlPath.empty() || !r.formPath.empty()) && std::string(entry->name) != "ustva")
     return Usage("--xml und --formular gibt es nur für die UStVA.");
   if (!r.csvPath.empty() && std::string(entry->name) != "zm")
@@ -538,9 +545,10 @@ const std::vector<CommandEntry>& Commands() {
        "Erstellt eine Auswertung wie auf dem Bildschirm: als Text auf die Standardausgabe\n"
        "(--text, die Vorgabe) oder gedruckt in eine PDF-Datei (--pdf).",
        {"mandant", "jahr", "periode", "von", "bis", "konto", "arten", "pdf", "xml", "formular", "csv", "tiefe", "konten",
-        "darstellung", "erste", "zweite", "kumuliert"},
-       {"text", "kuerzel", "unbebucht", "belegdatum", "aufloesen", "jahreswerte", "vorjahr", "eroeffnung"},
-       {kUnnamed, EvaluationMenuCommand}, RunAuswertung},
+        "darstellung", "erste", "zweite", "kumuliert", "mindestumsatz", "land", "plz", "kostenstelle"},
+       {"text", "kuerzel", "unbebucht", "belegdatum", "aufloesen", "jahreswerte", "vorjahr", "eroeffnung", "debitoren",
+        "kreditoren", "alle-guv-konten"},
+       RunAuswertung},
       {"stornieren", "talvi-cli stornieren --mandant NR --beleg NR [--datum DATUM]",
        "Storniert die Buchung mit diesem Beleg wie Buchen › Stornieren: eine Buchung derselben\n"
        "Konten mit umgekehrtem Vorzeichen, am Datum der Buchung oder an --datum. Ihre offenen\n"

@@ -39,12 +39,38 @@
 #include "tools/gallery/sample_windows.h"
 #include "reports/bwa_dialogs.h"
 #include "reports/statement_dialogs.h"
+#include "reports/sales_statistics_dialog.h"
+#include "reports/report_page.h"
+#include "reports/value_chart.h"
+#include "costs/cost_centre_picker.h"
+#include "costs/cost_dialogs.h"
 #include "users/users_dialogs.h"
 #include "widgets/path_chooser.h"
 #include "widgets/progress_dialog.h"
 #include "yearend/year_change_dialog.h"
 
 namespace talvera::gallery {
+namespace {
+
+// The charts of "&Grafik..." on figures of their own: the sample Mandant
+// has no sales to customers and no cost postings.
+ReportChart SampleSalesChart() {
+  ReportChart chart{"Umsatz der größten Debitoren", {"10000 Müller & Söhne OHG", "10002 Weber Textil KG",
+                                                    "10001 Schmidt Bau GmbH"}, {}};
+  chart.series.push_back({"Umsatz", {1250000, 830050, -42000}, false});
+  return chart;
+}
+
+ReportChart SampleCostChart() {
+  ReportChart chart{"Kostenstellen: Salden je Monat", {}, {}};
+  for (int p = 1; p <= 12; ++p) chart.categories.push_back(FiscalMonthShortName(p));
+  chart.series.push_back({"100 Verwaltung", {80000, 82000, 79000, 90000, 85000, 81000, 80000, 88000, 86000, 84000, 83000, 95000}, true});
+  chart.series.push_back({"200 Vertrieb", {120000, 110000, 135000, 128000, 99000, 105000, 140000, 150000, 131000, 125000, 118000, 160000}, true});
+  chart.series.push_back({"300 Lager und Versand", {40000, 42000, 39000, 41000, 43000, 45000, 44000, 40000, 38000, 41000, 42000, 47000}, true});
+  return chart;
+}
+
+}  // namespace
 
 const std::vector<Entry>& Entries() {
   static const std::vector<Entry> entries = {
@@ -157,6 +183,14 @@ const std::vector<Entry>& Entries() {
       {"DABUCH", [](QWidget* p) { return new DatevPartDialog(p, datev::KneKind::kPostings, {}, "", false); }},
       {"DAAUSWERT", [](QWidget* p) { return new DatevPartDialog(p, datev::KneKind::kEvaluations, {}, "", false); }},
       {"DATEVKSAL", [](QWidget* p) { return new DatevBalancesDialog(p); }},
+      {"UMSATZSTATISTIK", [](QWidget* p) { return new SalesStatisticsDialog(p); }},
+      {"KOSTENSTELLENLISTE", [](QWidget* p) { return new CostCentreListDialog(p); }},
+      {"KOSTENSALDEN", [](QWidget* p) { return new CostBalancesDialog(p); }},
+      {"KOJOU", [](QWidget* p) { return new CostJournalDialog(p); }},
+      {"KOSTENAUFTEILUNG", [](QWidget* p) { return new CostAllocationDialog(p); }},
+      {"KOSTENSTELLENWAHL", [](QWidget* p) { return new CostCentrePicker(p); }},
+      {"GRAFIK_UMSATZ", [](QWidget* p) { return new ChartWindow(p, ChartDataOf(SampleSalesChart())); }},
+      {"GRAFIK_KOSTEN", [](QWidget* p) { return new ChartWindow(p, ChartDataOf(SampleCostChart())); }},
   };
   return entries;
 }
