@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "core/content_hash.h"
+#include "core/layouts/create_file.h"
+#include "core/layouts/fista.h"
 #include "core/profile.h"
 #include "core/safe_file.h"
 #include "recman/recman.h"
@@ -114,6 +116,16 @@ bool LoadTemplateFiles(const std::string& directory, const std::string& root) {
   return true;
 }
 
+bool PrepareDataRoot(const std::string& root) {
+  std::error_code error;
+  fs::create_directories(root, error);
+  if (!IsDirectory(root)) return false;
+  if (recman::FileExists(root + "/fista.btr")) return true;
+  bool ok = layouts::CreateFile(layouts::fista::kLayout, root, "fista");
+  recman::Shutdown();
+  return ok;
+}
+
 bool PrepareFirstStart(const std::string& templateDirectory) {
   std::string ini = TalviIniPath();
   if (!ProfileSnapshot(ini).Has(kTalviSection, "Pfad")) {
@@ -123,9 +135,7 @@ bool PrepareFirstStart(const std::string& templateDirectory) {
   }
   std::string root = ProfileGetString(ini, kTalviSection, "Pfad", "");
   if (root.empty()) return true;
-  std::error_code error;
-  fs::create_directories(root, error);
-  if (!IsDirectory(root)) return false;
+  if (!PrepareDataRoot(root)) return false;
   if (templateDirectory.empty()) return true;
   std::string stamp = StampOf(templateDirectory);
   std::string loaded;

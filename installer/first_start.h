@@ -35,8 +35,12 @@ bool LoadTemplateFile(const std::string& content, const std::string& destination
 // Loads every template file of `directory` into the data root `root`.
 bool LoadTemplateFiles(const std::string& directory, const std::string& root);
 
+// Makes the data root with an empty company master file, as a first
+// installation leaves it; an existing master file is never touched.
+bool PrepareDataRoot(const std::string& root);
+
 // On a first start (TALVI.INI has no "Pfad" at all) the data path becomes
-// DefaultDataRoot(); the data root is made when it is missing; and the
+// DefaultDataRoot(); the data root is prepared (PrepareDataRoot); and the
 // templates of `templateDirectory` are loaded into it when they differ from
 // those loaded last. An empty "Pfad" is left alone: someone cleared it, and
 // the start says that the program is not installed. False when the data

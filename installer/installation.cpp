@@ -268,9 +268,7 @@ std::string MenuEntryText(const std::string& programDirectory) {
 }
 
 bool FinishFirstInstallation(const Directories& directories, std::string& message) {
-  std::error_code error;
-  fs::create_directories(directories.dataRoot, error);
-  if (!IsDirectory(directories.dataRoot)) {
+  if (!PrepareDataRoot(directories.dataRoot)) {
     message = "Das Datenverzeichnis '" + directories.dataRoot + "' kann nicht angelegt werden!";
     return false;
   }
@@ -279,6 +277,7 @@ bool FinishFirstInstallation(const Directories& directories, std::string& messag
     return false;
   }
   std::string menu = MenuDirectory();
+  std::error_code error;
   fs::create_directories(menu, error);
   if (!WriteFileSafely(menu + "/" + kMenuEntryName, MenuEntryText(directories.installation), OwnFileRule::Ours())) {
     message = "Der Menüeintrag in '" + menu + "' kann nicht angelegt werden!";

@@ -401,6 +401,7 @@ TEST_F(CopyRun, FinishingAFirstInstallationWritesPathMenuEntryAndRecord) {
   ASSERT_TRUE(FinishFirstInstallation(dirs_, message)) << message;
   EXPECT_EQ(ProfileGetString(ini, kTalviSection, "Pfad", ""), dirs_.dataRoot);
   EXPECT_EQ(ProfileGetString(ini, kTalviSection, "Mandant", ""), "3");
+  EXPECT_TRUE(recman::FileExists(dirs_.dataRoot + "/fista.btr"));
   std::string entry = Read(home_ / "share/applications/de.talvera.Talvi.desktop");
   EXPECT_NE(entry.find("Exec=" + dirs_.installation + "/talvi\n"), std::string::npos);
   EXPECT_NE(entry.find("Categories=Office;Finance;"), std::string::npos);
@@ -430,7 +431,8 @@ TEST_F(FirstStart, PreparesSettingsDataRootAndTemplates) {
   std::string root = home_ / "share/talvera";
   EXPECT_EQ(ProfileGetString(Ini(), kTalviSection, "Pfad", ""), root);
   std::vector<std::string> files = recman::ListFiles(root);
-  EXPECT_EQ(files.size(), 20u);
+  EXPECT_EQ(files.size(), 21u);  // the empty company master file and 20 templates
+  EXPECT_TRUE(std::find(files.begin(), files.end(), "fista.btr") != files.end());
   EXPECT_TRUE(std::find(files.begin(), files.end(), "sako.bt3") != files.end());
 }
 
@@ -442,11 +444,11 @@ TEST_F(FirstStart, LoadsTemplatesAgainOnlyWhenTheyChanged) {
   // A template changed in the data root stays while the shipped set is the same...
   ASSERT_EQ(recman::DeleteFile(root + "/sako.bt3"), recman::kOk);
   ASSERT_TRUE(PrepareFirstStart(shipped.path()));
-  EXPECT_TRUE(recman::ListFiles(root).empty());
+  EXPECT_EQ(recman::ListFiles(root), std::vector<std::string>{"fista.btr"});
   // ...and a new set replaces it.
   fs::copy_file(std::string(TALVERA_TEMPLATE_FILES) + "/sako.bt4", shipped / "sako.bt4");
   ASSERT_TRUE(PrepareFirstStart(shipped.path()));
-  EXPECT_EQ(recman::ListFiles(root), (std::vector<std::string>{"sako.bt3", "sako.bt4"}));
+  EXPECT_EQ(recman::ListFiles(root), (std::vector<std::string>{"fista.btr", "sako.bt3", "sako.bt4"}));
 }
 
 TEST_F(FirstStart, LeavesAClearedOrChosenPathAlone) {

@@ -39,6 +39,7 @@
 #include "reports/bwa_dialogs.h"
 #include "reports/statement_dialogs.h"
 #include "users/users_dialogs.h"
+#include "installer/installer_dialogs.h"
 #include "widgets/path_chooser.h"
 #include "widgets/progress_dialog.h"
 #include "yearend/year_change_dialog.h"
@@ -149,6 +150,18 @@ const std::vector<Entry>& Entries() {
          PathChoice choice{PathChoice::Mode::kOpenFile, "Importdatei auswählen", {PathFilter::kText}, "ImpExpPfad", {}};
          // In the sample data root, not in the home directory of whoever takes the pictures.
          return MakePathDialog(p, choice, QString::fromStdString(CurrentSettings().pfad + "/"));
+       }},
+      {"IDD_PFADEINGABE", [](QWidget* p) { return new installer::TargetDialog(installer::Existing{}, {}, p); }},
+      {"IDD_PFADEINGABE_REINST", [](QWidget* p) {
+         installer::Existing existing{false, "/home/anna/.local/share/talvera", "/home/anna/talvera"};
+         return new installer::TargetDialog(existing, {}, p);
+       }},
+      {"IDD_KOPIEREN", [](QWidget* p) {
+         static const installer::CopyTable kNothing;
+         auto* d = new installer::CopyDialog(kNothing, {}, false, p);
+         d->Showing("/media/diskette/talvi_", "/home/anna/talvera/talvi");
+         d->Progress(42);
+         return d;
        }},
   };
   return entries;
