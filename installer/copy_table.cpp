@@ -112,6 +112,19 @@ std::optional<CopyEntry> EntryAt(const CopyTable& table, int id) {
   return entry;
 }
 
+std::vector<DiskEntry> EntriesByDisk(const CopyTable& table) {
+  std::vector<DiskEntry> entries;
+  int disk = 1;
+  for (auto it = table.lower_bound(CopyStartId(table, true)); it != table.end(); ++it) {
+    if (it->first % 2 != 0) continue;
+    if (IsEndOfDisk(table, it->first))
+      ++disk;
+    else if (std::optional<CopyEntry> entry = EntryAt(table, it->first))
+      entries.push_back({disk, *entry});
+  }
+  return entries;
+}
+
 std::string DiskMarkerName(int number) { return "DISKNO." + std::to_string(number); }
 
 }  // namespace talvera::installer

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace talvera::installer {
 
@@ -57,6 +58,14 @@ struct CopyEntry {
 // The pair at `id`; none when `id` holds no text or is the lone "*".
 std::optional<CopyEntry> EntryAt(const CopyTable& table, int id);
 bool IsEndOfDisk(const CopyTable& table, int id);
+
+// Every pair of the table with the disk (from 1) its source lies on, in
+// table order; the pairs of a first installation lie on disk 1.
+struct DiskEntry {
+  int disk;
+  CopyEntry entry;
+};
+std::vector<DiskEntry> EntriesByDisk(const CopyTable& table);
 
 // The name of disk `number`'s marker file in the disk's directory.
 std::string DiskMarkerName(int number);

@@ -177,7 +177,7 @@ TargetDialog::TargetDialog(const Existing& existing, Install install, QWidget* p
   target_->setMaxLength(200);
   target_->setMinimumWidth(320);
   bool fixed = !existing.firstInstallation && !existing.installation.empty();
-  target_->setText(Q(fixed ? existing.installation : DefaultInstallationDirectory()));
+  target_->setText(Q(existing.installation.empty() ? DefaultInstallationDirectory() : existing.installation));
   // A reinstallation goes where the programs are; the field cannot move it.
   target_->setEnabled(!fixed);
   auto* label = new QLabel(QStringLiteral("&Zielverzeichnis:"), this);

@@ -1,7 +1,12 @@
 // talvi-setup [DISK_DIRECTORY]: installs TALVERA from its installation
 // disks, directories that carry the marker DISKNO.1, DISKNO.2, ... The
 // first disk is the directory of this program unless one is named.
+// talvi-setup --kopierliste: what lies on which disk, one line per file
+// (disk, source, destination), for the script that makes the disks.
 #include <QApplication>
+
+#include <cstdio>
+#include <cstring>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -15,7 +20,18 @@
 using namespace talvera;
 using namespace talvera::installer;
 
+namespace {
+
+int PrintCopyList() {
+  for (const DiskEntry& item : EntriesByDisk(StandardCopyTable()))
+    std::printf("%d\t%s\t%s\n", item.disk, item.entry.source.c_str(), item.entry.destination.c_str());
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--kopierliste") == 0) return PrintCopyList();
   QApplication app(argc, argv);
   app.setApplicationName(kInstallerCaption);
   InstallGermanTranslations();

@@ -41,20 +41,14 @@ inline std::vector<std::string> MakeDiskSet(const std::string& root, const insta
     }
     return disks[n - 1];
   };
-  std::size_t current = 1;
-  disk(1);
-  for (const auto& [id, text] : table) {
-    if (id % 2 != 0 || id < 100) continue;
-    if (text == "*") {
-      disk(++current);
-      continue;
-    }
-    std::string name = text[0] == '*' ? text.substr(1) : text;
+  disk(static_cast<std::size_t>(installer::DiskCount(table)));
+  for (const installer::DiskEntry& item : installer::EntriesByDisk(table)) {
+    std::string name = item.entry.source;
     bool compressed = name.back() == '_';
     if (compressed) name.pop_back();
     auto content = contents.find(name);
     if (content == contents.end()) continue;
-    std::string path = disk(current) + "/" + name;
+    std::string path = disk(static_cast<std::size_t>(item.disk)) + "/" + name;
     fs::create_directories(fs::path(path).parent_path());
     Put(path, content->second);
     if (compressed) {

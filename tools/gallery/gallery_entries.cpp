@@ -151,7 +151,11 @@ const std::vector<Entry>& Entries() {
          // In the sample data root, not in the home directory of whoever takes the pictures.
          return MakePathDialog(p, choice, QString::fromStdString(CurrentSettings().pfad + "/"));
        }},
-      {"IDD_PFADEINGABE", [](QWidget* p) { return new installer::TargetDialog(installer::Existing{}, {}, p); }},
+      {"IDD_PFADEINGABE", [](QWidget* p) {
+         // Not the home directory of whoever takes the pictures.
+         installer::Existing existing{true, "/home/anna/.local/share/talvera", "/home/anna/talvera"};
+         return new installer::TargetDialog(existing, {}, p);
+       }},
       {"IDD_PFADEINGABE_REINST", [](QWidget* p) {
          installer::Existing existing{false, "/home/anna/.local/share/talvera", "/home/anna/talvera"};
          return new installer::TargetDialog(existing, {}, p);
