@@ -31,8 +31,16 @@ add_custom_command(
   COMMAND gzip -9nf ${PACKAGE_BUILD_DIR}/talvi-cli.1
   DEPENDS talvi-cli ${CMAKE_SOURCE_DIR}/cmake/cli_manpage.cmake
   COMMENT "Writing the man page of talvi-cli")
-add_custom_target(package_files ALL DEPENDS ${PACKAGE_BUILD_DIR}/changelog.gz ${PACKAGE_BUILD_DIR}/talvi-cli.1.gz)
-install(FILES ${PACKAGE_BUILD_DIR}/talvi-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(MAN_PAGES ${PACKAGE_BUILD_DIR}/talvi-cli.1.gz)
+foreach(program talvi talvi-butil zivaout)
+  add_custom_command(
+    OUTPUT ${PACKAGE_BUILD_DIR}/${program}.1.gz
+    COMMAND gzip -9nc ${PACKAGE_SOURCE_DIR}/${program}.1 > ${PACKAGE_BUILD_DIR}/${program}.1.gz
+    DEPENDS ${PACKAGE_SOURCE_DIR}/${program}.1)
+  list(APPEND MAN_PAGES ${PACKAGE_BUILD_DIR}/${program}.1.gz)
+endforeach()
+add_custom_target(package_files ALL DEPENDS ${PACKAGE_BUILD_DIR}/changelog.gz ${MAN_PAGES})
+install(FILES ${MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PACKAGE_BUILD_DIR}/changelog.gz ${PACKAGE_SOURCE_DIR}/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/talvera)
 
