@@ -463,6 +463,17 @@ TEST_F(FirstStart, LeavesAClearedOrChosenPathAlone) {
   EXPECT_FALSE(fs::exists(home_ / "share/talvera"));
 }
 
+TEST_F(FirstStart, NeverReplacesAnExistingCompanyMasterFile) {
+  std::string root = home_ / "daten";
+  fs::create_directories(root);
+  // Any record file with records stands for a master file holding Mandanten.
+  std::string held = Read(std::string(TALVERA_TEMPLATE_FILES) + "/steke.bt3");
+  ASSERT_TRUE(LoadTemplateFile(held, root + "/fista.btr"));
+  ASSERT_TRUE(PrepareDataRoot(root));
+  ASSERT_EQ(recman::SaveFile(root + "/fista.btr", home_ / "fista.sav"), recman::kOk);
+  EXPECT_EQ(Read(home_ / "fista.sav"), held);
+}
+
 TEST(SharedDirectory, FindsPackageInstallationAndBuildLayouts) {
   TempDir dir;
   fs::create_directories(dir / "usr/bin");
