@@ -10,6 +10,8 @@ packages=(
   breeze-icon-theme libqt6svg6
   poppler-utils libxml2-utils
   qt6-charts-dev libqt6opengl6-dev
+  libmspack-dev mscompress
+  lintian desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -59,6 +59,8 @@ HelpViewer::HelpViewer(QString directory, QWidget* parent)
 QString HelpViewer::HelpDirectory() {
   QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/help");
   if (QFileInfo::exists(installed + QLatin1Char('/') + kContents)) return installed;
+  QString packaged = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/talvera/help");
+  if (QFileInfo::exists(packaged + QLatin1Char('/') + kContents)) return QDir::cleanPath(packaged);
 #ifdef TALVERA_HELP_SOURCE_DIR
   return QStringLiteral(TALVERA_HELP_SOURCE_DIR);
 #else

@@ -21,6 +21,7 @@
 #include "shell/shell_state.h"
 #include "shell/start_screen.h"
 #include "core/tax_rates.h"
+#include "installer/first_start.h"
 
 using namespace talvera;
 
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
 
   StartScreen start(nullptr, false);
   start.show();
+  // Started from the menu for the first time: settings and data root as an
+  // installation leaves them, and the chart templates of this version.
+  installer::PrepareFirstStart();
   if (!PrepareStart()) return 1;
   PrepareMandants();
   InstallCurrencyConversion();

@@ -14,6 +14,7 @@
 #include "posting/booking_currency.h"
 #include "recman/recman.h"
 #include "core/tax_rates.h"
+#include "installer/first_start.h"
 
 namespace talvera::cli {
 
@@ -43,12 +44,15 @@ std::string MessageCapture::Text() const {
 void Say(const std::string& text) { std::fprintf(stderr, "talvi-cli: %s\n", text.c_str()); }
 
 bool OpenDataRoot(std::string& error) {
+  // The very first use after an installation prepares what talvi's first
+  // start does; later the data root is left as it is.
+  if (!ProfileSnapshot(TalviIniPath()).Has(kTalviSection, keys::kPfad)) installer::PrepareFirstStart();
   ReadSettings();
   std::string root = CurrentSettings().pfad;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   if (root.empty()) {
     error = TalviIniPath() + " nennt keinen Datenpfad (Schlüssel \"Pfad\" im Abschnitt [TALVI]). "
-            "Starten Sie einmal scripts/run.sh oder setzen Sie TALVERA_WINDIR.";
+            "Tragen Sie ihn ein oder setzen Sie TALVERA_WINDIR.";
     return false;
   }
   SetDataRoot(root);

@@ -548,7 +548,7 @@ const std::vector<CommandEntry>& Commands() {
         "darstellung", "erste", "zweite", "kumuliert", "mindestumsatz", "land", "plz", "kostenstelle"},
        {"text", "kuerzel", "unbebucht", "belegdatum", "aufloesen", "jahreswerte", "vorjahr", "eroeffnung", "debitoren",
         "kreditoren", "alle-guv-konten"},
-       RunAuswertung},
+       {kUnnamed, EvaluationMenuCommand}, RunAuswertung},
       {"stornieren", "talvi-cli stornieren --mandant NR --beleg NR [--datum DATUM]",
        "Storniert die Buchung mit diesem Beleg wie Buchen › Stornieren: eine Buchung derselben\n"
        "Konten mit umgekehrtem Vorzeichen, am Datum der Buchung oder an --datum. Ihre offenen\n"

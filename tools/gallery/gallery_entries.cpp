@@ -45,6 +45,7 @@
 #include "costs/cost_centre_picker.h"
 #include "costs/cost_dialogs.h"
 #include "users/users_dialogs.h"
+#include "installer/installer_dialogs.h"
 #include "widgets/path_chooser.h"
 #include "widgets/progress_dialog.h"
 #include "yearend/year_change_dialog.h"
@@ -191,6 +192,22 @@ const std::vector<Entry>& Entries() {
       {"KOSTENSTELLENWAHL", [](QWidget* p) { return new CostCentrePicker(p); }},
       {"GRAFIK_UMSATZ", [](QWidget* p) { return new ChartWindow(p, ChartDataOf(SampleSalesChart())); }},
       {"GRAFIK_KOSTEN", [](QWidget* p) { return new ChartWindow(p, ChartDataOf(SampleCostChart())); }},
+      {"IDD_PFADEINGABE", [](QWidget* p) {
+         // Not the home directory of whoever takes the pictures.
+         installer::Existing existing{true, "/home/anna/.local/share/talvera", "/home/anna/talvera"};
+         return new installer::TargetDialog(existing, {}, p);
+       }},
+      {"IDD_PFADEINGABE_REINST", [](QWidget* p) {
+         installer::Existing existing{false, "/home/anna/.local/share/talvera", "/home/anna/talvera"};
+         return new installer::TargetDialog(existing, {}, p);
+       }},
+      {"IDD_KOPIEREN", [](QWidget* p) {
+         static const installer::CopyTable kNothing;
+         auto* d = new installer::CopyDialog(kNothing, {}, false, p);
+         d->Showing("/media/diskette/talvi_", "/home/anna/talvera/talvi");
+         d->Progress(42);
+         return d;
+       }},
   };
   return entries;
 }

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: built by cpack, unpacked into an
+# empty root, its menu entry, AppStream file and the package itself checked
+# by the Debian tools, and talvi-cli started from it on a first run.
+#   package_test.sh BUILD_DIR
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FEHLER: $*" >&2; exit 1; }
+
+cpack --config "$build/CPackConfig.cmake" -B "$work/out" >/dev/null
+deb=$(ls "$work"/out/talvera_*.deb)
+root=$work/root
+dpkg -x "$deb" "$root"
+
+for f in usr/bin/talvi usr/bin/talvi-cli usr/bin/talvi-butil usr/bin/zivaout \
+         usr/share/talvera/help/contents.html usr/share/talvera/vorlagen/sako.bt3 \
+         usr/share/applications/de.talvera.Talvi.desktop usr/share/metainfo/de.talvera.Talvi.metainfo.xml \
+         usr/share/icons/hicolor/scalable/apps/de.talvera.Talvi.svg usr/share/man/man1/talvi-cli.1.gz \
+         usr/share/doc/talvera/copyright usr/share/doc/talvera/changelog.gz; do
+  [ -e "$root/$f" ] || fail "$f fehlt im Paket"
+done
+[ "$(ls "$root/usr/share/talvera/vorlagen" | wc -l)" -eq 20 ] || fail "nicht alle 20 Kontenrahmen-Vorlagen im Paket"
+dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "Depends nennt Qt nicht: $(dpkg-deb -f "$deb" Depends)"
+
+desktop-file-validate "$root/usr/share/applications/de.talvera.Talvi.desktop"
+appstreamcli validate --no-net "$root/usr/share/metainfo/de.talvera.Talvi.metainfo.xml" >/dev/null \
+  || appstreamcli validate --no-net "$root/usr/share/metainfo/de.talvera.Talvi.metainfo.xml"
+lintian --fail-on error --allow-root "$deb" || fail "lintian meldet Fehler"
+
+# Every command of talvi-cli has its section in the man page.
+for name in $("$root/usr/bin/talvi-cli" --help | sed -n 's/^  talvi-cli \([a-z-]*\).*/\1/p'); do
+  zcat "$root/usr/share/man/man1/talvi-cli.1.gz" | grep -q "^\.SS $name\$" || fail "Handbuchseite ohne $name"
+done
+
+# A first run: no settings, no data root. talvi-cli prepares both as talvi's
+# first start from the menu does, with the templates of the package.
+export HOME=$work/home
+export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share
+unset TALVERA_WINDIR
+"$root/usr/bin/talvi-cli" mandanten
+ini=$XDG_CONFIG_HOME/talvera/TALVI.INI
+grep -qx "Pfad=$XDG_DATA_HOME/talvera" "$ini" || fail "TALVI.INI nennt nicht den Datenpfad: $(cat "$ini")"
+[ -s "$XDG_DATA_HOME/talvera/records.db" ] || fail "die Vorlagen sind nicht im Datenverzeichnis"
+echo "Paket in Ordnung: $(basename "$deb")"
