@@ -401,6 +401,7 @@ void RegisterCommands(MainFrame& frame) {
   RegisterYearEndCommands(frame);
   RegisterPostingCommands(frame);
   RegisterAccountCommands(frame);
+  RegisterOpenItemCommands(frame);
   ShowPrintedFiles(frame);
 }
 

@@ -10,6 +10,12 @@
 #include "accounts/bank_dialog.h"
 #include "accounts/currency_dialog.h"
 #include "core/settings.h"
+#include "openitems/deduction_accounts_dialog.h"
+#include "openitems/dunning_dialog.h"
+#include "openitems/dunning_mark_dialog.h"
+#include "openitems/open_item_card_dialog.h"
+#include "openitems/open_item_dialog.h"
+#include "openitems/open_item_list_dialog.h"
 #include "posting/booking_texts_dialog.h"
 #include "reports/account_list_dialogs.h"
 #include "posting/posting_list_dialog.h"
@@ -149,6 +155,21 @@ const std::vector<Entry>& Entries() {
          PathChoice choice{PathChoice::Mode::kOpenFile, "Importdatei auswählen", {PathFilter::kText}, "ImpExpPfad", {}};
          // In the sample data root, not in the home directory of whoever takes the pictures.
          return MakePathDialog(p, choice, QString::fromStdString(CurrentSettings().pfad + "/"));
+       }},
+      {"OPDEB", [](QWidget* p) { return OpenItemCardSample(p); }},
+      {"ABZUGKONTEN", [](QWidget* p) { return new DeductionAccountsDialog(p); }},
+      {"OPLISTE", [](QWidget* p) { return new OpenItemListDialog(p); }},
+      {"OPABGLEICH", [](QWidget* p) {
+         auto* d = new ItemReconciliationDialog(p);
+         d->FillList();
+         return d;
+       }},
+      {"MAHNEN", [](QWidget* p) { return new DunningDialog(p); }},
+      {"OPNEU", [](QWidget* p) { return new OpenItemDialog(p, openitems::kDebitor, nullptr); }},
+      {"MAHNKZ", [](QWidget* p) -> QDialog* {
+         std::vector<openitems::OpenItem> items;
+         openitems::ReadOpenItems(openitems::kDebitor, {}, items);
+         return new DunningMarkDialog(p, openitems::kDebitor, items.empty() ? openitems::OpenItem{} : items.front());
        }},
   };
   return entries;
