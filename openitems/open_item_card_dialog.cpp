@@ -43,7 +43,7 @@ enum Column {
 };
 constexpr const char* kHeads[kColumns] = {"Konto",    "Name",     "Belegnr.", "Valuta",  "Sk.-T.", "Termin",
                                           "Betrag",   "Ausstand", "Zahlung",  "Skonto",  "Mk"};
-constexpr int kWidths[kColumns] = {8, 18, 10, 10, 10, 10, 12, 12, 12, 10, 3};
+constexpr int kWidths[kColumns] = {8, 20, 10, 9, 9, 9, 12, 12, 12, 10, 3};
 
 // Amounts are typed as magnitudes; a credit note's payment is negative.
 Money WithSignOf(const OpenItem& item, Money typed) {
@@ -121,9 +121,9 @@ QVariant OpenItemListModel::data(const QModelIndex& index, int role) const {
     case kAccountColumn: return Q(openitems::TrimmedText(i.account));
     case kNameColumn: return Q(Cp1252ToUtf8(i.accountName));
     case kVoucherColumn: return Q(Cp1252ToUtf8(i.voucherNo));
-    case kValueColumn: return Q(openitems::ShownDate(i.valueDate));
-    case kDiscountDateColumn: return Q(openitems::ShownDate(i.discountDate));
-    case kDueColumn: return Q(openitems::ShownDate(i.dueDate));
+    case kValueColumn: return Q(openitems::ShownDate(i.valueDate, false));
+    case kDiscountDateColumn: return Q(openitems::ShownDate(i.discountDate, false));
+    case kDueColumn: return Q(openitems::ShownDate(i.dueDate, false));
     case kAmountColumn: return Q(openitems::ShownMoney(i.amount));
     case kOutstandingColumn: return Q(openitems::ShownMoney(i.outstanding));
     case kPaymentColumn: return p ? Q(openitems::ShownMoney(p->payment)) : QVariant();
@@ -259,9 +259,8 @@ void OpenItemCard::Build() {
 }
 
 void OpenItemCard::BuildPaymentArea() {
-  BeginGroup("aktueller OP");
   BeginColumns(2);
-  BeginGroup("");
+  BeginGroup("aktueller OP");
   AddEdit(kPayDate, "&Datum:", 10);
   AddEdit(kPayDocument, "Zahlungsbele&gnr.:", 10);
   QComboBox* bank = AddCombo(kPayBank, "Bank&konto:", false);
@@ -287,7 +286,6 @@ void OpenItemCard::BuildPaymentArea() {
   form_->addRow(ok);
   EndGroup();
   EndColumns();
-  EndGroup();
   connect(Edit(kPayAmount), &QLineEdit::textEdited, this, [this] { ProposeDiscount(); });
   connect(Edit(kPayDate), &QLineEdit::editingFinished, this, [this] { ProposeDiscount(); });
 }

@@ -20,7 +20,9 @@
 #include "openitems/dunning_letter_print.h"
 #include "openitems/dunning_letters.h"
 #include "core/message_numbers.h"
+#include "openitems/dunning_mark_dialog.h"
 #include "openitems/open_item.h"
+#include "openitems/open_item_dialog.h"
 #include "openitems/open_item_card_dialog.h"
 #include "posting/batch_bookings.h"
 #include "posting/booking_controls.h"
@@ -284,6 +286,77 @@ TEST_F(OpenItemCardTest, PaymentRefusals) {
   ASSERT_EQ(messages_.shown.size(), 1u);
   EXPECT_NE(messages_.shown[0].text.find("Ausstand"), std::string::npos);
   EXPECT_TRUE(card.payments().empty());
+}
+
+// "&Mahnen..." and "Mahnkenn&ziffer..." need the right "OPs mahnen".
+TEST_F(OpenItemCardTest, DunningNeedsItsRight) {
+  for (bool mayDun : {true, false}) {
+    SCOPED_TRACE(mayDun);
+    OpenItemCardOptions options;
+    options.personalKind = D;
+    options.mayDun = mayDun;
+    OpenItemCard card(nullptr, options);
+    card.show();
+    ASSERT_TRUE(card.SelectRow(0));
+    EXPECT_EQ(card.Control(kDun)->isEnabled(), mayDun);
+    EXPECT_EQ(card.Control(kDunningMark)->isEnabled(), mayDun);
+    if (!mayDun) EXPECT_FALSE(card.DunningMark()) << "refused, no dialog opens";
+  }
+}
+
+// OPNEU: a new item takes its first account's terms; changing the account
+// asks 907 whether the other account's terms replace them. Schulz (10001)
+// pays within 14 days with 3 % discount within 7.
+TEST_F(OpenItemCardTest, ChangedAccountOffersItsTerms) {
+  ASSERT_TRUE(AddPersonalAccount(YearDirectory("2026"), "debi", "  10001", "Schulz", "Schulz KG", 7, 14, "03,00"));
+  struct Row {
+    const char* name;
+    int answer;
+    const char* percent, *discountDays, *paymentDays;
+  } rows[] = {
+      {"terms taken", kIdYes, "3,00", "7", "14"},
+      {"terms kept", kIdNo, "2,00", "10", "30"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    messages_.Clear();
+    OpenItemDialog dialog(nullptr, D, nullptr);
+    dialog.show();
+    dialog.SetFieldText(opneu::kAccount, "10000");
+    dialog.AccountLeft();
+    EXPECT_EQ(messages_.Numbers(), std::vector<int>{}) << "the first account's terms come unasked";
+    EXPECT_EQ(dialog.FieldText(opneu::kDiscountDays), "10");
+    messages_.answers.push_back(row.answer);
+    dialog.SetFieldText(opneu::kAccount, "10001");
+    dialog.AccountLeft();
+    EXPECT_EQ(messages_.Numbers(), std::vector<int>{907});
+    EXPECT_EQ(dialog.FieldText(opneu::kDiscountPercent), row.percent);
+    EXPECT_EQ(dialog.FieldText(opneu::kDiscountDays), row.discountDays);
+    EXPECT_EQ(dialog.FieldText(opneu::kPaymentDays), row.paymentDays);
+  }
+  // An account that is none: 171 on the field.
+  messages_.Clear();
+  OpenItemDialog dialog(nullptr, D, nullptr);
+  dialog.SetFieldText(opneu::kAccount, "70000");
+  dialog.AccountLeft();
+  ASSERT_EQ(messages_.Numbers(), std::vector<int>{171});
+  EXPECT_EQ(messages_.shown[0].controlId, opneu::kAccount);
+}
+
+// MAHNKZ by control id: a level above 3 is refused on "Stufe" (173).
+TEST_F(OpenItemCardTest, DunningMarkDialogRefusesLevelFour) {
+  DunningMarkDialog dialog(nullptr, D, Items().front());
+  dialog.show();
+  dialog.SetFieldText(mahnkz::kLevel, "4");
+  dialog.accept();
+  ASSERT_EQ(messages_.Numbers(), std::vector<int>{173});
+  EXPECT_EQ(messages_.shown[0].controlId, mahnkz::kLevel);
+  EXPECT_TRUE(dialog.isVisible());
+  messages_.Clear();
+  dialog.SetFieldText(mahnkz::kLevel, "2");
+  dialog.accept();
+  EXPECT_EQ(messages_.Numbers(), std::vector<int>{});
+  EXPECT_EQ(Items().front().dunningLevel, 2);
 }
 
 std::string RunCommand(const std::string& command) {
