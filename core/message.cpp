@@ -66,9 +66,9 @@ bool InList(int n, std::initializer_list<int> list) {
 
 // Style of the messages 1..499 that have their own entry.
 BoxStyle LowMessageStyle(int n) {
-  if (InList(n, {16, 69, 95, 100, 110, 119, 135, 136, 140, 152, 170, 194, 400, 402, 408, 421, 427}))
+  if (InList(n, {16, 69, 95, 100, 110, 119, 135, 136, 140, 152, 194, 400, 402, 408, 421, 427}))
     return BoxStyle::kQuestionYesNo;
-  if (n == 21) return BoxStyle::kQuestionYesNoCancel;
+  if (n == 21 || n == 170) return BoxStyle::kQuestionYesNoCancel;
   if (n == 63 || n == 64) return BoxStyle::kExclamationOkCancel;
   if (n == 129 || n == 163) return BoxStyle::kInfoOkCancel;
   if (InList(n, {1,   2,   5,   14,  15,  17,  18,  19,  22,  24,  27,  29,  32,  33,  34,  35,

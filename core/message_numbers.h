@@ -123,16 +123,23 @@
   X(kSplitAccountsEqual,            147, "Konten in einer Splitbuchung müssen verschieden sein")           \
   X(kPeriodBalanceSheetFailed,      149, "Perioden-Bilanz kann nicht erstellt werden")                     \
   X(kOpenItemsNotStored,            150, "OP-Belege können nicht abgespeichert werden")                    \
+  X(kAskDeleteOpenItem,              152, "ausgewählten Offenen Posten löschen")                           \
   X(kAlphanumericOnly,              155, "nur alphanumerische Zeichen")                                    \
   X(kDateOutsidePostingMonth,       158, "außerhalb des gewählten Buchungsmonats")                         \
+  X(kDunningFileWhere,               163, "Serienbriefdatei für Ihre Mahnungen")                           \
   X(kDunningFileNotCreated,         164, "Serienbriefdatei kann nicht erstellt")                           \
   X(kDunningFileCreated,            165, "Serienbriefdatei ist nun erstellt")                              \
+  X(kChooseBankWithConnection,       166, "Bankverbindung in der Bankenverwaltung")                        \
+  X(kAskSettlementBatch,             170, "in den Ausgleichsstapel eingestellt")                           \
+  X(kInvalidAccountNumber,           171, "Kontonummer ist ungültig")                                      \
   X(kNothingToDun,                  172, "gemahnt werden könnten")                                         \
+  X(kDunningLevelTooHigh,            173, "Werte kleiner als 4")                                           \
   X(kAccountUnreadable,             186, "Konto kann nicht gelesen werden")                                \
   X(kOpenItemUnreadable,            190, "Ein offener Posten kann nicht gelesen")                          \
   X(kCompanyMasterNotChanged,       191, "Firmenstammdatei kann nicht geändert werden")                    \
   X(kAccountHasBank,                192, "bereits eine Bankverbindung")                                    \
   X(kTaxWithoutRate,                193, "steuerfreie Buchung mit einem Steuerbetrag")                     \
+  X(kAskLeaveCardUnbalanced,         194, "nicht mit der OP-Summe")                                        \
   X(kTaxExceedsGross,               196, "nicht größer als der Bruttobetrag")                              \
   X(kTaxSignDiffers,                197, "gleiche Vorzeichen")                                             \
   X(kReorganisationFailed,          199, "Reorganisation kann nicht durchgeführt werden")                  \
@@ -272,6 +279,7 @@
   X(kUstvaLocksPeriod,              804, "Nach dem Ausdruck der Voranmeldung")                             \
   X(kAskConvert,                    901, "müssen konvertiert werden")                                      \
   X(kAskEvaluationPasswordAgain,    902, "Auswertungen ist ungültig")                                      \
+  X(kAskTakePaymentTerms,            907, "Zahlungsbedingungen übernommen")                                \
   X(kAskOwnReceivablesAccount,      909, "normalen Forderungskonto")                                       \
   X(kAskOwnPayablesAccount,         910, "normalen Verbindlichkeitenkonto")                                \
   X(kAskBankWithoutName,            911, "Bankname benötigt")                                              \

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "core/amount.h"
 #include "core/cp1252.h"
@@ -65,19 +66,16 @@ std::string ShownDate(const std::string& date) {
   return out;
 }
 
-struct Letter {
-  std::vector<char> record;
-  int level;
-};
-
-// One line of the letter file: every field followed by a TAB.
+// One line of the letter file: every field followed by a TAB. The file is
+// built in UTF-8 (like its header from the message table); record texts
+// are Windows-1252 and are converted on the way in.
 std::string LetterLine(const OpenItem& item, const char* account, const std::string& valueDate, int level) {
   std::string line;
   auto field = [&line](const std::string& text) { line += text + '\t'; };
   for (const layouts::Field& f : {personal::kName, personal::kNameExtra, personal::kStreet, personal::kCountry,
                                   personal::kPostalCode, personal::kTown})
-    field(Trimmed(layouts::FieldBytes(account, f)));
-  field(Trimmed(item.voucherNo.c_str()));
+    field(Cp1252ToUtf8(Trimmed(layouts::FieldBytes(account, f))));
+  field(Cp1252ToUtf8(Trimmed(item.voucherNo.c_str())));
   field(ShownDate(valueDate));
   field(ShownDate(item.dueDate));
   field(ShownAmount(item.amount));
@@ -87,10 +85,9 @@ std::string LetterLine(const OpenItem& item, const char* account, const std::str
   return line + "\r\n";
 }
 
-// The file's text and the items to raise, in K1 order.
-bool CollectLetters(const std::string& today, std::string& text, std::vector<Letter>& letters) {
-  std::optional<std::string> header = MessageText(msg::kDunningLetterHeader);
-  text = (header ? *header : std::string()) + "\r\n";
+}  // namespace
+
+bool CollectDueItems(const std::string& today, std::vector<DueItem>& out) {
   SlotKeptOpen keep(kSlotOpdebi);
   FileId byAccount = MakeFileId(kSlotOpdebi, 1);
   char r[op::kLayout.recordLength];
@@ -104,39 +101,38 @@ bool CollectLetters(const std::string& today, std::string& text, std::vector<Let
                     ? -1
                     : NextDunningLevel(item, today, CurrentSettings().mahn2, CurrentSettings().mahn3);
     if (level >= 0) {
-      char account[personal::kLayout.recordLength];
+      DueItem due;
+      due.item = item;
+      due.level = level;
+      due.account.resize(personal::kLayout.recordLength);
       bool accountFound = false;
-      if (!GetEqual(account, KeyValue(item.account.c_str(), 8), accountFound, kSlotDebi)) return false;
-      if (!accountFound) layouts::InitRecord(personal::kLayout, account);
-      char valueDate[16] = {};
-      CopyLimited(valueDate, layouts::FieldBytes(r, op::kValueDate), sizeof valueDate);
-      FromSortDate(valueDate);
-      text += LetterLine(item, account, valueDate, level);
-      letters.push_back({std::vector<char>(r, r + sizeof r), level});
+      if (!GetEqual(due.account.data(), KeyValue(item.account.c_str(), 8), accountFound, kSlotDebi)) return false;
+      if (!accountFound) layouts::InitRecord(personal::kLayout, due.account.data());
+      out.push_back(std::move(due));
     }
     ok = GetNextFound(r, found, byAccount);
   }
   return ok;
 }
 
-bool RaiseLevels(const std::vector<Letter>& letters, const std::string& today) {
+bool RaiseDunningLevels(const std::vector<DueItem>& items, const std::string& today) {
   SlotKeptOpen keep(kSlotOpdebi);
   StoreTransaction transaction;
   if (!transaction.began()) return false;
   std::string key = SortKey(today);
-  for (const Letter& l : letters) {
-    char r[op::kLayout.recordLength];
+  for (const DueItem& d : items) {
+    char r[op::kLayout.recordLength] = {};
+    char id[op::kLayout.recordLength] = {};
+    layouts::SetNumber(id, op::kId, d.item.id);
     bool found = false;
-    if (!GetEqual(r, KeyValue(layouts::FieldBytes(l.record.data(), op::kId), 4), found, kSlotOpdebi)) return false;
+    if (!GetEqual(r, KeyValue(layouts::FieldBytes(id, op::kId), 4), found, kSlotOpdebi)) return false;
     if (!found) continue;  // settled meanwhile: nothing to raise
-    layouts::SetNumber(r, op::kDunningLevel, l.level);
+    layouts::SetNumber(r, op::kDunningLevel, d.level);
     std::memcpy(layouts::FieldBytes(r, op::kSettlementData) + kLastDunningOffset, key.data(), kDateWidth);
     if (!Update(r, kSlotOpdebi)) return false;
   }
   return transaction.Commit();
 }
-
-}  // namespace
 
 int NextDunningLevel(const OpenItem& item, const std::string& today, int mahn2, int mahn3) {
   if (item.dunningLevel < 0 || item.dunningLevel >= 3 || item.creditNote) return -1;
@@ -157,13 +153,15 @@ DunningRun DunningRunFor(const std::string& today) {
 }
 
 int WriteDunningLetters(const DunningRun& run) {
-  std::string text;
-  std::vector<Letter> letters;
-  if (!CollectLetters(run.today, text, letters)) return msg::kDunningFileNotCreated;
+  std::vector<DueItem> due;
+  if (!CollectDueItems(run.today, due)) return msg::kDunningFileNotCreated;
+  std::optional<std::string> header = MessageText(msg::kDunningLetterHeader);
+  std::string text = (header ? *header : std::string()) + "\r\n";
+  for (const DueItem& d : due) text += LetterLine(d.item, d.account.data(), d.item.valueDate, d.level);
   std::string bytes = run.windows1252 ? Utf8ToCp1252(text) : "\xEF\xBB\xBF" + text;
   if (!WriteFileSafely(run.path, bytes, OwnFileRule::Ours())) return msg::kDunningFileNotCreated;
-  if (letters.empty()) return msg::kNothingToDun;
-  if (!RaiseLevels(letters, run.today)) return msg::kDunningFileNotCreated;
+  if (due.empty()) return msg::kNothingToDun;
+  if (!RaiseDunningLevels(due, run.today)) return msg::kDunningFileNotCreated;
   return msg::kDunningFileCreated;
 }
 

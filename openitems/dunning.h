@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "openitems/open_item.h"
 
@@ -20,6 +21,20 @@ namespace talvera::openitems {
 // replace the settings' (Mahn2, Mahn3) when not zero. An item dunned today
 // already is not dunned again.
 int NextDunningLevel(const OpenItem& item, const std::string& today, int mahn2, int mahn3);
+
+// A Debitor item due for its next reminder, with the account it belongs to
+// (its record; zero-filled when the account is gone).
+struct DueItem {
+  OpenItem item;
+  int level = 0;  // the level it moves to
+  std::vector<char> account;
+};
+// Every such item on `today` (DDPPYY), in the order of account, value date
+// and voucher. False after a store failure.
+bool CollectDueItems(const std::string& today, std::vector<DueItem>& out);
+// Raises the items to their new levels and marks them dunned today, all in
+// one transaction; an item settled meanwhile is passed over.
+bool RaiseDunningLevels(const std::vector<DueItem>& items, const std::string& today);
 
 // mahn.txt beside the data root (in the directory that holds it).
 std::string DunningFilePath();

@@ -35,10 +35,16 @@ bool ItemFromRecord(const void* r, OpenItem& out) {
   out.id = layouts::GetNumber(r, op::kId);
   out.account = layouts::FieldBytes(r, op::kAccountNo);
   out.voucherNo = layouts::FieldBytes(r, op::kVoucherNo);
+  out.valueDate = DisplayDate(r, op::kValueDate);
   out.dueDate = DisplayDate(r, op::kDueDate);
+  out.accountName = layouts::FieldBytes(r, op::kAccountName);
+  out.purpose = layouts::FieldBytes(r, op::kPurpose);
   out.discountDate = DisplayDate(r, op::kDiscountDate);
   out.taxRate = layouts::FieldBytes(r, op::kTaxRate);
   out.discountAccount = layouts::FieldBytes(r, op::kDiscountAccount);
+  out.discountPercent = layouts::FieldBytes(r, op::kDiscountPercent);
+  out.discountDays = static_cast<int>(layouts::GetNumber(r, op::kDiscountDays));
+  out.paymentDays = static_cast<int>(layouts::GetNumber(r, op::kPaymentDays));
   out.bankAccount = layouts::FieldBytes(r, op::kBankAccount);
   out.currency = layouts::FieldBytes(r, op::kCurrency);
   out.creditNote = layouts::GetNumber(r, op::kCreditNote) != 0;
@@ -66,6 +72,37 @@ bool ReadOpenItems(int personalKind, const std::string& account, std::vector<Ope
     ok = GetNextFound(r, found, byAccount);
   }
   return ok;
+}
+
+namespace {
+
+KeyValue IdKey(long id, char* buffer) {
+  layouts::SetNumber(buffer, op::kId, id);
+  return KeyValue(layouts::FieldBytes(buffer, op::kId), 4);
+}
+
+}  // namespace
+
+bool DeleteOpenItem(int personalKind, long id) {
+  int slot = OpenItemSlot(personalKind);
+  SlotKeptOpen keep(slot);
+  char r[op::kLayout.recordLength] = {};
+  char key[op::kLayout.recordLength] = {};
+  bool found = false;
+  return GetEqual(r, IdKey(id, key), found, slot) && found && Delete(slot);
+}
+
+bool StoreDunningMark(int personalKind, long id, int level, int reminder2Days, int reminder3Days) {
+  int slot = OpenItemSlot(personalKind);
+  SlotKeptOpen keep(slot);
+  char r[op::kLayout.recordLength] = {};
+  char key[op::kLayout.recordLength] = {};
+  bool found = false;
+  if (!GetEqual(r, IdKey(id, key), found, slot) || !found) return false;
+  layouts::SetNumber(r, op::kDunningLevel, level);
+  layouts::SetNumber(r, op::kReminder2Days, reminder2Days);
+  layouts::SetNumber(r, op::kReminder3Days, reminder3Days);
+  return Update(r, slot);
 }
 
 bool ClearStaleSettlementFields(int personalKind) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <algorithm>
+#include <tuple>
 #include "accounts/currency_rates.h"
 #include "core/amount.h"
 #include "core/message.h"
@@ -39,22 +40,30 @@ Money ProposedDiscount(const OpenItem& item, const std::string& date, Money paym
 
 bool ValueAtPaymentDate(const OpenItem& item, Payment& payment) {
   if (item.currency.find_first_not_of(' ') == std::string::npos) return true;
-  long long foreignCents = 0;
-  AmountText foreign, home;
-  // An item without a home amount has no rate of its own to compare with.
-  if (item.amount.IsZero() ||
-      !ScaleCents(payment.payment.cents(), item.foreignAmount.cents(), item.amount.cents(), &foreignCents) ||
-      !Money::FromCents(foreignCents).ToText(foreign)) {
-    ShowMessage(msg::kAmountNotConverted);
-    return false;
-  }
   RateEntry rate;
-  if (!RequireRate(item.currency.c_str(), payment.date.c_str(), rate) || !ConvertAmount(rate, foreign, home))
-    return false;
-  std::optional<Money> value = Money::FromText(home);
-  if (!value) return false;
-  payment.homeValue = *value;
-  return true;
+  bool rateRead = false;
+  // A part of the item at home (its own rate) → its foreign amount → its
+  // value at the rate of the payment date.
+  auto value = [&](Money part, std::optional<Money>& out) {
+    long long foreignCents = 0;
+    AmountText foreign, home;
+    // An item without a home amount has no rate of its own to compare with.
+    if (item.amount.IsZero() ||
+        !ScaleCents(part.cents(), item.foreignAmount.cents(), item.amount.cents(), &foreignCents) ||
+        !Money::FromCents(foreignCents).ToText(foreign)) {
+      ShowMessage(msg::kAmountNotConverted);
+      return false;
+    }
+    if (!rateRead && !RequireRate(item.currency.c_str(), payment.date.c_str(), rate)) return false;
+    rateRead = true;
+    if (!ConvertAmount(rate, foreign, home)) return false;
+    std::optional<Money> converted = Money::FromText(home);
+    if (!converted) return false;
+    out = *converted;
+    return true;
+  };
+  if (!value(payment.payment, payment.homeValue)) return false;
+  return payment.discount.IsZero() || value(payment.discount, payment.discountHomeValue);
 }
 
 std::string CheckPayment(const OpenItem& item, const Payment& payment) {
@@ -71,8 +80,23 @@ std::string CheckPayment(const OpenItem& item, const Payment& payment) {
 
 Money PendingPayments::Total() const {
   Money sum;
-  for (const auto& [id, p] : payments_) sum = sum + p.payment;
+  for (const auto& [id, s] : payments_) sum = sum + s.payment.payment;
   return sum;
+}
+
+std::vector<std::vector<SettledItem>> PendingPayments::Runs() const {
+  std::vector<const SettledItem*> ordered;
+  for (const auto& [id, s] : payments_) ordered.push_back(&s);
+  std::stable_sort(ordered.begin(), ordered.end(), [&](const SettledItem* a, const SettledItem* b) {
+    return std::make_tuple(a->item.account, SortKey(a->item.valueDate), a->item.voucherNo) <
+           std::make_tuple(b->item.account, SortKey(b->item.valueDate), b->item.voucherNo);
+  });
+  std::vector<std::vector<SettledItem>> runs;
+  for (const SettledItem* s : ordered) {
+    if (runs.empty() || runs.back().front().item.account != s->item.account) runs.emplace_back();
+    runs.back().push_back(*s);
+  }
+  return runs;
 }
 
 }  // namespace talvera::openitems

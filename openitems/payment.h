@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/money.h"
 #include "openitems/open_item.h"
@@ -23,6 +24,9 @@ struct Payment {
   // part of the item settled, at the item's rate) is a currency gain or loss.
   // The settlement fills it for a currency item (ValueAtPaymentDate).
   std::optional<Money> homeValue;
+  // The same for the discount: what it is worth at home on the payment
+  // date, which the discount account is charged with.
+  std::optional<Money> discountHomeValue;
 };
 
 // outstanding − payment − discount.
@@ -35,7 +39,8 @@ Money ProposedDiscount(const OpenItem& item, const std::string& date, Money paym
 
 // A currency item's payment valued at the rate of its date: the foreign
 // part of the item it settles (the item's own rate, foreign amount to home
-// amount) converted anew gives `homeValue`. Other items are left alone. The
+// amount) converted anew gives `homeValue`, and the discount's foreign part
+// `discountHomeValue`. Other items are left alone. The
 // settlement calls it itself, so every caller gets the same figure. False
 // after a shown message (no rate of that date, or no conversion).
 bool ValueAtPaymentDate(const OpenItem& item, Payment& payment);
@@ -45,23 +50,32 @@ bool ValueAtPaymentDate(const OpenItem& item, Payment& payment);
 // that says why not, empty when it is acceptable.
 std::string CheckPayment(const OpenItem& item, const Payment& payment);
 
+// An item with the payment entered on it.
+struct SettledItem {
+  OpenItem item;
+  Payment payment;
+};
+
 // The payments entered on one card, by item id.
 class PendingPayments {
  public:
-  void Set(const OpenItem& item, const Payment& payment) { payments_[item.id] = payment; }
+  void Set(const OpenItem& item, const Payment& payment) { payments_[item.id] = {item, payment}; }
   void Remove(long itemId) { payments_.erase(itemId); }
   const Payment* Find(long itemId) const {
     auto it = payments_.find(itemId);
-    return it == payments_.end() ? nullptr : &it->second;
+    return it == payments_.end() ? nullptr : &it->second.payment;
   }
   bool empty() const { return payments_.empty(); }
+  int size() const { return static_cast<int>(payments_.size()); }
   void Clear() { payments_.clear(); }
   // The sum of all payments ("OP-Summe").
   Money Total() const;
-  const std::map<long, Payment>& all() const { return payments_; }
+  // The settlement's runs: one per account, in the order of the item
+  // file's first key (account, value date, voucher number).
+  std::vector<std::vector<SettledItem>> Runs() const;
 
  private:
-  std::map<long, Payment> payments_;
+  std::map<long, SettledItem> payments_;
 };
 
 }  // namespace talvera::openitems

@@ -147,15 +147,18 @@ bool CashBasisTransfer(const std::vector<SettledItem>& run, const Booking& heade
   return true;
 }
 
-// The gain or loss of currency payments, per bank account. A Debitor who
-// pays more at home than the item's part is a gain; a Kreditor paid more
-// is a loss.
-bool CurrencyLines(int personalKind, const std::vector<SettledItem>& run, std::vector<BookingLine>& out) {
+// The gain or loss of currency payments: per bank account the money's
+// value at home against the part of the items it settles, and on the
+// personal account the discount's value on the payment date (what the
+// discount line charged) against its part of the items. A Debitor who pays
+// more at home than the item's part is a gain; a Kreditor paid more is a loss.
+bool CurrencyLines(int personalKind, const std::vector<SettledItem>& valuedRun, std::vector<BookingLine>& out) {
+  const std::string& personal = valuedRun.front().item.account;
   std::vector<Group> differences;
-  for (const SettledItem& s : run) {
-    Payment valued = s.payment;
-    if (!ValueAtPaymentDate(s.item, valued)) return false;
-    if (valued.homeValue) AddTo(differences, valued.bankAccount, *valued.homeValue - valued.payment, {});
+  for (const SettledItem& s : valuedRun) {
+    const Payment& p = s.payment;
+    if (p.homeValue) AddTo(differences, p.bankAccount, *p.homeValue - p.payment, {});
+    if (p.discountHomeValue) AddTo(differences, personal, *p.discountHomeValue - p.discount, {});
   }
   const MandantSettings& settings = CurrentMandantSettings();
   for (const Group& g : differences) {
@@ -168,10 +171,12 @@ bool CurrencyLines(int personalKind, const std::vector<SettledItem>& run, std::v
     }
     char number[16];
     std::snprintf(number, sizeof number, "%7s", account.substr(account.find_first_not_of(' ')).c_str());
+    int kind = g.key == personal ? personalKind : kSachkonto;
     BookingLine l;
     l.debitAccount = gain ? g.key : number;
     l.creditAccount = gain ? number : g.key;
-    l.debitKind = l.creditKind = kSachkonto;
+    l.debitKind = gain ? kind : kSachkonto;
+    l.creditKind = gain ? kSachkonto : kind;
     l.gross = l.net = g.sum.IsNegative() ? -g.sum : g.sum;
     out.push_back(l);
   }
@@ -184,15 +189,20 @@ bool BuildSettlementBookings(int personalKind, const std::vector<SettledItem>& r
                              std::string* voucherOut) {
   if (run.empty()) return true;
   const std::string& personal = run.front().item.account;
+  // Currency items count at the rate of the payment date.
+  std::vector<SettledItem> valued = run;
+  for (SettledItem& s : valued)
+    if (!ValueAtPaymentDate(s.item, s.payment)) return false;
   std::vector<Group> payments, discounts;
-  for (const SettledItem& s : run) {
+  for (const SettledItem& s : valued) {
     if (!s.payment.payment.IsZero()) AddTo(payments, s.payment.bankAccount, s.payment.payment, {});
     if (s.payment.discount.IsZero()) continue;
     if (s.item.discountAccount.find_first_not_of(' ') == std::string::npos) {
       if (voucherOut) *voucherOut = s.item.voucherNo;
       return false;
     }
-    AddTo(discounts, s.item.discountAccount, s.payment.discount, s.item.taxRate);
+    AddTo(discounts, s.item.discountAccount, s.payment.discountHomeValue.value_or(s.payment.discount),
+          s.item.taxRate);
   }
   std::vector<BookingLine> lines;
   for (const Group& g : payments)
@@ -203,7 +213,7 @@ bool BuildSettlementBookings(int personalKind, const std::vector<SettledItem>& r
     if (!DiscountLine(personalKind, g, personal, l)) return false;
     lines.push_back(l);
   }
-  if (!CurrencyLines(personalKind, run, lines)) return false;
+  if (!CurrencyLines(personalKind, valued, lines)) return false;
   Booking header;
   header.postingDate = header.voucherDate = run.front().payment.date;
   header.voucherNo = run.front().payment.documentNo;
@@ -220,7 +230,8 @@ bool BuildSettlementBookings(int personalKind, const std::vector<SettledItem>& r
   return true;
 }
 
-bool SettleRun(int personalKind, const std::vector<SettledItem>& run, SettlementMode mode) {
+bool SettleRun(int personalKind, const std::vector<SettledItem>& run, SettlementMode mode,
+               const SettlementOptions& options) {
   if (run.empty()) return true;
   std::vector<Booking> bookings;
   std::string voucher;
@@ -244,7 +255,10 @@ bool SettleRun(int personalKind, const std::vector<SettledItem>& run, Settlement
       return false;
     }
   const std::string& account = run.front().item.account;
-  for (const Booking& b : bookings) {
+  std::vector<PostResult> posted;
+  for (Booking& b : bookings) {
+    // The cash-basis transfer keeps its own text.
+    if (!options.text.empty() && !b.noCashBasisTax) b.text = options.text;
     bool stored = false;
     if (mode == SettlementMode::kBatch) {
       char record[layouts::bat::kLayout.recordLength];
@@ -256,13 +270,24 @@ bool SettleRun(int personalKind, const std::vector<SettledItem>& run, Settlement
       PostResult result = PostBooking(b, PostingOptions{});
       if (!result.ok()) ShowPostMessages(result);
       stored = result.ok();
+      if (stored) posted.push_back(std::move(result));
     }
     if (!stored) {
       ShowMessage(msg::kSettlementNotCreated, 0, account);
       return false;
     }
   }
-  return transaction.Commit();
+  if (!transaction.Commit()) return false;
+  if (options.posted) options.posted->insert(options.posted->end(), posted.begin(), posted.end());
+  return true;
+}
+
+int SettleCard(int personalKind, const PendingPayments& payments, SettlementMode mode,
+               const SettlementOptions& options) {
+  int failed = 0;
+  for (const std::vector<SettledItem>& run : payments.Runs())
+    if (!SettleRun(personalKind, run, mode, options)) ++failed;
+  return failed;
 }
 
 }  // namespace talvera::openitems

@@ -18,13 +18,9 @@
 #include "core/booking.h"
 #include "openitems/open_item.h"
 #include "openitems/payment.h"
+#include "posting/posting_engine.h"
 
 namespace talvera::openitems {
-
-struct SettledItem {
-  OpenItem item;
-  Payment payment;
-};
 
 // The postings of one account's run. False when an item with a discount
 // has no discount account (`voucherOut` then names its voucher, 769), or a
@@ -37,10 +33,24 @@ enum class SettlementMode {
   kPostNow,  // posted at once, current fiscal year only
 };
 
+struct SettlementOptions {
+  // The postings' text; empty: "OP-Ausgleich".
+  std::string text;
+  // kPostNow: receives what was posted (for the entry dialog's list).
+  std::vector<PostResult>* posted = nullptr;
+};
+
 // Settles one account's run: each item is re-read and must be unchanged
 // (730), gets its remainder as the new outstanding amount or, at zero, is
 // deleted; the postings are stored or posted in the same transaction. False
 // after a shown message, with nothing changed.
-bool SettleRun(int personalKind, const std::vector<SettledItem>& run, SettlementMode mode);
+bool SettleRun(int personalKind, const std::vector<SettledItem>& run, SettlementMode mode,
+               const SettlementOptions& options = {});
+
+// Settles every run of a card, one account at a time: a failed run is
+// shown and changes nothing, the others go on. Returns the number of runs
+// that failed.
+int SettleCard(int personalKind, const PendingPayments& payments, SettlementMode mode,
+               const SettlementOptions& options = {});
 
 }  // namespace talvera::openitems

@@ -1,7 +1,61 @@
 #include "posting/payment_followups.h"
 
-namespace talvera {
+#include "core/layouts/bank.h"
+#include "core/layouts/layout.h"
+#include "core/record_store.h"
+#include "core/settings.h"
 
-bool OfferPaymentFollowUps(Booking& /*booking*/, PostingMode /*mode*/) { return true; }
+namespace talvera {
+namespace {
+
+constexpr int kSachkonto = 2, kKreditor = 4, kDebitor = 8;
+
+SettlementCard& InstalledCard() {
+  static SettlementCard card;
+  return card;
+}
+
+bool IsBankAccount(const std::string& account, bool& found) {
+  found = false;
+  SlotKeptOpen keep(kSlotBank);
+  char record[layouts::bank::kLayout.recordLength];
+  return GetEqual(record, KeyValue(account.c_str(), 8), found, MakeFileId(kSlotBank, 0));
+}
+
+bool CardOn(int personalKind) { return (CurrentSettings().opKartei & personalKind) != 0; }
+
+}  // namespace
+
+bool SettlementRequestOf(const Booking& booking, SettlementRequest& out) {
+  for (const BookingLine& l : booking.lines) {
+    if (l.gross.IsZero() || l.gross.IsNegative()) continue;
+    // A Debitor pays into the bank (bank debited), a Kreditor is paid from
+    // it (bank credited).
+    bool debitBank = l.debitKind == kSachkonto && l.creditKind == kDebitor;
+    bool creditBank = l.creditKind == kSachkonto && l.debitKind == kKreditor;
+    if (!debitBank && !creditBank) continue;
+    int kind = debitBank ? kDebitor : kKreditor;
+    const std::string& bank = debitBank ? l.debitAccount : l.creditAccount;
+    bool found = false;
+    if (!CardOn(kind) || !IsBankAccount(bank, found) || !found) continue;
+    out.personalKind = kind;
+    out.account = debitBank ? l.creditAccount : l.debitAccount;
+    out.bankAccount = bank;
+    out.amount = l.gross;
+    out.date = booking.voucherDate;
+    out.voucherNo = booking.voucherNo;
+    out.text = booking.text;
+    return true;
+  }
+  return false;
+}
+
+void InstallSettlementCard(SettlementCard card) { InstalledCard() = std::move(card); }
+
+FollowUpResult OfferPaymentFollowUps(Booking& booking, PostingMode /*mode*/) {
+  SettlementRequest request;
+  if (!InstalledCard() || !SettlementRequestOf(booking, request)) return {};
+  return InstalledCard()(request);
+}
 
 }  // namespace talvera

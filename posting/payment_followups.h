@@ -4,22 +4,59 @@
 // of its open items; otherwise, in ordinary mode without currency, the
 // entry of a bank transfer, whose record is embedded into the booking.
 //
-// Neither exists yet; the hook is where they go, and does nothing until
-// then. When the transfer entry comes: the two bits of the "Export" setting
-// are read as the settings dialog shows them, 1 for transfers
-// ("Gutschriften", the bank account is credited) and 2 for direct debits
-// ("Lastschriften", the bank account is debited), "J" meaning both; the
-// posting dialog's own description has the two the other way round.
+// The settlement card lives above this folder (openitems/), so it installs
+// itself here as the `SettlementCard`; without one nothing follows. The
+// transfer entry does not exist yet. When it comes: the two bits of the
+// "Export" setting are read as the settings dialog shows them, 1 for
+// transfers ("Gutschriften", the bank account is credited) and 2 for direct
+// debits ("Lastschriften", the bank account is debited), "J" meaning both;
+// the posting dialog's own description has the two the other way round.
 #pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "core/booking.h"
 #include "posting/posting_engine.h"
 
 namespace talvera {
 
+// A bank posting against a personal account whose items are to be settled.
+struct SettlementRequest {
+  int personalKind = 0;      // 8 Debitor, 4 Kreditor
+  std::string account;       // the personal account, right-aligned
+  std::string bankAccount;   // the general-ledger bank account
+  Money amount;              // the booking's amount (foreign with a currency)
+  std::string date, voucherNo, text;
+};
+
+// The request a confirmed booking makes, or false when it makes none: a
+// line books a bank account (one of `bank`) with a positive amount against
+// a Debitor or Kreditor whose open-item card is switched on ("OP_Kartei"
+// bit 8 for Debitoren, 4 for Kreditoren). False also when the bank file
+// cannot be read.
+bool SettlementRequestOf(const Booking& booking, SettlementRequest& out);
+
+enum class FollowUp {
+  kCancelled,  // the user stays with the booking in the fields
+  kKeep,       // the booking waits as usual
+  kSettled,    // the settlement replaced the booking and is posted
+};
+
+struct FollowUpResult {
+  FollowUp what = FollowUp::kKeep;
+  // kSettled: the bookings posted, with their first journal records'
+  // numbers, for the dialog's list.
+  std::vector<PostResult> posted;
+};
+
+// Opens the open-item card for the request, settles and posts at once.
+using SettlementCard = std::function<FollowUpResult(const SettlementRequest&)>;
+void InstallSettlementCard(SettlementCard card);
+
 // Offers the follow-ups for a confirmed booking (a transfer would be
-// embedded into its `transfer`). False when the user cancelled the
-// follow-up and the confirmation should stop. Does nothing yet.
-bool OfferPaymentFollowUps(Booking& booking, PostingMode mode);
+// embedded into its `transfer`).
+FollowUpResult OfferPaymentFollowUps(Booking& booking, PostingMode mode);
 
 }  // namespace talvera

@@ -697,6 +697,16 @@ bool PostingDialog::PostPending() {
   return true;
 }
 
+void PostingDialog::AddPostedEntry(const PostResult& posted) {
+  std::vector<char> record(bat::kLayout.recordLength);
+  if (!layouts::EncodeBooking(posted.booking, record.data())) return;
+  BookingListEntry entry = EntryOfBooking(record.data());
+  entry.pending = false;
+  entry.postingNumber = posted.postingNumber;
+  list_->model()->Append(entry);
+  list_->SelectEntry(static_cast<int>(list_->model()->entries().size()) - 1);
+}
+
 void PostingDialog::AddPendingEntry() {
   list_->model()->Append(target_->KeptEntry());
   list_->SelectEntry(static_cast<int>(list_->model()->entries().size()) - 1);
@@ -728,10 +738,17 @@ bool PostingDialog::ConfirmBooking() {
     return false;
   }
   if (!PostPending()) return false;
-  if (!OfferPaymentFollowUps(booking, mode_)) return false;
-  if (!target_->Keep(booking)) return false;
+  FollowUpResult followUp = OfferPaymentFollowUps(booking, mode_);
+  if (followUp.what == FollowUp::kCancelled) return false;
   canRestore_ = false;
-  AddPendingEntry();
+  if (followUp.what == FollowUp::kSettled) {
+    // The settlement took the booking's place and is posted already: it
+    // cannot be taken back (nothing of it waits).
+    for (const PostResult& posted : followUp.posted) AddPostedEntry(posted);
+  } else {
+    if (!target_->Keep(booking)) return false;
+    AddPendingEntry();
+  }
   AddToControlTotal(total_, booking);
   ShowTotal();
   ResetForNext(splitUsed);

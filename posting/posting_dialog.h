@@ -104,6 +104,7 @@ class PostingDialog : public TalviDialog {
   bool StartsBooking(const char* date) const;
   bool PostPending();
   void AddPendingEntry();
+  void AddPostedEntry(const PostResult& posted);
 
   PostingMode mode_;
   int geometry_ = 1;

@@ -439,6 +439,7 @@ void RegisterCommands(MainFrame& frame) {
   RegisterDatevCommands(frame);
   RegisterPostingCommands(frame);
   RegisterAccountCommands(frame);
+  RegisterOpenItemCommands(frame);
   ShowPrintedFiles(frame);
 }
 

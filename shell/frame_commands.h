@@ -11,6 +11,9 @@ void RegisterCommands(MainFrame& frame);
 void RegisterPostingCommands(MainFrame& frame);
 // The account windows (F5 to F8, F4 hides and shows them) and the deletion.
 void RegisterAccountCommands(MainFrame& frame);
+// The open-item cards, from the menu and as the entry dialog's follow-up
+// for payments, and the open-item administration.
+void RegisterOpenItemCommands(MainFrame& frame);
 // Foreign amounts of bookings are converted at the rates of the open Mandant.
 void InstallCurrencyConversion();
 // The help menu: index and help on help.

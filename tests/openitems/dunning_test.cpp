@@ -57,6 +57,12 @@ class DunningTest : public PostingTest {
     EXPECT_TRUE(openitems::ReadOpenItems(openitems::kDebitor, "  10000", items));
     return items.empty() ? -9 : items[0].dunningLevel;
   }
+  // Removes every Debitor item (each row dunns a fresh invoice).
+  void TearDownItems() {
+    std::vector<OpenItem> items;
+    ASSERT_TRUE(openitems::ReadOpenItems(openitems::kDebitor, {}, items));
+    for (const OpenItem& i : items) ASSERT_TRUE(openitems::DeleteOpenItem(openitems::kDebitor, i.id));
+  }
   std::string path_ = data_.path() + "/mahn.txt";
 };
 
@@ -109,6 +115,36 @@ TEST_F(DunningTest, EncodingFollowsTheSetting) {
     EXPECT_NE(text.find(row.street), std::string::npos);
   }
   CurrentSettings().mahnAnsi = false;
+}
+
+// Names were written into the letter file as the record keeps them, in
+// Windows-1252, inside a UTF-8 file: "Müller" came out as a broken byte.
+TEST_F(DunningTest, UmlautsOfTheAddressSurviveBothEncodings) {
+  {
+    SlotKeptOpen keep(kSlotDebi);
+    char r[layouts::personal::kLayout.recordLength];
+    bool found = false;
+    ASSERT_TRUE(GetEqual(r, KeyValue("  10000", 8), found, kSlotDebi));
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(layouts::SetText(r, layouts::personal::kName, "Müller & Söhne"));
+    ASSERT_TRUE(Update(r, kSlotDebi));
+  }
+  struct Row {
+    const char* name;
+    bool ansi;
+    const char* bytes;
+  } rows[] = {
+      {"UTF-8", false, "M\xC3\xBCller & S\xC3\xB6hne\t"},
+      {"Windows-1252", true, "M\xFCller & S\xF6hne\t"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDownItems();
+    ASSERT_TRUE(Booking("150346", "Rechnung", "R-7").Line("10000", D, "8400", S, "000000119,00", "000000100,00", 1, 2,
+                                                          "19,00").Post());
+    EXPECT_EQ(openitems::WriteDunningLetters({path_, kToday, row.ansi}), 165);
+    EXPECT_NE(ReadFile(path_).find(row.bytes), std::string::npos);
+  }
 }
 
 TEST_F(DunningTest, UnwritableFileRaisesNothing) {

@@ -304,6 +304,70 @@ TEST_F(SettlementTest, CurrencyItemIsValuedAtThePaymentDatesRate) {
   EXPECT_EQ(messages_.Numbers(), std::vector<int>{427});
 }
 
+// The discount of a currency item was charged at the item's own rate while
+// its payment counted at the payment date's. 1.000,00 USD booked at 0,90
+// (900,00); paid 980,00 USD (882,00 at 0,90) less 20,00 USD discount (18,00).
+// At 0,95 the money is 931,00 and the discount 19,00 (net 15,97): the
+// discount account gets 19,00, the gain is 49,00 on the bank and 1,00 on the
+// discount, and the customer is credited exactly 900,00. At 0,85: 833,00 and
+// 17,00, a loss of 49,00 and 1,00.
+TEST_F(SettlementTest, CurrencyDiscountIsChargedAtThePaymentDatesRate) {
+  CurrentMandantSettings().wGewinn = "2660";
+  CurrentMandantSettings().wVerlust = "2150";
+  struct Line {
+    const char* debit;
+    const char* credit;
+    long long gross, net;
+  };
+  struct Row {
+    const char* name;
+    const char* rate;
+    Line lines[4];
+  } rows[] = {
+      {"rate risen",
+       "000000000,95",
+       {{"   1200", "  10000", 88200, 88200},
+        {"   8736", "  10000", 1900, 1597},
+        {"   1200", "   2660", 4900, 4900},
+        {"  10000", "   2660", 100, 100}}},
+      {"rate fallen",
+       "000000000,85",
+       {{"   1200", "  10000", 88200, 88200},
+        {"   8736", "  10000", 1700, 1429},
+        {"   2150", "   1200", 4900, 4900},
+        {"   2150", "  10000", 100, 100}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CurrentRateTable().Clear();
+    RateEntry rate;
+    std::strcpy(rate.currency, "USD");
+    std::strcpy(rate.date, "200346");
+    std::strcpy(rate.rate, row.rate);
+    CurrentRateTable().Add(rate);
+    OpenItem item = Item(1, 90000);
+    item.amount = M(90000);
+    item.currency = "USD";
+    item.foreignAmount = M(100000);
+    std::vector<talvera::Booking> out;
+    ASSERT_TRUE(openitems::BuildSettlementBookings(openitems::kDebitor, {{item, Pay(88200, 1800)}}, out));
+    ASSERT_EQ(out.size(), 1u);
+    ASSERT_EQ(out[0].lines.size(), 4u);
+    Money customer;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const BookingLine& l = out[0].lines[i];
+      SCOPED_TRACE(i);
+      EXPECT_EQ(l.debitAccount, row.lines[i].debit);
+      EXPECT_EQ(l.creditAccount, row.lines[i].credit);
+      EXPECT_EQ(l.gross.cents(), row.lines[i].gross);
+      EXPECT_EQ(l.net.cents(), row.lines[i].net);
+      if (l.creditAccount == "  10000") customer = customer + l.gross;
+      if (l.debitAccount == "  10000") customer = customer - l.gross;
+    }
+    EXPECT_EQ(customer.cents(), 90000) << "the customer is credited with the item's home amount";
+  }
+}
+
 TEST_F(SettlementTest, ElevenLinesGiveTwoBookings) {
   std::vector<SettledItem> run;
   for (int i = 0; i < 10; ++i) {

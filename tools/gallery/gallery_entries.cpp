@@ -11,6 +11,12 @@
 #include "accounts/currency_dialog.h"
 #include "core/settings.h"
 #include "interchange/datev_dialogs.h"
+#include "openitems/deduction_accounts_dialog.h"
+#include "openitems/dunning_dialog.h"
+#include "openitems/dunning_mark_dialog.h"
+#include "openitems/open_item_card_dialog.h"
+#include "openitems/open_item_dialog.h"
+#include "openitems/open_item_list_dialog.h"
 #include "posting/booking_texts_dialog.h"
 #include "reports/account_list_dialogs.h"
 #include "posting/posting_list_dialog.h"
@@ -207,6 +213,21 @@ const std::vector<Entry>& Entries() {
          d->Showing("/media/diskette/talvi_", "/home/anna/talvera/talvi");
          d->Progress(42);
          return d;
+       }},
+      {"OPDEB", [](QWidget* p) { return OpenItemCardSample(p); }},
+      {"ABZUGKONTEN", [](QWidget* p) { return new DeductionAccountsDialog(p); }},
+      {"OPLISTE", [](QWidget* p) { return new OpenItemListDialog(p); }},
+      {"OPABGLEICH", [](QWidget* p) {
+         auto* d = new ItemReconciliationDialog(p);
+         d->FillList();
+         return d;
+       }},
+      {"MAHNEN", [](QWidget* p) { return new DunningDialog(p); }},
+      {"OPNEU", [](QWidget* p) { return new OpenItemDialog(p, openitems::kDebitor, nullptr); }},
+      {"MAHNKZ", [](QWidget* p) -> QDialog* {
+         std::vector<openitems::OpenItem> items;
+         openitems::ReadOpenItems(openitems::kDebitor, {}, items);
+         return new DunningMarkDialog(p, openitems::kDebitor, items.empty() ? openitems::OpenItem{} : items.front());
        }},
   };
   return entries;

@@ -172,6 +172,12 @@ bool PrepareSampleData(const QString& chartsDir, const QString& rootDir, const Q
                      "000002000,00");
   if (!posted) std::fprintf(stderr, "talvi-gallery: die Beispielbuchungen fehlen\n");
   if (!AddSampleAccounts()) std::fprintf(stderr, "talvi-gallery: die Beispielkonten fehlen\n");
+  // Customer invoices for the open-item card.
+  bool invoiced = Post("120346", "Rechnung 4711", "AR-2", "10000", kDebitor, "8400", kSachkonto,
+                       "000000595,00", "000000500,00", 1, 2, "19,00") &&
+                  Post("180346", "Rechnung 4712", "AR-3", "10001", kDebitor, "8400", kSachkonto,
+                       "000002380,00", "000002000,00", 1, 2, "19,00");
+  if (!invoiced) std::fprintf(stderr, "talvi-gallery: die Beispielrechnungen fehlen\n");
   OpenUserFile(1);
   if (!AddUser("Anna", ~0u) || !AddUser("Bernd", kRightBuchungenErfassen | kRightVerbuchen) ||
       !AddUser("Clara", kRightAuswerten))

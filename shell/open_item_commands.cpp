@@ -1,0 +1,49 @@
+// The commands of the menu "Offene Posten" and the open-item card as the
+// entry dialog's follow-up for payments.
+#include "core/settings.h"
+#include "openitems/deduction_accounts_dialog.h"
+#include "openitems/open_item_card_dialog.h"
+#include "openitems/open_item_list_dialog.h"
+#include "shell/command_table.h"
+#include "shell/frame_commands.h"
+#include "reports/report_window.h"
+#include "shell/main_frame.h"
+#include "users/login_state.h"
+
+namespace talvera {
+
+void RegisterOpenItemCommands(MainFrame& frame) {
+  MainFrame* f = &frame;
+  InstallSettlementCard([](const SettlementRequest& request) {
+    return OpenSettlementCard(request, (CurrentLogin().rights & kRightOpsMahnen) != 0);
+  });
+  for (auto [id, kind] : {std::pair{3074, 8}, std::pair{3075, 4}}) {
+    frame.SetHandler(id, [f, kind = kind] {
+      OpenItemCardOptions options;
+      options.personalKind = kind;
+      options.mayDun = (CurrentLogin().rights & kRightOpsMahnen) != 0;
+      OpenItemCard card(f, options);
+      card.exec();
+      return 0;
+    });
+  }
+  frame.SetHandler(3073, [f] {
+    DeductionAccountsDialog dialog(f);
+    dialog.exec();
+    return 0;
+  });
+  frame.SetHandler(10024, [f] {
+    ItemReconciliationDialog dialog(f);
+    if (dialog.FillList()) dialog.exec();
+    return 0;
+  });
+  frame.SetHandler(3072, [f] {
+    OpenItemListDialog dialog(f);
+    std::optional<Report> report = RunEvaluation(dialog);
+    if (!report) return -1;
+    f->reportWindow()->ShowReport(std::move(*report));
+    return 0;
+  });
+}
+
+}  // namespace talvera
