@@ -1,10 +1,18 @@
-// A restore killed at random points of its file writes, syncs and deletes
-// (50 runs from the same books): afterwards the year holds exactly what it
-// held before or exactly the backup, and the year's checks pass.
+// A restore killed 50 times from the same books, half of them before a
+// random file change of the database, half at a random moment of the whole
+// run (joining the files, the replacement, what follows the commit):
+// afterwards the year holds exactly what it held before or exactly the
+// backup, and the year's checks pass.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "backup/year_backup.h"
 #include "backup_fixture.h"
@@ -38,6 +46,27 @@ class RestoreCrashTest : public BackupTest {
     return status;
   }
 
+  // The restore in a child that the parent kills after `delay`; the
+  // child's status, or minus the signal.
+  int RestoreKilledAfter(std::chrono::microseconds delay) {
+    CloseAll();
+    recman::Shutdown();
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (!OpenMainFiles()) _exit(100);
+      RestoreOutcome r = RestoreYear({target_.path() + "/backup", {}}, nullptr);
+      CloseAll();
+      recman::Shutdown();
+      _exit(r.status == BackupOutcome::kDone ? 0 : 1);
+    }
+    std::this_thread::sleep_for(delay);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+  }
+
   void ExpectYearConsistent() {
     std::vector<std::string> findings;
     EXPECT_TRUE(CheckYearBooks("2026", false, findings));
@@ -62,20 +91,33 @@ TEST_F(RestoreCrashTest, KilledRestoreLeavesTheYearAsItWasOrRestored) {
   fs::copy(data_.path(), template_, fs::copy_options::recursive);
 
   long ticks = 0;
+  auto started = std::chrono::steady_clock::now();
   ASSERT_EQ(RestoreInChild(0, &ticks), 0);
+  auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
   ASSERT_EQ(FingerprintOf(data_.path(), {"2026"}), backedUp);
   ASSERT_GT(ticks, 10);
 
   std::mt19937 random(20261213);
   std::uniform_int_distribution<long> point(1, ticks);
+  std::uniform_int_distribution<long> moment(0, whole.count());
   int oldYear = 0, restoredYear = 0;
   for (int kill = 0; kill < kKills && !HasFailure(); ++kill) {
-    // The last ten kills fall on the commit.
-    long limit = kill >= kKills - 10 ? ticks - (kKills - 1 - kill) : point(random);
-    SCOPED_TRACE("killed before file change " + std::to_string(limit) + " of " + std::to_string(ticks));
     Restore(template_);
     ASSERT_TRUE(OpenMainFiles());
-    int result = RestoreInChild(limit);
+    int result;
+    std::string trace;
+    if (kill % 2 == 0) {
+      // The last kills of this kind fall on the commit.
+      long limit = kill >= kKills - 10 ? ticks - (kKills - 2 - kill) / 2 : point(random);
+      trace = "killed before file change " + std::to_string(limit) + " of " + std::to_string(ticks);
+      result = RestoreInChild(limit);
+    } else {
+      std::chrono::microseconds delay(moment(random));
+      trace = "killed after " + std::to_string(delay.count()) + " of " + std::to_string(whole.count()) + " µs";
+      result = RestoreKilledAfter(delay);
+      ASSERT_TRUE(OpenMainFiles());
+    }
+    SCOPED_TRACE(trace);
     ASSERT_TRUE(result == -SIGKILL || result == 0) << "the restore ended with " << result;
     Fingerprint now = FingerprintOf(data_.path(), {"2026"});
     if (now == before) {
