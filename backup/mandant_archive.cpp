@@ -288,10 +288,11 @@ RestoreOutcome RestoreMandantArchive(const std::string& file, ProgressObserver* 
   CloseAll();
   TakeMandantValues(number, master->data());
   recman::PrepareDirectory(DataRoot());  // the company master may be the root's first file
-  bool replaced = ReplaceYears(years, out.findings, [&] { return PutMasterRecord(number, *master); });
+  bool replaced =
+      ReplaceYears(years, out.damage, out.disagreements, [&] { return PutMasterRecord(number, *master); });
   out.year = CurrentMandant().currentYear;
   if (!replaced) {
-    if (!out.findings.empty()) ShowMessage(msg::kRestoredBooksInconsistent, 0, out.year);
+    if (!out.damage.empty()) ShowMessage(msg::kRestoredBooksInconsistent, 0, out.year);
     else ShowMessage(msg::kRestoreIncomplete);
     out.status = BackupOutcome::kFailed;
     // The values in memory are those of the Mandant that was open.
@@ -302,6 +303,7 @@ RestoreOutcome RestoreMandantArchive(const std::string& file, ProgressObserver* 
     out.status = BackupOutcome::kFailed;
     return out;
   }
+  out.balancesStale = !out.disagreements.empty();
   out.status = BackupOutcome::kDone;
   return out;
 }

@@ -6,7 +6,9 @@
 #include "core/mandant_values.h"
 #include "core/record_store.h"
 #include "posting/books_check.h"
+#include "posting/invariants.h"
 #include "recman/file_ops.h"
+#include "recman/maintenance.h"
 #include "recman/recman.h"
 
 namespace talvera {
@@ -40,6 +42,16 @@ bool ReplaceFilesOfYear(const YearToReplace& y) {
     }
   }
   return true;
+}
+
+// Totals, collective accounts and cost centres of one year against its
+// journal; false only when the store failed.
+bool CheckYearTotals(const std::string& year, std::vector<std::string>& disagreements) {
+  if (!SwitchWorkingYear(year)) return false;
+  std::vector<std::string> problems;
+  bool ok = CheckTotalsOfYear(problems) && CheckCostCentres(problems);
+  for (const std::string& p : problems) disagreements.push_back("Jahr " + year + ": " + p);
+  return ok;
 }
 
 bool IsOpenYear(const std::string& year) {
@@ -81,8 +93,8 @@ int SaveSnapshot(const std::vector<SnapshotFile>& files, const std::string& stag
   return recman::kOk;
 }
 
-bool ReplaceYears(const std::vector<YearToReplace>& years, std::vector<std::string>& findings,
-                  const std::function<bool()>& alsoInTransaction) {
+bool ReplaceYears(const std::vector<YearToReplace>& years, std::vector<std::string>& damage,
+                  std::vector<std::string>& disagreements, const std::function<bool()>& alsoInTransaction) {
   const std::string working = WorkingYear();
   CloseAll();
   // Everything the transaction touches is attached before it begins.
@@ -96,9 +108,12 @@ bool ReplaceYears(const std::vector<YearToReplace>& years, std::vector<std::stri
     ok = !alsoInTransaction || alsoInTransaction();
     for (const YearToReplace& y : years) ok = ok && ReplaceFilesOfYear(y);
     for (const YearToReplace& y : years) {
-      if (!ok || !IsOpenYear(y.year)) continue;
-      std::size_t before = findings.size();
-      ok = CheckYearBooks(y.year, false, findings) && findings.size() == before;
+      if (!ok) break;
+      std::vector<std::string> problems;
+      int status = recman::CheckFile(YearDirectory(y.year) + "/sako.btr", &problems);
+      for (const std::string& p : problems) damage.push_back("Jahr " + y.year + ": " + p);
+      ok = status == recman::kOk && problems.empty();
+      if (ok && IsOpenYear(y.year)) ok = CheckYearTotals(y.year, disagreements);
     }
     // Nothing of the year stays open across the end of the transaction.
     CloseAll();

@@ -42,14 +42,16 @@ struct YearToReplace {
 
 // Replaces the files of the years by the saved ones in one transaction:
 // each year's set of files becomes exactly the saved set. Before the commit
-// every year is checked on its own (totals, collective accounts, cost
-// centres, indexes); a finding, or any failure, rolls everything back and
-// leaves the years as they were. Closes every file; the caller opens the
-// main files again.
+// every year is checked on its own. A damaged database (its integrity, its
+// indexes, its stored keys) goes to `damage` and rolls everything back, as
+// does any failure: the years stay as they were. Totals that disagree with
+// the journal go to `disagreements` and do not stop the restore: they are
+// what the books held when they were saved, and the balance reorganisation
+// repairs them. Closes every file; the caller opens the main files again.
 // `alsoInTransaction` (may be empty) writes what belongs with them (the
 // company master entry of a restored Mandant).
-bool ReplaceYears(const std::vector<YearToReplace>& years, std::vector<std::string>& findings,
-                  const std::function<bool()>& alsoInTransaction = {});
+bool ReplaceYears(const std::vector<YearToReplace>& years, std::vector<std::string>& damage,
+                  std::vector<std::string>& disagreements, const std::function<bool()>& alsoInTransaction = {});
 
 // A hidden working directory of the data root, emptied of what an earlier
 // (maybe killed) run left there; "" when it cannot be made.

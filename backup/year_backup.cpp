@@ -210,10 +210,11 @@ RestoreOutcome RestoreYear(const YearRestoreRequest& request, ProgressObserver* 
       alone.emplace(number);
       if (!alone->ok()) return Refused(out);
     }
-    bool replaced = ReplaceYears({{out.year, staging, files, manifest->withYearIndependent}}, out.findings);
+    bool replaced =
+        ReplaceYears({{out.year, staging, files, manifest->withYearIndependent}}, out.damage, out.disagreements);
     OpenMainFiles();
     if (!replaced) {
-      if (!out.findings.empty()) ShowMessage(msg::kRestoredBooksInconsistent, 0, out.year);
+      if (!out.damage.empty()) ShowMessage(msg::kRestoredBooksInconsistent, 0, out.year);
       else ShowMessage(msg::kRestoreIncomplete);
       return out;
     }
@@ -224,9 +225,10 @@ RestoreOutcome RestoreYear(const YearRestoreRequest& request, ProgressObserver* 
   if (m.previousYear[0] != '\0' && (out.year == m.currentYear || out.year == m.previousYear)) {
     std::string working = WorkingYear();
     std::vector<std::string> problems;
-    if (SwitchWorkingYear(m.currentYear)) out.carriedFiguresStale = !CheckCarryForward(problems) || !problems.empty();
+    if (SwitchWorkingYear(m.currentYear)) out.balancesStale = !CheckCarryForward(problems) || !problems.empty();
     SwitchWorkingYear(working);
   }
+  out.balancesStale = out.balancesStale || !out.disagreements.empty();
   out.status = BackupOutcome::kDone;
   return out;
 }

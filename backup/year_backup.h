@@ -49,18 +49,20 @@ struct YearRestoreRequest {
 struct RestoreOutcome {
   BackupOutcome status = BackupOutcome::kFailed;
   std::string year;  // the restored year
-  // The restored year passed its checks, but the other open year's carried
-  // figures no longer agree with it: the balance reorganisation "auch im
+  // Restored, but figures disagree with the journal: the year's own totals
+  // (as they were when saved), or the carried figures between the restored
+  // year and the other open one. The balance reorganisation "auch im
   // Vorjahr" brings them in line.
-  bool carriedFiguresStale = false;
-  std::vector<std::string> findings;  // of a check that refused the restore
+  bool balancesStale = false;
+  std::vector<std::string> disagreements;  // the year's own totals against its journal
+  std::vector<std::string> damage;         // of a damaged database that refused the restore
 };
 
 // Restores a year backup; asks 100 (other Mandant) and 200 (replace the
 // year) and refuses with 751 (other fiscal-year start), with 786 anything
 // that is not a backup of this program, with 787 a backup that still holds
 // the year-independent files of a year that is no longer the current one,
-// with 788 a damaged file and with 795 books that fail the checks.
+// with 788 a damaged file and with 795 a damaged database.
 RestoreOutcome RestoreYear(const YearRestoreRequest& request, ProgressObserver* progress);
 
 }  // namespace talvera

@@ -260,7 +260,7 @@
   X(kDirectoryHoldsData,            792, "liegen bereits Daten")                                           \
   X(kMandantBeingChanged,           793, "kann jetzt nicht geöffnet werden")                               \
   X(kNoReverseChargeRate,           794, "13b-Steuersatz")                                                 \
-  X(kRestoredBooksInconsistent,       795, "nicht in sich stimmig")                                      \
+  X(kRestoredBooksInconsistent,       795, "ist beschädigt (Indizes oder Schlüssel")   \
   X(kWrongUserPassword,             797, "alte Benutzer-Passwort")                                         \
   X(kOnlyAdministrator,             798, "einzige mit dem Recht zur Administration")                       \
   X(kAccountMissingInYear,          799, "in dem bebuchten Jahr nicht vorhanden")                          \

@@ -59,10 +59,13 @@ class BackupTest : public YearChangeTest {
     ASSERT_NO_FATAL_FAILURE(Build());
     ASSERT_TRUE(layouts::CreateFile(YearDirectory("2026"), "bankiban"));
     // The rest of a Mandant's file set, empty.
-    for (const char* year : {"2025", "2026"})
-      for (const MandantFile* f : FilesOfYear(std::string(year) == "2026"))
-        if (!f->sideFile && !recman::FileExists(YearDirectory(year) + "/" + f->name + ".btr"))
+    for (const char* year : {"2025", "2026"}) {
+      for (const MandantFile* f : FilesOfYear(std::string(year) == "2026")) {
+        if (!f->sideFile && !recman::FileExists(YearDirectory(year) + "/" + f->name + ".btr")) {
           ASSERT_TRUE(layouts::CreateFile(YearDirectory(year), f->name)) << f->name;
+        }
+      }
+    }
     for (const char* year : {"45", "46"}) {
       std::string d = std::string("15") + "03" + year;
       ASSERT_TRUE(Booking(d.c_str()).Line("1200", S, "0800", S, "000005000,00").Post());

@@ -84,7 +84,7 @@ TEST_F(YearBackupTest, RestoresTheSavedYearRecordForRecord) {
     EXPECT_EQ(FingerprintOf(data_.path(), {row.year}), before);
     // The booking carried from the previous year into the current one
     // stays there: the carried figures are stale until reorganised.
-    EXPECT_EQ(r.carriedFiguresStale, !row.yearIndependent);
+    EXPECT_EQ(r.balancesStale, !row.yearIndependent);
     if (row.yearIndependent) ExpectBooksConsistent();
   }
 }
@@ -301,7 +301,7 @@ TEST_F(YearBackupTest, BackupWhileAnotherProcessPostsIsConsistent) {
     SCOPED_TRACE(dir);
     RestoreOutcome r = Load(dir);
     ASSERT_EQ(r.status, BackupOutcome::kDone);
-    for (const std::string& f : r.findings) ADD_FAILURE() << f;
+    for (const std::string& f : r.disagreements) ADD_FAILURE() << f;
     ExpectBooksConsistent();
   }
 }

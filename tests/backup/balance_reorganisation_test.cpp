@@ -104,7 +104,7 @@ TEST_F(BalanceReorganisationTest, CarriedFiguresFollowARestoredPreviousYear) {
 
   RestoreOutcome restored = RestoreYear({target.path(), {}}, nullptr);
   ASSERT_EQ(restored.status, BackupOutcome::kDone);
-  EXPECT_TRUE(restored.carriedFiguresStale);
+  EXPECT_TRUE(restored.balancesStale);
   ASSERT_FALSE(Findings().empty());
 
   ASSERT_TRUE(RebuildBalances({kRebuildAllKinds, true}, nullptr).ok);

@@ -21,8 +21,12 @@ int RunArchiveBackup(const std::string& directory) {
 
 int RunArchiveRestore(const std::string& file) {
   RestoreOutcome r = RestoreMandantArchive(file, nullptr);
-  for (const std::string& f : r.findings) std::printf("%s\n", f.c_str());
+  for (const std::string& f : r.damage) std::printf("%s\n", f.c_str());
   if (r.status != BackupOutcome::kDone) return kExitRefused;
+  for (const std::string& f : r.disagreements) std::printf("%s\n", f.c_str());
+  if (r.balancesStale)
+    std::printf("Die Summen passen nicht zum Journal: \"talvi-cli reorganisieren --mandant %d --vorjahr\" "
+                "baut sie neu auf.\n", CurrentMandant().number);
   const MandantValues& m = CurrentMandant();
   std::printf("Mandant %d zurückgeholt: Geschäftsjahr %s%s%s.\n", m.number, m.currentYear,
               m.previousYear[0] ? ", Vorjahr " : "", m.previousYear);

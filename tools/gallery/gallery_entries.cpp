@@ -6,6 +6,7 @@
 #include <QFileDialog>
 
 #include "accounts/account_dialogs.h"
+#include "backup/backup_dialogs.h"
 #include "accounts/account_window.h"
 #include "accounts/bank_dialog.h"
 #include "accounts/currency_dialog.h"
@@ -150,6 +151,9 @@ const std::vector<Entry>& Entries() {
          // In the sample data root, not in the home directory of whoever takes the pictures.
          return MakePathDialog(p, choice, QString::fromStdString(CurrentSettings().pfad + "/"));
        }},
+      {"TQSICHERN", [](QWidget* p) { return new BackupDialog(p); }},
+      {"TQHOLEN", [](QWidget* p) { return new RestoreDialog(p); }},
+      {"REORGSALDEN", [](QWidget* p) { return new BalanceReorganisationDialog(p); }},
   };
   return entries;
 }
