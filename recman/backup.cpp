@@ -15,6 +15,9 @@
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
 #include <vector>
 
 #include "durable_files.h"
@@ -28,13 +31,17 @@ namespace {
 constexpr char kMagic[8] = {'T', 'L', 'V', 'R', 'R', 'E', 'C', '1'};
 constexpr size_t kHeaderSize = 20;
 
+// zlib's CRC-32 (the same polynomial and bit order as before), table-driven
+// instead of bit by bit: every save and load checks the whole file.
 uint32_t Crc32(const uint8_t* data, size_t size) {
-  uint32_t crc = 0xffffffffu;
-  for (size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  uLong crc = crc32(0L, Z_NULL, 0);
+  while (size > 0) {
+    uInt n = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
+    crc = crc32(crc, data, n);
+    data += n;
+    size -= n;
   }
-  return ~crc;
+  return static_cast<uint32_t>(crc);
 }
 
 template <typename T>
