@@ -3,7 +3,8 @@
 //   FIGURE backup_ratio <backup time / copy time>
 //   FIGURE restore_ratio <restore time / copy time>
 // and the times in seconds. "--buchungen N" sets the number of journal
-// records (1,000,000 unless given).
+// records (1,000,000 unless given); the machine this was written on
+// managed 200,000 in a few minutes.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +111,13 @@ int main(int argc, char** argv) {
   double copy = Seconds([&] { return CopyDirectory(YearDirectory("2026"), work + "/copy"); }, ok);
   double backup = Seconds([&] { return BackupYear({work + "/backup", "2026", {}, FreeSpace}, nullptr) == BackupOutcome::kDone; }, ok);
   double restore = Seconds([&] { return RestoreYear({work + "/backup", {}}, nullptr).status == BackupOutcome::kDone; }, ok);
+  // Where the restore spends its time: loading the journal alone, with its
+  // eight indexes, into an empty directory.
+  fs::create_directories(work + "/load");
+  double load = Seconds([&] {
+    return recman::SaveFile(YearDirectory("2026") + "/bube.btr", work + "/bube.sav") == 0 &&
+           recman::LoadFile(work + "/load/bube.btr", work + "/bube.sav") == 0;
+  }, ok);
   std::error_code ec;
   fs::remove_all(work, ec);
   if (!ok) {
@@ -120,6 +128,7 @@ int main(int argc, char** argv) {
   std::printf("FIGURE copy_seconds %.3f\n", copy);
   std::printf("FIGURE backup_seconds %.3f\n", backup);
   std::printf("FIGURE restore_seconds %.3f\n", restore);
+  std::printf("FIGURE journal_save_and_load_seconds %.3f\n", load);
   std::printf("FIGURE backup_ratio %.2f\n", backup / copy);
   std::printf("FIGURE restore_ratio %.2f\n", restore / copy);
   return 0;
