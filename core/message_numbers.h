@@ -49,6 +49,7 @@
   X(kBatchListIncomplete,            40, "Stapelbuchungen kann nicht vollständig gefüllt werden")          \
   X(kTopBatchNotPosted,              41, "oberste Buchung in der Listbox kann nicht verbucht werden")      \
   X(kOnlyEmptySheets,                43, "nur leere Kontenblätter")                                        \
+  X(kRestoreIncomplete,                48, "vollständig geholt")                                         \
   X(kFontTooLarge,                   49, "Schrift ist zu groß")                                            \
   X(kChartFailed,                    50, "Kontenplan kann nicht erstellt werden")                          \
   X(kPeriodProfitAndLossFailed,      51, "Perioden-GuV kann nicht erstellt werden")                        \
@@ -62,7 +63,11 @@
   X(kNotInstalled,                   60, "nicht vollständig installiert")                                  \
   X(kProfitAndLossFailed,            61, "aktuelle GuV kann nicht erstellt werden")                        \
   X(kBookingNotPosted,               62, "letzte Buchung kann nicht gebucht werden")                       \
+  X(kBackupDiskFull,                   64, "Sicherungsdiskette ist voll")                                \
+  X(kBackupDiskError,                  65, "Diskettenfehler")                                            \
+  X(kRestoreDiskFull,                  66, "Das Holen wird abgebrochen")                                 \
   X(kAskRestore,                     69, "Datenbankdateien können nicht geöffnet werden")                  \
+  X(kCannotSetBackupDirectory,         72, "Das Sichern wird abgebrochen")                               \
   X(kDiskBelow1MBWarning,            74, "weniger als 1 MByte Speicherplatz frei")                         \
   X(kDiskBelow1MB,                   75, "weniger als 1 MByte frei")                                       \
   X(kClosingOverviewFailed,          76, "übersicht kann nicht erstellt werden")                           \
@@ -83,6 +88,7 @@
   X(kChooseMandantAndConfirm,        96, "einen Mandanten auswählen")                                      \
   X(kMandantNotAllDeleted,           97, "Mandantendateien können nicht vollständig gelöscht werden")      \
   X(kBatchesWaiting,                 99, "ausstehende Stapelbuchungen")                                    \
+  X(kBackupOfOtherMandant,            100, "von einem anderen Mandanten")                                \
   X(kBankCodeDigits,                102, "genau 8 Ziffern")                                                \
   X(kDetailsNotStored,              103, "Die Angaben können nicht abgespeichert werden")                  \
   X(kRecordNotDeleted,              104, "Der Datensatz kann nicht gelöscht werden")                       \
@@ -143,11 +149,13 @@
   X(kTaxExceedsGross,               196, "nicht größer als der Bruttobetrag")                              \
   X(kTaxSignDiffers,                197, "gleiche Vorzeichen")                                             \
   X(kReorganisationFailed,          199, "Reorganisation kann nicht durchgeführt werden")                  \
+  X(kAskReplaceYear,                  200, "durch die Sicherungsdaten ersetzt")                          \
   X(kYearFilesNotOpened,            201, "Die Dateien des Jahres %s können nicht geöffnet werden")         \
   X(kYearChangeDone,                202, "Jahreswechsel wurde erfolgreich")                                \
   X(kMisplacedAccount,              204, "saldenfalsch")                                                   \
   X(kDatevDebitorRange,             207, "von 10000 bis 69999")                                            \
   X(kDatevKreditorRange,            208, "von 70000 bis 99999")                                            \
+  X(kInsertBackupDisk,                209, "Sicherungsdiskette Nummer")                                  \
   X(kAccountNotInChart,             210, "nicht im Kontenrahmen")                                          \
   X(kAskReorganise,                 400, "Sollen die Daten des aktuellen Mandanten reorganisiert werden")  \
   X(kMandantNameExists,             401, "name existiert bereits")                                         \
@@ -191,10 +199,12 @@
   X(kCarryForwardAccountReserved,   512, "Saldovortragskonto reserviert")                                  \
   X(kDatabaseNotInitialised,        513, "Datenbank kann nicht initialisiert werden")                      \
   X(kMandantDirectoryNotCreated,    514, "Mandantenverzeichnis kann nicht angelegt werden")                \
+  X(kBackupStarting,                  517, "Die Daten werden nun gesichert")                             \
   X(kAmountZero,                    518, "ungleich 0,00")                                                  \
   X(kNoOtherMandant,                519, "keine anderen Mandanten")                                        \
   X(kDataTakenOver,                 520, "Die Daten wurden übernommen")                                    \
   X(kTakeOverStructureOnly,         521, "ohne die Sachkontendatei")                                       \
+  X(kBalancesReorganised,             522, "erfolgreich reorganisiert")                                  \
   X(kListNotPrintableNow,           524, "zu diesem Zeitpunkt nicht ausgedruckt werden")                   \
   X(kTaxReclassificationWarning,    525, "Steuerumbuchung")                                                \
   X(kCostCentresEqual,              526, "zwei verschiedene Kostenstellen")                                \
@@ -213,6 +223,7 @@
   X(kDataNotConverted,              700, "Die Daten können nicht konvertiert werden")                      \
   X(kCompanyMasterNotConverted,     701, "Firmenstammdatei kann nicht konvertiert werden")                 \
   X(kBookingDateNotRaised,          702, "kann nicht erhöht werden")                                       \
+  X(kBackupPathIsDataPath,            703, "gleich dem Datenbankpfad")                                   \
   X(kBatchTaxNotPosted,             704, "Steuer der obersten Stapelbuchung")                              \
   X(kTaxNotPosted,                  705, "Steuer Ihrer vorletzten Buchung")                                \
   X(kWrongFibuPassword,             706, "alte Fibu-Passwort")                                             \
@@ -236,6 +247,8 @@
   X(kSalesStatisticsTooLarge,       727, "Bitte schränken Sie Ihre Auswahl ein")                           \
   X(kCarryForwardAccountOpen,       728, "Vortragskonto %s")                                               \
   X(kOpenItemChangedMeanwhile,      730, "Der OP kann nicht geändert werden")                              \
+  X(kBalancesNotReorganised,          732, "nicht vollständig durchgeführt")                             \
+  X(kChooseAccountKind,               733, "Kontenart zum Reorganisieren")                               \
   X(kListEmpty,                     734, "Diese Liste ist leer")                                           \
   X(kListNotPrinted,                735, "Liste konnte nicht ausgedruckt werden")                          \
   X(kCostCentreMissing,             736, "Kostenstelle %s wurde noch nicht angelegt")                      \
@@ -250,6 +263,7 @@
   X(kDatesInDifferentYears,         746, "im gleichen Buchjahr")                                           \
   X(kCostAllocationFailed,          747, "Kostenaufteilungsliste kann nicht erstellt")                     \
   X(kCostCentreRequired,            750, "zumindest eine Kostenstelle")                                    \
+  X(kOtherFiscalYearStart,            751, "anderen Geschäftsjahresbeginn")                              \
   X(kNoCostCentresOnTwoPlAccounts,  752, "zwei GuV-Konten darf keine Kostenstellen")                       \
   X(kImportStopped,                 754, "Import wurde nicht vollständig")                                 \
   X(kNothingMarkedToChange,         756, "kein Eintrag zum Ändern")                                        \
@@ -267,18 +281,24 @@
   X(kOldCompanyMasterNotRenamed,    781, "alte Firmenstammdatei")                                          \
   X(kNewCompanyMasterNotRenamed,    782, "neue Firmenstammdatei")                                          \
   X(kLockedBookingRefused,          785, "Die Buchung %s liegt innerhalb des gesperrten")                  \
+  X(kNotOurBackup,                    786, "keine Sicherung von TALVERA")                                \
+  X(kBackupBeforeYearChange,          787, "vor dem Jahreswechsel")                                      \
+  X(kBackupDamaged,                   788, "stimmt nicht mit ihrer Prüfsumme")                           \
   X(kYearChangeNothingChanged,      789, "Ihre Daten sind unverändert")                                    \
   X(kCarryForwardDayFull,           790, "Saldovortragsbuchung")                                           \
   X(kMandantInUse,                  791, "noch an einem anderen Arbeitsplatz")                             \
   X(kDirectoryHoldsData,            792, "liegen bereits Daten")                                           \
   X(kMandantBeingChanged,           793, "kann jetzt nicht geöffnet werden")                               \
   X(kNoReverseChargeRate,           794, "13b-Steuersatz")                                                 \
+  X(kRestoredBooksInconsistent,       795, "ist beschädigt (Indizes oder Schlüssel")   \
   X(kWrongUserPassword,             797, "alte Benutzer-Passwort")                                         \
   X(kOnlyAdministrator,             798, "einzige mit dem Recht zur Administration")                       \
   X(kAccountMissingInYear,          799, "in dem bebuchten Jahr nicht vorhanden")                          \
   X(kUstvaLocksPeriod,              804, "Nach dem Ausdruck der Voranmeldung")                             \
   X(kAskConvert,                    901, "müssen konvertiert werden")                                      \
   X(kAskEvaluationPasswordAgain,    902, "Auswertungen ist ungültig")                                      \
+  X(kAskDeleteOtherFiles,             905, "weitere Dateien")                                            \
+  X(kAskReorganiseAfterRestore,       906, "auch im Vorjahr reorganisiert")                              \
   X(kAskTakePaymentTerms,            907, "Zahlungsbedingungen übernommen")                                \
   X(kAskOwnReceivablesAccount,      909, "normalen Forderungskonto")                                       \
   X(kAskOwnPayablesAccount,         910, "normalen Verbindlichkeitenkonto")                                \

@@ -19,8 +19,7 @@ namespace {
 
 namespace bube = layouts::bube;
 
-// Per account: 12 periods x 2 sides, then the two closing totals.
-using Totals = std::map<std::string, std::array<long long, 26>>;
+using Totals = JournalTotals;
 
 long long Cents(const char* amount) {
   long long c = 0;
@@ -228,7 +227,13 @@ bool CheckCarryForward(std::vector<std::string>& problems) {
          CompareYears(kSlotKred, personal, p::kLayout.recordLength, problems);
 }
 
+bool SumJournalTotals(JournalTotals& totals) { return SumJournal(totals); }
+
 bool CheckTotalsAgainstJournal(std::vector<std::string>& problems) {
+  return CheckTotalsOfYear(problems) && CheckCarryForward(problems);
+}
+
+bool CheckTotalsOfYear(std::vector<std::string>& problems) {
   problems.clear();
   Totals t;
   if (!SumJournal(t)) return false;
@@ -249,7 +254,7 @@ bool CheckTotalsAgainstJournal(std::vector<std::string>& problems) {
   if (!CompareCollective(m.receivablesAccount, "Debitoren", sako, debitors, problems) ||
       !CompareCollective(m.payablesAccount, "Kreditoren", sako, creditors, problems))
     return false;
-  return CheckCarryForward(problems);
+  return true;
 }
 
 }  // namespace talvera

@@ -7,15 +7,25 @@
 // figures.
 #pragma once
 
+#include <array>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace talvera {
 
+// What the journal of the working year says each account's totals are:
+// per account number, 12 periods x 2 sides (debit, credit), then the two
+// closing totals. Accounts without journal records are absent.
+using JournalTotals = std::map<std::string, std::array<long long, 26>>;
+bool SumJournalTotals(JournalTotals& totals);
+
 // One German line per account total that disagrees; a collective account's
 // line names the period, the year and both sums. False when the store
 // failed. The cross-year rule is part of it.
 bool CheckTotalsAgainstJournal(std::vector<std::string>& problems);
+// The same without the cross-year rule: what the year's own files decide.
+bool CheckTotalsOfYear(std::vector<std::string>& problems);
 // The cross-year rule alone: previous-year turnovers and balance of every
 // account of the current year against the previous year's accounts.
 bool CheckCarryForward(std::vector<std::string>& problems);

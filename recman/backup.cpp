@@ -15,6 +15,9 @@
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
 #include <vector>
 
 #include "durable_files.h"
@@ -28,13 +31,17 @@ namespace {
 constexpr char kMagic[8] = {'T', 'L', 'V', 'R', 'R', 'E', 'C', '1'};
 constexpr size_t kHeaderSize = 20;
 
+// zlib's CRC-32 (the same polynomial and bit order as before), table-driven
+// instead of bit by bit: every save and load checks the whole file.
 uint32_t Crc32(const uint8_t* data, size_t size) {
-  uint32_t crc = 0xffffffffu;
-  for (size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  uLong crc = crc32(0L, Z_NULL, 0);
+  while (size > 0) {
+    uInt n = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
+    crc = crc32(crc, data, n);
+    data += n;
+    size -= n;
   }
-  return ~crc;
+  return static_cast<uint32_t>(crc);
 }
 
 template <typename T>
@@ -116,15 +123,14 @@ int InsertAll(const std::string& path, const Standalone& saved) {
   return savepoint.Release();
 }
 
-}  // namespace
-
-int SaveFile(const std::string& path, const std::string& standalonePath) {
-  std::lock_guard<std::mutex> lock(RecmanMutex());
-  try {
-    std::string directory, name;
-    if (int status = SplitPath(path, &directory, &name)) return status;
-    FileState* file = nullptr;
-    if (int status = Database::Instance().ExistingFile(directory, name, &file)) return status;
+// One file written while the caller holds the lock; reads inside a running
+// transaction see its snapshot.
+int SaveLocked(const std::string& path, const std::string& standalonePath) {
+  std::string directory, name;
+  if (int status = SplitPath(path, &directory, &name)) return status;
+  FileState* file = nullptr;
+  if (int status = Database::Instance().ExistingFile(directory, name, &file)) return status;
+  {
     std::vector<uint8_t> records;
     uint64_t count = 0;
     if (int status = ReadAllRecords(file, &records, &count)) return status;
@@ -135,7 +141,51 @@ int SaveFile(const std::string& path, const std::string& standalonePath) {
     bytes.insert(bytes.end(), records.begin(), records.end());
     Append(&bytes, Crc32(bytes.data(), bytes.size()));
     return WriteDurably(standalonePath, bytes);
+  }
+}
+
+}  // namespace
+
+int SaveFile(const std::string& path, const std::string& standalonePath) {
+  std::lock_guard<std::mutex> lock(RecmanMutex());
+  try {
+    return SaveLocked(path, standalonePath);
   } catch (...) {
+    return kIoError;
+  }
+}
+
+int SaveFiles(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::lock_guard<std::mutex> lock(RecmanMutex());
+  Database& db = Database::Instance();
+  if (db.InTransaction()) return kTransactionActive;
+  try {
+    // Every directory is attached before the transaction begins, and its
+    // read lock taken at once: no other process commits to any of them
+    // until the last file is read, so the files agree with each other.
+    std::vector<Directory*> dirs;
+    for (const auto& [path, standalone] : files) {
+      std::string directory, name;
+      if (int status = SplitPath(path, &directory, &name)) return status;
+      Directory* dir = nullptr;
+      if (int status = db.Use(directory, false, &dir)) return status;
+      dirs.push_back(dir);
+    }
+    if (int status = db.Begin({})) return status;
+    int status = kOk;
+    for (Directory* dir : dirs) {
+      int rc = db.Exec("SELECT count(*) FROM " + Quote(dir->schema) + "." + kCatalogue);
+      if (rc != SQLITE_OK) {
+        status = StatusOf(rc, true);
+        break;
+      }
+    }
+    for (std::size_t i = 0; status == kOk && i < files.size(); ++i)
+      status = SaveLocked(files[i].first, files[i].second);
+    int ended = db.Rollback();
+    return status ? status : ended;
+  } catch (...) {
+    if (db.InTransaction()) db.Rollback();
     return kIoError;
   }
 }

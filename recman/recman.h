@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace recman {
@@ -170,6 +171,11 @@ std::vector<std::string> ListFiles(const std::string& directory);
 // A record file with its definition and records as one standalone file, and back.
 int SaveFile(const std::string& path, const std::string& standalonePath);
 int LoadFile(const std::string& path, const std::string& standalonePath);
+// SaveFile for several files (pairs of record file and standalone path)
+// from one snapshot: read in one transaction, so a writer in another process
+// commits either before all of them or after. kTransactionActive inside a
+// transaction.
+int SaveFiles(const std::vector<std::pair<std::string, std::string>>& files);
 
 // Makes a directory's records.db part of the connection now. A transaction
 // covers the directories in use when it begins; one first needed after the

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "accounts/account_dialogs.h"
+#include "backup/backup_dialogs.h"
 #include "accounts/account_window.h"
 #include "accounts/bank_dialog.h"
 #include "accounts/currency_dialog.h"
@@ -231,6 +232,26 @@ void RegisterYearEndCommands(MainFrame& frame) {
       SyncShellWithMandant();
     }
     if (dialog.endProgram()) f->close();
+    return 0;
+  });
+  // Backup, restore and the balance reorganisation. The exit question
+  // runs the backup through 3030.
+  frame.SetHandler(3030, [f] {
+    BackupDialog dialog(f);
+    dialog.exec();
+    if (dialog.saved()) CurrentShell().dataChanged = false;
+    return 0;
+  });
+  frame.SetHandler(kCommandRestore, [f] {
+    CloseAccountWindows();
+    RestoreDialog dialog(f);
+    dialog.exec();
+    if (dialog.restored()) SyncShellWithMandant();
+    return 0;
+  });
+  frame.SetHandler(3100, [f] {
+    BalanceReorganisationDialog dialog(f);
+    dialog.exec();
     return 0;
   });
   frame.SetHandler(3041, [f] {

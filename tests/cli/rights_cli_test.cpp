@@ -119,9 +119,12 @@ TEST_F(RightsCliTest, EveryCommandRefusesAUserWithoutItsRight) {
       {{"pruefen"}, nullptr},
       {{"datev", "--von", "01.03.2026", "--bis", "31.03.2026", "--ziel", data_ / "datev"},
        "hat nicht das Recht \"Daten exportieren\""},
+      {{"sichern", "--ziel", data_ / "sicherung"}, "hat nicht das Recht"},
+      // Rebuilding the totals of consistent books changes nothing; the menu asks no right.
+      {{"reorganisieren"}, nullptr},
   };
   const auto before = Books();
-  std::set<std::string> covered = {"mandanten", "mandant"};  // they open no Mandant
+  std::set<std::string> covered = {"mandanten", "mandant", "zuruecksichern"};  // they open no Mandant
   for (const Row& row : rows) {
     covered.insert(row.args.front());
     std::vector<std::string> args = row.args;

@@ -1,12 +1,5 @@
-// "talvi-cli pruefen": the consistency checks of a Mandant's books, each
-// finding one German line.
-//  - in every open year the stored totals of every account against the
-//    journal, each collective account against the sum of its Debitoren or
-//    Kreditoren per period (and, in the current year, the previous-year
-//    figures against the previous year);
-//  - every record file of each open year: its stored keys and indexes;
-//  - every open item of a Debitor or Kreditor: its account exists, its
-//    outstanding amount does not exceed the invoice amount.
+// "talvi-cli pruefen": the consistency checks of posting/books_check.h over
+// the Mandant opened by the command line.
 #pragma once
 
 #include <string>

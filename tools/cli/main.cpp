@@ -52,6 +52,7 @@
 #include "tools/cli/cli_open_items.h"
 #include "tools/cli/cli_session.h"
 #include "tools/cli/cli_storno.h"
+#include "tools/cli/cli_backup.h"
 #include "tools/cli/consistency.h"
 #include "tools/cli/csv_posting.h"
 #include "tools/cli/cli_year_change.h"
@@ -441,6 +442,35 @@ int RunJahreswechsel(const Arguments& a) {
   return status;
 }
 
+int RunSichern(const Arguments& a) {
+  std::string target = Value(a, "ziel");
+  if (target.empty()) return Usage("Geben Sie das Zielverzeichnis mit --ziel VERZEICHNIS an.");
+  if (int status = OpenMandantOption(a)) return status;
+  int status = RunArchiveBackup(target);
+  CloseCliMandant();
+  return status;
+}
+
+int RunZuruecksichern(const Arguments& a) {
+  std::string file = Value(a, "datei");
+  if (file.empty()) return Usage("Geben Sie die Sicherungsdatei mit --datei DATEI an.");
+  std::string error;
+  if (!OpenDataRoot(error)) {
+    Say(error);
+    return kExitUsage;
+  }
+  int status = RunArchiveRestore(file);
+  CloseCliMandant();
+  return status;
+}
+
+int RunReorganisieren(const Arguments& a) {
+  if (int status = OpenMandantOption(a)) return status;
+  int status = RunBalanceRebuild(a.flags.count("vorjahr") > 0);
+  CloseCliMandant();
+  return status;
+}
+
 int RunOp(const Arguments& a) {
   std::string what = a.words.empty() ? std::string() : a.words.front();
   if (a.words.size() > 1) return Usage("Zu viele Angaben: " + a.words[1]);
@@ -600,6 +630,22 @@ const std::vector<CommandEntry>& Commands() {
        "Vorgabe 4) merkt sich der Mandant, wenn sie angegeben werden. Jede Buchung wird vor dem Schreiben\n"
        "geprüft; wird eine abgewiesen, nennt talvi-cli sie und schreibt keine Datei.",
        {"mandant", "von", "bis", "ziel", "berater", "datev-mandant", "kontenlaenge"}, {"stammdaten"}, {3062}, RunDatev},
+      {"sichern", "talvi-cli sichern --mandant NR --ziel VERZEICHNIS",
+       "Sichert den ganzen Mandanten (beide offenen Jahre, jahresunabhängige Dateien, Mandantenstamm)\n"
+       "als eine Datei TALVERA-<Mandant>-<Datum>.tar.zst mit Inhaltsverzeichnis und Prüfsummen in das\n"
+       "Verzeichnis, etwa auf einen USB-Stick oder eine Freigabe. Gelesen wird aus einem einheitlichen\n"
+       "Stand, auch während an einem anderen Arbeitsplatz gebucht wird.",
+       {"mandant", "ziel"}, {}, {3030}, RunSichern},
+      {"zuruecksichern", "talvi-cli zuruecksichern --datei DATEI",
+       "Holt eine mit \"sichern\" geschriebene Datei in den Datenpfad zurück: die Dateien werden erst\n"
+       "geprüft (Prüfsummen, Summen gegen das Journal) und dann in einem Schritt ersetzt; geht etwas\n"
+       "schief, bleibt der Mandant unverändert. Der Mandant darf dabei nirgends sonst geöffnet sein.",
+       {"datei"}, {}, {kNoMandant}, RunZuruecksichern},
+      {"reorganisieren", "talvi-cli reorganisieren --mandant NR [--vorjahr]",
+       "Baut die Periodensummen der Sach-, Personenkonten und Kostenstellen aus dem Journal neu auf\n"
+       "(je Konto ein Schritt, geschrieben wird nur, was sich ändert) und prüft danach die Bücher.\n"
+       "--vorjahr: auch im Vorjahr, und die Vorträge ins laufende Jahr werden berichtigt.",
+       {"mandant"}, {"vorjahr"}, {3100}, RunReorganisieren},
   };
   return table;
 }

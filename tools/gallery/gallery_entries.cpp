@@ -6,6 +6,7 @@
 #include <QFileDialog>
 
 #include "accounts/account_dialogs.h"
+#include "backup/backup_dialogs.h"
 #include "accounts/account_window.h"
 #include "accounts/bank_dialog.h"
 #include "accounts/currency_dialog.h"
@@ -229,6 +230,9 @@ const std::vector<Entry>& Entries() {
          openitems::ReadOpenItems(openitems::kDebitor, {}, items);
          return new DunningMarkDialog(p, openitems::kDebitor, items.empty() ? openitems::OpenItem{} : items.front());
        }},
+      {"TQSICHERN", [](QWidget* p) { return new BackupDialog(p); }},
+      {"TQHOLEN", [](QWidget* p) { return new RestoreDialog(p); }},
+      {"REORGSALDEN", [](QWidget* p) { return new BalanceReorganisationDialog(p); }},
   };
   return entries;
 }

@@ -1,0 +1,143 @@
+#include "backup/saved_books.h"
+
+#include <filesystem>
+
+#include "core/mandant/file_roles.h"
+#include "core/mandant_values.h"
+#include "core/record_store.h"
+#include "posting/books_check.h"
+#include "posting/invariants.h"
+#include "recman/file_ops.h"
+#include "recman/maintenance.h"
+#include "recman/recman.h"
+
+namespace talvera {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string RecordPath(const std::string& directory, const std::string& file) {
+  return directory + "/" + file + ".btr";
+}
+
+bool PrepareYearDirectory(const std::string& directory) {
+  std::error_code ec;
+  fs::create_directories(directory, ec);
+  if (ec) return false;
+  return recman::PrepareDirectory(directory) == recman::kOk;
+}
+
+bool ReplaceFilesOfYear(const YearToReplace& y) {
+  std::string directory = YearDirectory(y.year);
+  for (const MandantFile* f : FilesOfYear(y.currentYear)) {
+    std::string path = RecordPath(directory, f->name);
+    bool saved = false;
+    for (const std::string& name : y.files) saved = saved || name == f->name;
+    int status = saved ? recman::LoadFile(path, y.staging + "/" + SavedName(f->name))
+                 : recman::FileExists(path) ? recman::DeleteFile(path)
+                                            : recman::kOk;
+    if (status != recman::kOk) {
+      ReportDatabaseStatus(status);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Totals, collective accounts and cost centres of one year against its
+// journal; false only when the store failed.
+bool CheckYearTotals(const std::string& year, std::vector<std::string>& disagreements) {
+  if (!SwitchWorkingYear(year)) return false;
+  std::vector<std::string> problems;
+  bool ok = CheckTotalsOfYear(problems) && CheckCostCentres(problems);
+  for (const std::string& p : problems) disagreements.push_back("Jahr " + year + ": " + p);
+  return ok;
+}
+
+bool IsOpenYear(const std::string& year) {
+  const MandantValues& m = CurrentMandant();
+  return year == m.currentYear || year == m.previousYear;
+}
+
+}  // namespace
+
+std::vector<std::string> FilesToSave(const std::string& year, bool currentYear, std::string& missing) {
+  std::vector<std::string> names;
+  missing.clear();
+  std::string directory = YearDirectory(year);
+  for (const MandantFile* f : FilesOfYear(currentYear)) {
+    if (recman::FileExists(RecordPath(directory, f->name))) {
+      names.push_back(f->name);
+    } else if (!MayBeMissing(*f, 0) && missing.empty()) {
+      missing = RecordPath(directory, f->name);
+    }
+  }
+  return names;
+}
+
+int SaveSnapshot(const std::vector<SnapshotFile>& files, const std::string& staging,
+                 std::vector<ManifestFile>& described) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const SnapshotFile& f : files) {
+    std::string target = staging + "/" + f.savedName;
+    std::error_code ec;
+    fs::create_directories(fs::path(target).parent_path(), ec);
+    pairs.emplace_back(f.recordPath, target);
+  }
+  if (int status = recman::SaveFiles(pairs)) return status;
+  for (const SnapshotFile& f : files) {
+    std::optional<ManifestFile> d = DescribeFile(staging + "/" + f.savedName, f.savedName);
+    if (!d) return recman::kIoError;
+    described.push_back(*d);
+  }
+  return recman::kOk;
+}
+
+bool ReplaceYears(const std::vector<YearToReplace>& years, std::vector<std::string>& damage,
+                  std::vector<std::string>& disagreements, const std::function<bool()>& alsoInTransaction) {
+  const std::string working = WorkingYear();
+  CloseAll();
+  // Everything the transaction touches is attached before it begins.
+  recman::UseDirectory(DataRoot());  // the company master, when the root has one
+  for (const YearToReplace& y : years)
+    if (!PrepareYearDirectory(YearDirectory(y.year))) return false;
+  bool ok = false;
+  {
+    StoreTransaction transaction;
+    if (!transaction.began()) return false;
+    ok = !alsoInTransaction || alsoInTransaction();
+    for (const YearToReplace& y : years) ok = ok && ReplaceFilesOfYear(y);
+    for (const YearToReplace& y : years) {
+      if (!ok) break;
+      std::vector<std::string> problems;
+      int status = recman::CheckFile(YearDirectory(y.year) + "/sako.btr", &problems);
+      for (const std::string& p : problems) damage.push_back("Jahr " + y.year + ": " + p);
+      ok = status == recman::kOk && problems.empty();
+      if (ok && IsOpenYear(y.year)) ok = CheckYearTotals(y.year, disagreements);
+    }
+    // Nothing of the year stays open across the end of the transaction.
+    CloseAll();
+    ok = ok && transaction.Commit();
+  }
+  CloseAll();
+  SwitchWorkingYear(working);
+  CloseAll();
+  return ok;
+}
+
+std::string FreshStaging(const std::string& name) {
+  fs::path staging = fs::path(DataRoot()) / ("." + name + MandantSuffix());
+  RemoveStaging(staging.string());
+  std::error_code ec;
+  fs::create_directories(staging, ec);
+  return ec ? std::string() : staging.string();
+}
+
+void RemoveStaging(const std::string& staging) {
+  // The directory is ours alone (a hidden name under the data root): it
+  // holds nothing but what a backup or restore put there.
+  std::error_code ec;
+  fs::remove_all(staging, ec);
+}
+
+}  // namespace talvera

@@ -1,0 +1,350 @@
+// Backup and restore of a year on directories and media, the archive of a
+// whole Mandant, and what a restore refuses.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "backup/backup_manifest.h"
+#include "backup/mandant_archive.h"
+#include "backup/saved_books.h"
+#include "backup/year_backup.h"
+#include "backup_fixture.h"
+#include "core/layouts/kore.h"
+#include "core/message_numbers.h"
+#include "posting/books_check.h"
+
+namespace talvera::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class YearBackupTest : public BackupTest {
+ protected:
+  BackupOutcome Save(const std::string& year, const std::string& target) {
+    BackupOutcome outcome = BackupYear({target, year, {}, FreeSpace}, nullptr);
+    if (outcome != BackupOutcome::kDone)
+      for (const MessageRequest& m : messages_.shown) std::fprintf(stderr, "Meldung %d: %s\n", m.number, m.text.c_str());
+    return outcome;
+  }
+  RestoreOutcome Load(const std::string& source) { return RestoreYear({source, {}}, nullptr); }
+
+  // Checks of both open years, the cost centres with them.
+  void ExpectBooksConsistent() {
+    std::vector<std::string> findings;
+    EXPECT_TRUE(CheckBooks(findings));
+    for (const std::string& f : findings) ADD_FAILURE() << f;
+    ASSERT_TRUE(SwitchWorkingYear("2026"));
+  }
+
+  TempDir target_;
+};
+
+TEST_F(YearBackupTest, RestoresTheSavedYearRecordForRecord) {
+  ASSERT_NO_FATAL_FAILURE(MakeBooks());
+  struct Row {
+    const char* name;
+    const char* year;
+    bool yearIndependent;
+  } rows[] = {{"current year with the year-independent files", "2026", true},
+              {"previous year: its year files only", "2025", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::path target = fs::path(target_.path()) / row.year;
+    const Fingerprint before = FingerprintOf(data_.path(), {row.year});
+    ASSERT_EQ(Save(row.year, target), BackupOutcome::kDone);
+    std::optional<Manifest> m = DecodeManifest(ReadBytes(target / kManifestName));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->withYearIndependent, row.yearIndependent);
+    EXPECT_EQ(m->year, std::atoi(row.year));
+    bool hasBat = false, hasBankIban = false;
+    for (const ManifestFile& f : m->files) {
+      hasBat = hasBat || f.name == "bat.sav";
+      hasBankIban = hasBankIban || f.name == "bankiban.sav";
+    }
+    EXPECT_EQ(hasBat, row.yearIndependent);
+    EXPECT_EQ(hasBankIban, row.yearIndependent) << "the side file goes with the current year";
+    ASSERT_EQ(ReadDiskLabel(target)->year, std::atoi(row.year));
+
+    ASSERT_TRUE(SwitchWorkingYear(row.year));
+    PostSomethingElse();
+    ASSERT_TRUE(SwitchWorkingYear("2026"));
+    ASSERT_NE(FingerprintOf(data_.path(), {row.year}), before);
+    messages_.shown.clear();
+    RestoreOutcome r = Load(target);
+    ASSERT_EQ(r.status, BackupOutcome::kDone);
+    EXPECT_EQ(r.year, row.year);
+    EXPECT_EQ(messages_.Numbers(), std::vector<int>{msg::kAskReplaceYear});
+    EXPECT_EQ(FingerprintOf(data_.path(), {row.year}), before);
+    // The booking carried from the previous year into the current one
+    // stays there: the carried figures are stale until reorganised.
+    EXPECT_EQ(r.balancesStale, !row.yearIndependent);
+    if (row.yearIndependent) ExpectBooksConsistent();
+  }
+}
+
+// Cause: a continued part was told by its last byte 0x7F alone, so a file
+// that simply ended in 0x7F lost that byte and the restore asked for a disk
+// that did not exist.
+TEST_F(YearBackupTest, FileEndingInTheMarkerByteSurvivesSplitMedia) {
+  ASSERT_NO_FATAL_FAILURE(MakeBooks());
+  // Rename a cost centre until the saved kore file ends in 0x7F.
+  namespace k = layouts::kore;
+  std::string kore = YearDirectory("2026") + "/kore.btr", probe = target_.path() + "/probe.sav";
+  bool endsInMarker = false;
+  for (int i = 0; i < 4000 && !endsInMarker; ++i) {
+    std::vector<char> r(k::kLayout.recordLength);
+    bool found = false;
+    ASSERT_TRUE(GetEqual(r.data(), KeyValue("    100", 8), found, kSlotKore) && found);
+    layouts::SetText(r.data(), k::kName, ("Verwaltung " + std::to_string(i)).c_str());
+    ASSERT_TRUE(Update(r.data(), kSlotKore));
+    ASSERT_EQ(recman::SaveFile(kore, probe), 0);
+    endsInMarker = static_cast<unsigned char>(ReadBytes(probe).back()) == kPartContinues;
+  }
+  ASSERT_TRUE(endsInMarker);
+  fs::remove(probe);
+  const Fingerprint before = FingerprintOf(data_.path());
+
+  // Media of 20 KB: the journal and the accounts are split over several.
+  std::vector<std::string> media = {target_.path() + "/disk1"};
+  MediumQuestion next = [&](int n) -> std::optional<std::string> {
+    media.push_back(target_.path() + "/disk" + std::to_string(n));
+    return media.back();
+  };
+  MediumSpace space = [](const std::string& dir) -> std::uintmax_t {
+    std::uintmax_t used = 0;
+    for (const auto& e : fs::directory_iterator(dir)) used += e.file_size();
+    return used > 20000 ? 0 : 20000 - used;
+  };
+  ASSERT_EQ(BackupYear({media[0], "2026", next, space}, nullptr), BackupOutcome::kDone);
+  ASSERT_GT(media.size(), 3u) << "the files were not split";
+
+  PostSomethingElse();
+  std::vector<int> asked;
+  MediumQuestion ask = [&](int n) -> std::optional<std::string> {
+    asked.push_back(n);
+    if (n < 1 || n > static_cast<int>(media.size())) return std::nullopt;
+    return media[n - 1];
+  };
+  RestoreOutcome r = RestoreYear({media[0], ask}, nullptr);
+  ASSERT_EQ(r.status, BackupOutcome::kDone);
+  EXPECT_EQ(FingerprintOf(data_.path()), before);
+  for (int n : asked) EXPECT_LE(n, static_cast<int>(media.size())) << "asked for a disk that does not exist";
+  ExpectBooksConsistent();
+}
+
+TEST_F(YearBackupTest, RestoreRefusesWhatItMustNotTake) {
+  ASSERT_NO_FATAL_FAILURE(MakeBooks());
+  const std::string saved = target_.path() + "/saved";
+  ASSERT_EQ(Save("2026", saved), BackupOutcome::kDone);
+  const Fingerprint before = FingerprintOf(data_.path());
+
+  struct Row {
+    const char* name;
+    std::function<std::string()> prepare;  // the directory to restore from
+    std::vector<int> answers;              // to the questions, in turn
+    BackupOutcome expected;
+    int message;  // the last message shown
+  };
+  auto copy = [&](const char* name) {
+    std::string dir = target_.path() + "/" + name;
+    fs::remove_all(dir);
+    fs::copy(saved, dir);
+    return dir;
+  };
+  auto restoreMandant = [&] {
+    CurrentMandant().number = 1;
+    CurrentMandant().fiscalStartMonth = 1;
+    SetFiscalYears("2026", "2025");
+  };
+  Row rows[] = {
+      {"an empty directory", [&] { fs::create_directories(target_.path() + "/empty"); return target_.path() + "/empty"; },
+       {}, BackupOutcome::kRefused, msg::kNotOurBackup},
+      {"a label without manifest",
+       [&] {
+         std::string d = copy("nomanifest");
+         fs::remove(d + "/" + kManifestName);
+         return d;
+       },
+       {}, BackupOutcome::kRefused, msg::kNotOurBackup},
+      {"a damaged file",
+       [&] {
+         std::string d = copy("damaged");
+         std::fstream f(d + "/bube.sav", std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(100);
+         f.put('X');
+         return d;
+       },
+       {kIdYes}, BackupOutcome::kFailed, msg::kBackupDamaged},
+      {"another Mandant, not confirmed",
+       [&] {
+         CurrentMandant().number = 2;
+         return saved;
+       },
+       {kIdNo}, BackupOutcome::kCancelled, msg::kBackupOfOtherMandant},
+      {"another fiscal-year start",
+       [&] {
+         CurrentMandant().fiscalStartMonth = 7;
+         return saved;
+       },
+       {}, BackupOutcome::kRefused, msg::kOtherFiscalYearStart},
+      {"a current-year backup after the year change",
+       [&] {
+         SetFiscalYears("2027", "2026");
+         return saved;
+       },
+       {}, BackupOutcome::kRefused, msg::kBackupBeforeYearChange},
+      {"the replacement not confirmed", [&] { return saved; }, {kIdNo}, BackupOutcome::kCancelled,
+       msg::kAskReplaceYear},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string source = row.prepare();
+    messages_.shown.clear();
+    messages_.answers.assign(row.answers.begin(), row.answers.end());
+    RestoreOutcome r = Load(source);
+    restoreMandant();
+    ASSERT_TRUE(OpenMainFiles());
+    EXPECT_EQ(r.status, row.expected);
+    ASSERT_FALSE(messages_.shown.empty());
+    EXPECT_EQ(messages_.shown.back().number, row.message);
+    EXPECT_EQ(FingerprintOf(data_.path()), before);
+    EXPECT_FALSE(fs::exists(data_.path() + "/.holen")) << "the staging directory is left behind";
+  }
+}
+
+TEST_F(YearBackupTest, BackupRefusesTheYearDirectoryAsTarget) {
+  ASSERT_NO_FATAL_FAILURE(MakeBooks());
+  EXPECT_EQ(Save("2026", YearDirectory("2026")), BackupOutcome::kRefused);
+  EXPECT_EQ(messages_.Numbers(), std::vector<int>{msg::kBackupPathIsDataPath});
+}
+
+// Cause: answering yes to 905 deleted every file of the chosen directory.
+TEST_F(YearBackupTest, RemovingAnEarlierBackupKeepsEverythingElse) {
+  ASSERT_NO_FATAL_FAILURE(MakeBooks());
+  std::string dir = target_.path() + "/stick";
+  ASSERT_EQ(Save("2026", dir), BackupOutcome::kDone);
+  std::ofstream(dir + "/Steuerbescheid.pdf") << "not ours";
+  std::ofstream(dir + "/sako.btr") << "not ours either";
+  fs::create_directories(dir + "/Fotos");
+  ASSERT_TRUE(TargetHoldsFiles(dir));
+  ASSERT_TRUE(RemoveEarlierBackup(dir));
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"Fotos", "Steuerbescheid.pdf", "sako.btr"}));
+}
+
+TEST(ManifestTest, RefusesWhatIsNotAWholeManifestOfOurs) {
+  Manifest m{1, 2026, 330, 1, true, {{"sako.sav", 1234, 0x7f00ff01}, {"2025/bube.sav", 5, 1}}};
+  std::string text = EncodeManifest(m);
+  ASSERT_EQ(DecodeManifest(text), m);
+  auto with = [&](const std::string& from, const std::string& to) {
+    std::string t = text;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  struct Row {
+    const char* name;
+    std::string text;
+  } rows[] = {
+      {"cut short", text.substr(0, text.size() - 5)},
+      {"another program", with("TALVERA-SICHERUNG;1", "IRGENDWAS;1")},
+      {"a name leaving the directory", with("2025/bube.sav", "../bube.sav")},
+      {"an absolute name", with("sako.sav", "/etc/passwd")},
+      {"two directories deep", with("2025/bube.sav", "a/b/bube.sav")},
+      {"a hidden name", with("sako.sav", ".sako.sav")},
+      {"a size that is no number", with(";1234;", ";12x4;")},
+      {"a header line missing", with("beginn;1\n", "")},
+  };
+  for (const Row& row : rows) EXPECT_FALSE(DecodeManifest(row.text)) << row.name;
+}
+
+// A backup taken while another process posts: every file comes from the
+// same moment, so the restored year passes the checks.
+TEST_F(YearBackupTest, BackupWhileAnotherProcessPostsIsConsistent) {
+  ASSERT_NO_FATAL_FAILURE(MakeBooks());
+  CloseAll();
+  recman::Shutdown();
+  std::fflush(nullptr);
+  pid_t poster = fork();
+  if (poster == 0) {
+    if (!OpenMainFiles()) _exit(100);
+    int failed = 0;
+    for (int i = 0; i < 150; ++i)
+      failed += !Booking("200346").Line("10000", D, "8400", S, "000000119,00", "000000100,00", 1, 2, "19,00")
+                     .CostCentres("    200", "")
+                     .Post();
+    CloseAll();
+    recman::Shutdown();
+    _exit(failed > 0 ? 1 : 0);
+  }
+  ASSERT_TRUE(OpenMainFiles());
+  int taken = 0;
+  for (int i = 0; i < 5; ++i) {
+    std::string dir = target_.path() + "/b" + std::to_string(i);
+    taken += Save("2026", dir) == BackupOutcome::kDone;
+  }
+  int status = 0;
+  waitpid(poster, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_GT(taken, 0);
+  for (int i = 0; i < 5; ++i) {
+    std::string dir = target_.path() + "/b" + std::to_string(i);
+    if (!fs::exists(dir + "/" + kManifestName)) continue;
+    SCOPED_TRACE(dir);
+    RestoreOutcome r = Load(dir);
+    ASSERT_EQ(r.status, BackupOutcome::kDone);
+    for (const std::string& f : r.disagreements) ADD_FAILURE() << f;
+    ExpectBooksConsistent();
+  }
+}
+
+TEST_F(YearBackupTest, ArchiveRestoresTheSameBooksOnAFreshDataRoot) {
+  ASSERT_NO_FATAL_FAILURE(MakeBooks());
+  Fingerprint before = FingerprintOf(data_.path(), {"2025", "2026"});
+  // What lies in the previous year's directory besides its year files is
+  // nobody's: the archive does not take it.
+  std::erase_if(before, [](const auto& entry) {
+    const MandantFile* f = FindMandantFile(entry.first.substr(5, entry.first.size() - 9));
+    return entry.first.starts_with("2025/") && (!f || f->role != FileRole::kYearFile);
+  });
+  std::string archive = WriteMandantArchive(target_.path() + "/usb", nullptr);
+  ASSERT_FALSE(archive.empty());
+  EXPECT_EQ(fs::path(archive).filename().string(), "TALVERA-1-2026-12-09.tar.zst");
+
+  CloseAll();
+  recman::Shutdown();
+  LeaveMandant();
+  TempDir fresh;
+  SetDataRoot(fresh.path());
+  CurrentMandant() = MandantValues{};
+  RestoreOutcome r = RestoreMandantArchive(archive, nullptr);
+  ASSERT_EQ(r.status, BackupOutcome::kDone);
+  EXPECT_STREQ(CurrentMandant().currentYear, "2026");
+  EXPECT_STREQ(CurrentMandant().previousYear, "2025");
+  EXPECT_EQ(FingerprintOf(fresh.path(), {"2025", "2026"}), before);
+  ExpectBooksConsistent();
+  CloseAll();
+  recman::Shutdown();
+  SetDataRoot(data_.path());
+}
+
+TEST_F(YearBackupTest, ArchiveRestoreRefusesOtherFiles) {
+  ASSERT_NO_FATAL_FAILURE(MakeBooks());
+  std::string text = target_.path() + "/TALVERA-1-2026-12-09.tar.zst";
+  std::ofstream(text) << "kein Archiv";
+  const Fingerprint before = FingerprintOf(data_.path());
+  EXPECT_EQ(RestoreMandantArchive(text, nullptr).status, BackupOutcome::kRefused);
+  EXPECT_EQ(messages_.shown.back().number, msg::kNotOurBackup);
+  EXPECT_EQ(FingerprintOf(data_.path()), before);
+}
+
+}  // namespace
+}  // namespace talvera::testing
