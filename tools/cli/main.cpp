@@ -10,6 +10,8 @@
 //   talvi-cli jahreswechsel --mandant N [--dry-run]
 //   talvi-cli op liste --mandant N [--debitoren|--kreditoren] [--faellig-bis DATUM]
 //   talvi-cli op zahlung --mandant N --konto K --beleg B --betrag X [--skonto Y] --datum D --bank KONTO
+//   talvi-cli import --mandant N --art ART --datei DATEI [...]
+//   talvi-cli export --mandant N --art ART --datei DATEI [...]
 #include <QApplication>
 
 #include <unistd.h>
@@ -39,6 +41,8 @@
 #include "reports/report.h"
 #include "reports/report_state.h"
 #include "tools/cli/cli_evaluations.h"
+#include "tools/cli/cli_export.h"
+#include "tools/cli/cli_import.h"
 #include "tools/cli/cli_open_items.h"
 #include "tools/cli/cli_session.h"
 #include "tools/cli/cli_storno.h"
@@ -431,6 +435,31 @@ int RunOp(const Arguments& a) {
   return status;
 }
 
+int RunImport(const Arguments& a) {
+  ImportCall call{Value(a, "art"), Value(a, "datei"), Value(a, "trenner"), Value(a, "zeichensatz"), Value(a, "stapel"),
+                  a.flags.count("dry-run") > 0};
+  std::string error;
+  if (CheckImportCall(call, error) != kExitOk) return Usage(error);
+  if (int status = OpenMandantOption(a)) return status;
+  int status = RunImportCall(call, error);
+  CloseCliMandant();
+  if (!error.empty()) Say(error);
+  return status;
+}
+
+int RunExport(const Arguments& a) {
+  ExportCall call{Value(a, "art"), Value(a, "datei"), Value(a, "jahr"), Value(a, "von"), Value(a, "bis"),
+                  Value(a, "trenner"), Value(a, "zeichensatz"), a.flags.count("leerzeichen") > 0,
+                  a.flags.count("vortraege") > 0, a.flags.count("ersetzen") > 0};
+  std::string error;
+  if (CheckExportCall(call, error) != kExitOk) return Usage(error);
+  if (int status = OpenMandantOption(a)) return status;
+  int status = RunExportCall(call, error);
+  CloseCliMandant();
+  if (!error.empty()) Say(error);
+  return status;
+}
+
 const std::vector<CommandEntry>& Commands() {
   static const std::vector<CommandEntry> table = {
       {"mandanten", "talvi-cli mandanten",
@@ -483,6 +512,30 @@ const std::vector<CommandEntry>& Commands() {
        "Posten mit diesem Ausstand offen. Beträge in deutscher Schreibweise, ohne Vorzeichen.",
        {"mandant", "faellig-bis", "konto", "beleg", "betrag", "skonto", "datum", "bank"},
        {"debitoren", "kreditoren"}, RunOp},
+      {"import",
+       "talvi-cli import --mandant NR --art ART --datei DATEI [--trenner ';'] [--zeichensatz utf8|ansi|oem]\n"
+       "  [--stapel NR] [--dry-run]",
+       "Importiert eine Textdatei wie Datei › Daten importieren: ART ist sachkonten, debitoren,\n"
+       "kreditoren, kostenstellen, buchungen (sofort gebucht) oder stapel (in den Stapel --stapel NR).\n"
+       "Eine Zeile je Satz, die Felder durch das Trennzeichen getrennt (Vorgabe \";\", \"tab\" oder ein\n"
+       "ASCII-Code von 1 bis 255); Zeilen mit \";\" am Anfang und kürzere als 6 Zeichen werden\n"
+       "übergangen. Die Zeilen eines Belegs (gleiche Belegnummer hintereinander) werden zusammen\n"
+       "gebucht oder gar nicht. Fehlerhafte Zeilen kommen mit ihrem Fehlertext in DATEI.ERR; nach\n"
+       "einem Abbruch stehen die nicht bearbeiteten Zeilen wieder unter dem Namen der Datei, und ein\n"
+       "erneuter Aufruf setzt einen unterbrochenen Import fort. Vorgabe-Zeichensatz: utf8.\n"
+       "--dry-run prüft nur und schreibt allein die Fehlerdatei.",
+       {"mandant", "art", "datei", "trenner", "zeichensatz", "stapel"}, {"dry-run"}, RunImport},
+      {"export",
+       "talvi-cli export --mandant NR --art ART --datei DATEI [--jahr J] [--von DATUM --bis DATUM]\n"
+       "  [--trenner ';'|tab] [--zeichensatz utf8|ansi|oem] [--leerzeichen] [--vortraege] [--ersetzen]",
+       "Exportiert wie Datei › Daten exportieren in eine Textdatei, die \"talvi-cli import\" wieder\n"
+       "einliest: ART ist sachkonten, debitoren, kreditoren, kostenstellen, buchungen (mit --von/--bis\n"
+       "nur dieser Belegdaten), guv, aktiva oder passiva (der Aufbau, eine Zeile je Eintrag).\n"
+       "Saldovorträge des Jahreswechsels kommen nur mit --vortraege in die Datei: wieder eingelesen,\n"
+       "würden sie als Eröffnungsbuchungen ein zweites Mal gebucht. Eine vorhandene Datei wird nur\n"
+       "mit --ersetzen ersetzt. Vorgabe-Zeichensatz: utf8.",
+       {"mandant", "art", "datei", "jahr", "von", "bis", "trenner", "zeichensatz"},
+       {"leerzeichen", "vortraege", "ersetzen"}, RunExport},
   };
   return table;
 }

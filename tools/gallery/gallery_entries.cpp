@@ -10,6 +10,7 @@
 #include "accounts/bank_dialog.h"
 #include "accounts/currency_dialog.h"
 #include "core/settings.h"
+#include "interchange/interchange_dialogs.h"
 #include "posting/booking_texts_dialog.h"
 #include "reports/account_list_dialogs.h"
 #include "posting/posting_list_dialog.h"
@@ -150,6 +151,9 @@ const std::vector<Entry>& Entries() {
          // In the sample data root, not in the home directory of whoever takes the pictures.
          return MakePathDialog(p, choice, QString::fromStdString(CurrentSettings().pfad + "/"));
        }},
+      {"DATIMP", [](QWidget* p) { return new DatimpDialog(p); }},
+      {"DATEXP", [](QWidget* p) { return new DatexpDialog(p); }},
+      {"KOSTEXPORT", [](QWidget* p) { return new KostexportDialog(p); }},
   };
   return entries;
 }
