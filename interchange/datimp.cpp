@@ -410,6 +410,25 @@ class LineImporter {
     return -1;
   }
 
+  // Lines of a voucher that make a split as the entry dialog makes one (one
+  // date, text and kind, one account shared on one side, at most ten lines)
+  // are posted as one booking with several lines, so that a split exported
+  // comes back as the same split.
+  static bool MakesOneSplit(const std::vector<Checked>& checked) {
+    if (checked.size() < 2 || checked.size() > static_cast<std::size_t>(Booking::kMaxLines)) return false;
+    const Booking& first = checked.front().booking;
+    bool sameDebit = true, sameCredit = true;
+    for (const Checked& c : checked) {
+      const Booking& b = c.booking;
+      if (c.kind == 'E' || c.kind != checked.front().kind || b.lines.size() != 1 || !b.currency.empty() ||
+          b.voucherDate != first.voucherDate || b.postingDate != first.postingDate || b.text != first.text)
+        return false;
+      sameDebit = sameDebit && b.lines[0].debitAccount == first.lines[0].debitAccount;
+      sameCredit = sameCredit && b.lines[0].creditAccount == first.lines[0].creditAccount;
+    }
+    return sameDebit != sameCredit;
+  }
+
   LineResult PostUnit(const std::vector<ImportLine>& lines) {
     // Every line is checked before the first is posted, so that a booking
     // refused in its third line has told nobody of its first.
@@ -424,6 +443,14 @@ class LineImporter {
       if (error) return LineResult::Rejected(FileText(why), i, companion);
     }
     if (r_.kind == ImportKind::kStapel) return StoreInBatch(checked);
+    if (MakesOneSplit(checked)) {
+      Booking split = checked.front().booking;
+      for (std::size_t i = 1; i < checked.size(); ++i) split.lines.push_back(checked[i].booking.lines.front());
+      PostingOptions options;
+      options.mode = ModeOf(checked.front().kind);
+      bool posted = PostBooking(split, options).ok();
+      return posted ? LineResult::Stored() : LineResult::Failed(msg::kImportBookingNotPosted);
+    }
     for (std::size_t i = 0; i < checked.size(); ++i) {
       const Checked& c = checked[i];
       if (c.kind == 'E') {

@@ -62,10 +62,13 @@ int ReadOptionalNumber(const TextLine& line, int index, long long min, long long
 
 bool IsOne(const TextLine& line, int index) { return FieldText(line, index) == "1"; }
 
+// The rate classes of the account dialog (2, 4, 8, 16, 128, and 1 for tax
+// owed by the recipient under § 13b UStG), each also with 32 for input tax.
 bool ValidTaxKey(long long key) {
   if (key == 0) return true;
   long long rateClass = key & ~32LL;
-  return rateClass == 2 || rateClass == 4 || rateClass == 8 || rateClass == 16 || rateClass == 128;
+  return rateClass == 1 || rateClass == 2 || rateClass == 4 || rateClass == 8 || rateClass == 16 ||
+         rateClass == 128;
 }
 
 int AccountClassOfCode(std::string_view code) {

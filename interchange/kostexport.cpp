@@ -140,7 +140,7 @@ int Journal(const CostExportRequest& r, const Periods& p, CostLines& out, std::v
     long kind = layouts::GetNumber(j, bube::kCostCentreKind);
     if (r.onlyNew && (kind & kCostExportedMark)) return true;
     out.Fields({CostTypeOf(j), DateForFile(Bytes(j, bube::kVoucherDate).c_str()), Bytes(j, bube::kVoucherNo),
-                a.centre1, a.centre2, CentsForFile(a.cents), (kind & 3) == 2 ? "V" : "F"});
+                WithoutLeadingBlanks(a.centre1), WithoutLeadingBlanks(a.centre2), CentsForFile(a.cents), (kind & 3) == 2 ? "V" : "F"});
     keys.push_back(Bytes(j, bube::kPostingKey));
     return true;
   });
@@ -183,7 +183,7 @@ int Table(const CostExportRequest& r, const Periods& p, CostLines& out) {
     posting::CostCentreAmount a;
     if (!posting::CostCentreAmountOf(j, a) || !p.Holds(a.month)) return true;
     for (const std::string& c : {a.centre1, a.centre2})
-      if (!c.empty()) sums[CostTypeOf(j)][c] += a.cents;
+      if (!WithoutLeadingBlanks(c).empty()) sums[CostTypeOf(j)][WithoutLeadingBlanks(c)] += a.cents;
     return true;
   });
   if (!ok) return msg::kExportFileNotCreated;

@@ -97,7 +97,7 @@ TEST_F(ImportExportTest, AccountClassesGoOutAsTheImportReadsThem) {
   EXPECT_EQ(field(revenue, 4), "4");
   // Read back unchanged: every account is taken, none refused.
   CliResult r = Import("sachkonten", path);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.status, 0) << r.out << r.err << ReadWhole(files_ / "sachkonten.ERR");
 }
 
 TEST_F(ImportExportTest, ExportRefusesToReplaceAFileUnlessAsked) {

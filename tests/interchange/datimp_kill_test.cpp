@@ -3,6 +3,7 @@
 // voucher is in the journal exactly once, the two-line vouchers whole.
 #include <signal.h>
 
+#include <filesystem>
 #include <map>
 #include <random>
 
@@ -55,11 +56,15 @@ TEST_F(DatimpKillTest, EveryLineIsPostedOnceAcrossFiftyKills) {
       double span = changesPerLine * left / (killsLeft + 1);
       limit = std::uniform_int_distribution<long>(1, std::max(2L, static_cast<long>(2 * span)))(random);
     }
+    // 0: the import ended complete; 2: there was nothing left to import (a
+    // run killed after its last commit had finished it); else the message.
     int status = RunCrashingChild(limit, [&] {
       ImportOutcome o = interchange::ImportTextFile(request);
-      return o.end == ImportOutcome::kComplete && o.message == 406 ? 0 : 1;
+      if (o.end == ImportOutcome::kComplete && o.message == 406) return 0;
+      if (o.end == ImportOutcome::kNotStarted && !std::filesystem::exists(request.path)) return 2;
+      return 10 + o.message % 200;
     });
-    ASSERT_TRUE(status == 0 || status == -SIGKILL) << "run " << run << " ended with " << status;
+    ASSERT_TRUE(status == 0 || status == 2 || status == -SIGKILL) << "run " << run << " ended with " << status;
     std::map<std::string, int> posted = RecordsByVoucher();
     int now = 0;
     for (const auto& [voucher, records] : posted) {
@@ -69,7 +74,7 @@ TEST_F(DatimpKillTest, EveryLineIsPostedOnceAcrossFiftyKills) {
       ASSERT_EQ(records, it->second) << voucher << " after " << kills << " kills";
       now += records;
     }
-    if (status == 0) {
+    if (status != -SIGKILL) {
       EXPECT_EQ(now, kLines);
       break;
     }

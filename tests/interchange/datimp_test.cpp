@@ -74,6 +74,7 @@ const LineRow kLineRows[] = {
     {"no_account_name", S, "4711;Buero;;;4;0", 5304},
     {"no_tax_key", S, "4711;Buero;Bürobedarf;;4;", 5305},
     {"tax_key_not_a_class", S, "4711;Buero;Bürobedarf;;4;3", 5306},
+    {"tax_key_reverse_charge_with_input_tax_read", S, "3120;Bau13b;Bauleistungen;;4;33;19,00", 0},
     {"tax_key_input_tax_alone", S, "4711;Buero;Bürobedarf;;4;32", 5306},
     {"tax_key_beyond_a_byte", S, "4711;Buero;Bürobedarf;;4;258", 5306},
     {"rate_not_an_amount", S, "4711;Buero;Bürobedarf;;4;16;x,5", 5307},
@@ -249,11 +250,18 @@ TEST_F(DatimpTest, LinesOfOneVoucherArePostedTogether) {
   ImportOutcome o = Import(ImportKind::kBuchungen,
                            "L;15.03.2026;R-2;4210;1200;Miete;500,00\r\n"
                            "L;15.03.2026;R-2;4210;1200;Nebenkosten;80,00\r\n"
-                           "L;16.03.2026;R-3;4210;1200;Miete;500,00\r\n");
+                           "L;16.03.2026;R-3;4210;1200;Miete;500,00\r\n"
+                           "L;17.03.2026;R-9;4210;1200;Miete und Strom;500,00\r\n"
+                           "L;17.03.2026;R-9;4240;1200;Miete und Strom;80,00\r\n");
   EXPECT_EQ(o.message, 406) << Errors();
   EXPECT_EQ(Postings("R-2"), 1);  // one booking: only its first line starts one
   EXPECT_EQ(JournalRecords("R-2"), 2);
   EXPECT_EQ(Postings("R-3"), 1);
+  // One text and a shared bank account: the split it was, many to one.
+  EXPECT_EQ(Postings("R-9"), 1);
+  for (const auto& r : Journal()) {
+    if (J(r, bube::kVoucherNo) == "R-9") EXPECT_TRUE(JN(r, bube::kFlags) & bube::kSplitManyToOne);
+  }
 }
 
 TEST_F(DatimpTest, VoucherWithAFaultyLineIsNotPostedAtAll) {

@@ -76,8 +76,24 @@ TEST_F(KostexportTest, TableSumsEachCostTypeByCostCentre) {
   EXPECT_NE(text.find("\r\n8400;3;0,00;-100,00\r\n"), std::string::npos) << text;
 }
 
+TEST_F(KostexportTest, CostTypesSumDebitMinusCreditOfTheChosenPeriods) {
+  // 4930 made a cost type: its net expense of March.
+  std::vector<char> account(layouts::sako::kLayout.recordLength);
+  bool found = false;
+  ASSERT_TRUE(GetEqual(account.data(), KeyValue("   4930", 8), found, MakeFileId(kSlotSako, 0)) && found);
+  layouts::SetNumber(account.data(), layouts::sako::kCostType, 1);
+  ASSERT_TRUE(Update(account.data(), MakeFileId(kSlotSako, 0)));
+  CostExportRequest r = Request(CostExportKind::kCostTypes);
+  ASSERT_EQ(ExportCosts(r), 133);
+  std::string text = Read(r.path);
+  EXPECT_EQ(text.substr(0, text.find("\r\n")), "Kostenart;Bezeichnung;Zeitraum;Betrag");
+  std::size_t line = text.find("\r\n4930;");
+  ASSERT_NE(line, std::string::npos) << text;
+  std::string row = text.substr(line + 2, text.find("\r\n", line + 2) - line - 2);
+  EXPECT_EQ(row.substr(row.size() - 9), ";3;100,00") << row;
+}
+
 TEST_F(KostexportTest, NothingToExportSaysWhy) {
-  EXPECT_EQ(ExportCosts(Request(CostExportKind::kCostTypes)), 743);  // no account is a cost type
   CostExportRequest r = Request(CostExportKind::kJournal);
   r.period = 5;
   EXPECT_EQ(ExportCosts(r), 744);
