@@ -92,7 +92,7 @@ DatimpDialog::DatimpDialog(QWidget* parent) : TalviDialog(parent, "DATIMP", "Dat
   path->setText(StartPath(kImpExpKey, ""));
   PathChoice choice{PathChoice::Mode::kOpenFile, QString::fromUtf8("Importdatei auswählen"), {PathFilter::kText},
                     kImpExpKey, {}};
-  AddPathRow(this, path, kChoose, choice, [this](int, QLayout* l) { AddRow("&Datei:", l); });
+  AddPathRow(this, path, kChoose, choice, [this](int, QLayout* l) { AddRow("Date&i:", l); });
   SetChecked(kBuchungen, true);
   SetChecked(kSemicolon, true);
   SetChecked(kAnsi, true);
@@ -182,7 +182,7 @@ DatexpDialog::DatexpDialog(QWidget* parent) : TalviDialog(parent, "DATEXP", "Dat
   path->setText(StartPath(kImpExpKey, ""));
   PathChoice choice{PathChoice::Mode::kSaveFile, QString::fromUtf8("Exportdatei wählen"), {PathFilter::kText},
                     kImpExpKey, "txt"};
-  AddPathRow(this, path, kChoose, choice, [this](int, QLayout* l) { AddRow("&Datei:", l); });
+  AddPathRow(this, path, kChoose, choice, [this](int, QLayout* l) { AddRow("Date&i:", l); });
   SetChecked(kSachkonten, true);
   SetChecked(kSemicolon, true);
   SetChecked(kAnsi, true);
@@ -234,7 +234,7 @@ KostexportDialog::KostexportDialog(QWidget* parent) : TalviDialog(parent, "KOSTE
   AddEdit(kTo, "bis &zum :", 10);
   AddRadio(kCostTypes, "Kostenarten");
   EndGroup();
-  QComboBox* period = AddCombo(kPeriod, "&Zeitraum:", false);
+  QComboBox* period = AddCombo(kPeriod, "Zeit&raum:", false);
   for (int p = 1; p <= 12; ++p) period->addItem(QString::fromUtf8("%1. Periode").arg(p), p);
   for (int q = 1; q <= 4; ++q) period->addItem(QString::fromUtf8("%1. Quartal").arg(q), 12 + q);
   period->addItem(QString::fromUtf8("Geschäftsjahr"), 17);
@@ -249,7 +249,7 @@ KostexportDialog::KostexportDialog(QWidget* parent) : TalviDialog(parent, "KOSTE
   AddRadio(kTab, "Tabulator");
   AddRadio(kSemicolon, "Semikolon");
   EndGroup();
-  BeginGroup("&Zeichensatz");
+  BeginGroup("Zeichen&satz");
   AddRadio(kAnsi, "Windows (ANSI)");
   AddRadio(kOem, "DOS (OEM)");
   EndGroup();
@@ -259,7 +259,7 @@ KostexportDialog::KostexportDialog(QWidget* parent) : TalviDialog(parent, "KOSTE
   path->setText(StartPath(kCostExportKey, "KOSTEN.TXT"));
   PathChoice choice{PathChoice::Mode::kSaveFile, QString::fromUtf8("Exportdatei wählen"), {PathFilter::kText},
                     kCostExportKey, "txt"};
-  AddPathRow(this, path, kChoose, choice, [this](int, QLayout* l) { AddRow("&Datei:", l); });
+  AddPathRow(this, path, kChoose, choice, [this](int, QLayout* l) { AddRow("Date&i:", l); });
   SetChecked(kCostTypes, true);
   SetChecked(kOnlyNew, true);
   SetChecked(kSemicolon, true);

@@ -39,7 +39,9 @@ TEST_F(DatimpKillTest, EveryLineIsPostedOnceAcrossFiftyKills) {
     std::string voucher = "M" + std::to_string(n);
     int lines = n % 10 == 0 ? 2 : 1;
     for (int i = 0; i < lines && line < kLines; ++i, ++line) {
-      text += "L;15.03.2026;" + voucher + ";4210;1200;Miete;" + std::to_string(1 + line % 97) + ",00\r\n";
+      // Spread over March: a day holds at most 10,000 journal records.
+      std::string day = std::to_string(10 + n % 19);
+      text += "L;" + day + ".03.2026;" + voucher + ";4210;1200;Miete;" + std::to_string(1 + line % 97) + ",00\r\n";
       ++expected[voucher];
     }
   }
