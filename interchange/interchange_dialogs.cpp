@@ -162,8 +162,8 @@ DatexpDialog::DatexpDialog(QWidget* parent) : TalviDialog(parent, "DATEXP", "Dat
                            {kAktiva, "Bilanz-Aktiva Aufbau"}, {kPassiva, "Bilanz-Passiva Aufbau"},
                            {kKostenstellen, "Kostenstellen"}})
     AddRadio(id, QString::fromUtf8(label));
-  AddEdit(kFrom, "&von :", 10);
-  AddEdit(kTo, "&bis :", 10);
+  AddEdit(kFrom, "&von:", 10);
+  AddEdit(kTo, "&bis:", 10);
   EndGroup();
   BeginColumns();
   BeginGroup("&Trennzeichen");
@@ -230,8 +230,8 @@ KostexportDialog::KostexportDialog(QWidget* parent) : TalviDialog(parent, "KOSTE
   AddRadio(kJournal, "Kostenjournal");
   AddCheck(kOnlyNew, "nur neue Buchungen");
   AddCheck(kExact, "Tagesgenau");
-  AddEdit(kFrom, "&vom :", 10);
-  AddEdit(kTo, "bis &zum :", 10);
+  AddEdit(kFrom, "&vom:", 10);
+  AddEdit(kTo, "bis &zum:", 10);
   AddRadio(kCostTypes, "Kostenarten");
   EndGroup();
   QComboBox* period = AddCombo(kPeriod, "Zeit&raum:", false);
@@ -239,7 +239,7 @@ KostexportDialog::KostexportDialog(QWidget* parent) : TalviDialog(parent, "KOSTE
   for (int q = 1; q <= 4; ++q) period->addItem(QString::fromUtf8("%1. Quartal").arg(q), 12 + q);
   period->addItem(QString::fromUtf8("Geschäftsjahr"), 17);
   period->setCurrentIndex(period->count() - 1);
-  QComboBox* years = AddCombo(kYear, "&Jahr :", false);
+  QComboBox* years = AddCombo(kYear, "&Jahr:", false);
   const MandantValues& m = CurrentMandant();
   if (m.previousYear[0]) years->addItem(QString::fromLatin1(m.previousYear));
   years->addItem(QString::fromLatin1(m.currentYear));
