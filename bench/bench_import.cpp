@@ -1,7 +1,8 @@
 // bench-import: the text import of Sachkonten on a small SKR 03 Mandant,
 // with and without the notifier of dependent applications running.
 //
-// 10,000 new accounts (9000000 and up) are imported from a text file, each
+// 10,000 new accounts (9000000 and up, without a class: the small Mandant
+// has no statement structures to hang them in) are imported from a text file, each
 // line in its own transaction with its progress, as the import dialog does;
 // once with no listener, once with every new account sent to zivaout (one
 // 940-byte notice each, waiting for its answer), on a fresh Mandant each.
@@ -57,7 +58,7 @@ double ImportAccounts(int count, bool notify) {
   {
     std::ofstream out(path, std::ios::binary);
     for (int i = 0; i < count; ++i)
-      out << (9000000 + i) << ";K" << i << ";Importkonto " << i << ";;4;0\r\n";
+      out << (9000000 + i) << ";K" << i << ";Importkonto " << i << ";;;0\r\n";
   }
   if (notify) {
     StartNotifier(std::string(TALVERA_BIN_DIR) + "/zivaout");
@@ -77,6 +78,14 @@ double ImportAccounts(int count, bool notify) {
   }
   CloseAll();
   recman::Shutdown();
+  // Every account reached the dependent applications' log.
+  long notices = 0;
+  std::ifstream log(dir + "/notices.log");
+  for (std::string line; std::getline(log, line);) ++notices;
+  if (notify && notices != count) {
+    std::fprintf(stderr, "bench-import: %ld Meldungen statt %d\n", notices, count);
+    o.message = 0;
+  }
   std::filesystem::remove_all(dir);
   return o.message == 406 && o.stored == count ? seconds : -1;
 }

@@ -3,6 +3,7 @@
 // voucher is in the journal exactly once, the two-line vouchers whole.
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -48,15 +49,19 @@ TEST_F(DatimpKillTest, EveryLineIsPostedOnceAcrossFiftyKills) {
   Put(request.path, text);
 
   std::mt19937 random(20261213);
-  double changesPerLine = 4;  // estimated as the runs go
+  // File changes per line: the least a killed run gives (its start is
+  // counted in, so this is never below the truth), 4 before the first.
+  double changesPerLine = 4, least = 0;
   int kills = 0, done = 0;
   for (int run = 0;; ++run) {
     ASSERT_LT(run, kKills + 20) << "the import does not get on";
     int left = kLines - done, killsLeft = kKills - kills;
     long limit = 0;  // the last run goes to the end
     if (killsLeft > 0) {
+      // At most the file changes of this run's share of the lines left, so
+      // that every kill falls inside the import.
       double span = changesPerLine * left / (killsLeft + 1);
-      limit = std::uniform_int_distribution<long>(1, std::max(2L, static_cast<long>(2 * span)))(random);
+      limit = std::uniform_int_distribution<long>(1, std::max(2L, static_cast<long>(span)))(random);
     }
     // 0: the import ended complete; 2: there was nothing left to import (a
     // run killed after its last commit had finished it); else the message.
@@ -80,7 +85,11 @@ TEST_F(DatimpKillTest, EveryLineIsPostedOnceAcrossFiftyKills) {
       EXPECT_EQ(now, kLines);
       break;
     }
-    if (now > done && limit > 0) changesPerLine = 0.5 * changesPerLine + 0.5 * double(limit) / (now - done);
+    if (now > done && limit > 0) {
+      double ratio = double(limit) / (now - done);
+      least = least == 0 ? ratio : std::min(least, ratio);
+      changesPerLine = least;
+    }
     done = now;
     ++kills;
   }
