@@ -78,6 +78,8 @@
   X(kDateOutsidePostableYears,       83, "außerhalb der bebuchbaren Geschäftsjahre")                       \
   X(kPostingDateOutsideYears,        84, "innerhalb der bebuchbaren Geschäftsjahre")                       \
   X(kYearNotPostable,                85, "innerhalb der bebuchbaren Geschäftsjahre")                       \
+  X(kFirstDateAfterSecond,           86, "erste Datum darf nicht größer")                                  \
+  X(kDatesNotInOneFiscalYear,        87, "innerhalb eines Geschäftsjahres")                                \
   X(kYearNotOpen,                    88, "Geschäftsjahr ist nicht geöffnet")                               \
   X(kAllBatchesPosted,               89, "konnten alle verbucht werden")                                   \
   X(kChooseBookingForBalances,       90, "zuerst die Buchung auswählen")                                   \
@@ -111,7 +113,7 @@
   X(kPasswordNotStored,             128, "Passwort kann nicht abgespeichert werden")                       \
   X(kInsertInitialisedDisk,         129, "initialisierte Diskette")                                        \
   X(kDiskNotInitialised,            130, "nicht vollständig initialisiert")                                \
-  X(kDatevFileNotCreated,           131, "Erfassungsdatei kann nicht erstellt")                            \
+  X(kExportFileNotCreated,           131, "Erfassungsdatei kann nicht erstellt")                            \
   X(kDigitsAboveZero,               132, "muss größer als 0 sein")                                         \
   X(kDataExported,                  133, "Die Daten wurden exportiert")                                    \
   X(kNoAccountOfKind,               134, "kein Konto der gewählten Kontoart")                              \
@@ -160,12 +162,14 @@
   X(kAskReorganise,                 400, "Sollen die Daten des aktuellen Mandanten reorganisiert werden")  \
   X(kMandantNameExists,             401, "name existiert bereits")                                         \
   X(kAskImportVatAccount,           402, "Einfuhrumsatzsteuerkonto festgelegt")                            \
+  X(kImportAccountNotTaken,         404, "Konto kann nicht übernommen werden")                             \
   X(kImportFileUnusable,            405, "Importdatei kann nicht geöffnet werden")                         \
   X(kImportComplete,                406, "Die Daten wurden vollständig importiert")                        \
   X(kReorganised,                   407, "Die Daten wurden reorganisiert")                                 \
   X(kClosePostingDialogFirst,       412, "zuerst den Buchungsdialog")                                      \
   X(kAccountNotDeleted,             413, "Das Konto kann nicht gelöscht werden")                           \
   X(kFileEmpty,                     415, "Die Datei ist leer")                                             \
+  X(kBatchFull,                     416, "keine weiteren Stapelbuchungen")                                 \
   X(kImportIncomplete,              417, "fehlerhaften Datenzeilen")                                       \
   X(kErrorFileNotOpened,            418, "Fehlerdatei kann nicht geöffnet werden")                         \
   X(kImportBookingNotPosted,        419, "Buchung kann nicht verbucht werden! Sie befindet sich")          \
@@ -208,6 +212,7 @@
   X(kListNotPrintableNow,           524, "zu diesem Zeitpunkt nicht ausgedruckt werden")                   \
   X(kTaxReclassificationWarning,    525, "Steuerumbuchung")                                                \
   X(kCostCentresEqual,              526, "zwei verschiedene Kostenstellen")                                \
+  X(kNoNewCostPostings,             527, "keine neuen Buchungen getätigt")                                 \
   X(kSettlementNotCreated,          528, "Ausgleichsbuchung für %s kann nicht erstellt")                   \
   X(kEnterBankCode,                 529, "nur aus Ziffern zusammensetzen")                                 \
   X(kUserNameMissing,               533, "Benutzernamen")                                                  \
@@ -257,6 +262,7 @@
   X(kNoCostCentres,                 739, "keine Kostenstellen vorhanden")                                  \
   X(kCostBalancesFailed,            740, "Kostensaldenliste kann nicht erstellt")                          \
   X(kCostCentreListFailed,          741, "Kostenstellenliste kann nicht erstellt")                         \
+  X(kCostExportNotRenamed,          742, "Kostenrechnungsexport-Datei")                                    \
   X(kNoCostTypes,                   743, "keine Kostenarten vorhanden")                                    \
   X(kNoPostedCostCentres,           744, "keine bebuchten Kostenstellen")                                  \
   X(kSumOverflow,                   745, "Überlauf der Summe")                                             \
@@ -269,6 +275,7 @@
   X(kNothingMarkedToChange,         756, "kein Eintrag zum Ändern")                                        \
   X(kBadPrintOffset,                757, "Offset zwischen")                                                \
   X(kAccountExistsInPreviousYear,   762, "bereits im Vorjahr")                                             \
+  X(kBadSeparatorCode,              766, "ASCII-Code (zwischen 1und 255)")                                 \
   X(kSettlementOnlyCurrentYear,     767, "OP-Ausgleich ins Vorjahr")                                       \
   X(kDeductionAccountsMissing,      768, "nicht alle Abzugskonten")                                        \
   X(kOpenItemWithoutDeduction,      769, "fehlt das Abzugskonto")                                          \
@@ -313,6 +320,9 @@
   X(kUstvaIncompleteAskComplete,    981, "fehlenden Daten vor dem Erstellen ergänzen")                     \
   X(kDunningLetterHeader,         1824, "Belegdatum")                                                    \
   X(kChangedElsewhere,             3180, "von einem anderen Platz aus geändert")                           \
+  X(kCostTypesHeading,             3301, "Kostenart;Bezeichnung")                                          \
+  X(kCostJournalHeading,           3302, "Kostenart;Belegdatum")                                           \
+  X(kCostTableHeading,             3303, "Kostenart;Zeitraum")                                             \
   X(kIbanCharacters,               4201, "nur aus Buchstaben und Ziffern")                                 \
   X(kIbanCountry,                  4202, "gibt es keine IBAN")                                             \
   X(kIbanLength,                   4203, "vorgeschriebene Länge")                                          \
@@ -320,6 +330,41 @@
   X(kBicFormat,                    4205, "Eine BIC besteht aus 8 oder 11 Zeichen")                         \
   X(kCurrencyCodeFormat,           4206, "ISO 4217")                                                       \
   X(kEntryTooLong,                 4220, "ist zu lang")                                                  \
+  X(kImportNoAccountNumber,        5300, "Keine Kontonummer angegeben")                                    \
+  X(kImportAccountNotDigits,       5301, "darf nur Ziffern enthalten")                                     \
+  X(kImportAccountTooLong,         5302, "Kontonummer hat mehr als 7 Stellen")                             \
+  X(kImportNoShortCode,            5303, "Kein Kürzel")                                                    \
+  X(kImportNoAccountName,          5304, "Kein Kontoname")                                                 \
+  X(kImportNoTaxKey,               5305, "Keine Steuerkennung")                                            \
+  X(kImportTaxKeyNotAllowed,       5306, "Unzulässige Steuerkennung")                                      \
+  X(kImportBadRate,                5307, "Fehlerhafter Steuersatz")                                        \
+  X(kImportNoCostCentreNumber,     5308, "Keine Kostenstellennummer")                                      \
+  X(kImportCostCentreTooLong,      5309, "Kostenstellennummer hat mehr als 7")                             \
+  X(kImportNumberDoesNotFit,       5310, "Zahl passt nicht in ihr Feld")                                   \
+  X(kImportKindNotAllowed,         5320, "Unzulässige Buchungsart")                                        \
+  X(kImportBadDocumentDate,        5321, "Unzulässiges Belegdatum")                                        \
+  X(kImportNoDebitAccount,         5322, "Kein Sollkonto")                                                 \
+  X(kImportDebitAccountUnknown,    5323, "Sollkonto existiert nicht")                                      \
+  X(kImportNoCreditAccount,        5324, "Kein Habenkonto")                                                \
+  X(kImportCreditAccountUnknown,   5325, "Habenkonto existiert nicht")                                     \
+  X(kImportNoGross,                5326, "Kein Bruttobetrag")                                              \
+  X(kImportBadGross,               5327, "Fehlerhafter Bruttobetrag")                                      \
+  X(kImportBadTax,                 5328, "Fehlerhafter Steuerbetrag")                                      \
+  X(kImportNoCashTurnover,         5329, "Kein Ist-Umsatz")                                                \
+  X(kImportBadCashTurnover,        5330, "Fehlerhafter Ist-Umsatz")                                        \
+  X(kImportNoCashTaxCode,          5331, "Keine Ist-Steuerkennung")                                        \
+  X(kImportCashTaxCodeNotAllowed,  5332, "Unzulässige Ist-Steuerkennung")                                  \
+  X(kImportCostCentreNotAllowed,   5333, "Unzulässige Kostenstelle")                                       \
+  X(kImportNoOwnCurrencyAmount,    5334, "Kein Eigenwährungsbetrag")                                       \
+  X(kImportBadOwnCurrencyAmount,   5335, "Unzulässiger Eigenwährungsbetrag")                               \
+  X(kImportDocumentNumberTooLong,  5336, "Belegnummer hat mehr als 8 Zeichen")                             \
+  X(kImportRateNotDetermined,      5350, "5017")                                                           \
+  X(kImportNetNotDetermined,       5351, "5018")                                                           \
+  X(kImportRateNotFetched,         5352, "5019")                                                           \
+  X(kImportTaxAccountNotFetched,   5353, "5020")                                                           \
+  X(kImportLineTooLong,            5390, "länger als 240 Zeichen")                                         \
+  X(kImportBookingHasFaultyLine,   5391, "Buchung mit einer fehlerhaften Zeile")                           \
+  X(kImportLineUnreadable,         5392, "Zeile kann nicht gelesen werden")                                        \
   X(kNoChartForReport,            5450, "keine Grafik")
 
 namespace talvera::msg {

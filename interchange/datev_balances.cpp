@@ -72,7 +72,7 @@ bool ExportAccountBalances(const BalanceExport& request) {
   }
   // The user chose the file by name and confirmed it in the file dialog.
   if (!WriteFileSafely(request.path, text, OwnFileRule::Ours())) {
-    ShowMessage(msg::kDatevFileNotCreated);
+    ShowMessage(msg::kExportFileNotCreated);
     return false;
   }
   ShowMessage(msg::kDataExported);

@@ -81,7 +81,7 @@ bool CollectPostings(const char* first, const char* last, std::vector<std::strin
   std::vector<PostingRow> rows;
   std::string error;
   if (!ReadPostingRows(first, last, rows, error)) {
-    ShowMessage(msg::kDatevFileNotCreated);
+    ShowMessage(msg::kExportFileNotCreated);
     return false;
   }
   for (const PostingRow& row : rows)
@@ -166,7 +166,7 @@ bool ExportKne(const KneExport& request, std::string& dataFile) {
   std::string controlTemp = dataTemp.empty() ? "" : staged.Add(controlPath, error);
   if (controlTemp.empty() || !WriteFileBytes(dataTemp, blocks.Finish()) || !WriteFileBytes(controlTemp, newControl) ||
       !PlaceThen(staged, nullptr, error)) {
-    ShowMessage(msg::kDatevFileNotCreated);
+    ShowMessage(msg::kExportFileNotCreated);
     return false;
   }
   ShowMessage(msg::kDataExported);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "core/content_hash.h"
 #include "core/layouts/create_file.h"
@@ -151,7 +152,7 @@ class LineSource {
 
 class ImportRun {
  public:
-  ImportRun(const std::string& path, const LineWork& work, const ImportOptions& options)
+  ImportRun(const std::string& path, const UnitWork& work, const ImportOptions& options)
       : path_(path), names_(NamesOf(path)), work_(work), options_(options) {}
   ~ImportRun() {
     if (errorFd_ >= 0) ::close(errorFd_);
@@ -163,6 +164,7 @@ class ImportRun {
   bool Begin();
   bool Resume();
   ImportOutcome Work();
+  std::optional<ImportOutcome> WorkUnit(const std::vector<ImportLine>& unit);
   ImportOutcome Stop(long line, int message);
   bool WriteRest();
   bool AppendError(std::string_view text, std::string_view line);
@@ -171,7 +173,7 @@ class ImportRun {
 
   std::string path_;
   ImportNames names_;
-  const LineWork& work_;
+  const UnitWork& work_;
   const ImportOptions& options_;
   Progress p_;
   std::string tmpPath_, errorPath_;
@@ -268,44 +270,68 @@ bool ImportRun::SyncErrorFile() {
   return ::fsync(errorFd_) == 0;
 }
 
+// The lines of one unit in one transaction, with the progress recorded in
+// it; a value when the import stops there.
+std::optional<ImportOutcome> ImportRun::WorkUnit(const std::vector<ImportLine>& unit) {
+  const long first = unit.front().number;
+  if (options_.stopRequested && options_.stopRequested()) return Stop(first, msg::kImportStopped);
+  LineResult result;
+  {
+    StoreTransaction transaction;
+    if (!transaction.began()) return Stop(first, options_.storeFailureMessage);
+    result = work_(unit);
+    if (result.kind == LineResult::kStored) {
+      layouts::SetNumber(p_.record, P::kLastLine, unit.back().number);
+      layouts::SetNumber(p_.record, P::kStored, stored_ + static_cast<long>(unit.size()));
+      layouts::SetNumber(p_.record, P::kRejected, rejected_);
+      layouts::SetNumber(p_.record, P::kErrorFileSize, errorSize_);
+      // The work may have ended the transaction by a failure of its own:
+      // then nothing of the unit may be recorded.
+      bool recorded = TransactionDepth() == 1 && SyncErrorFile() && WriteProgress(p_) &&
+                      transaction.Commit();
+      if (!recorded) result = LineResult::Failed(options_.storeFailureMessage);
+    }
+  }
+  CloseSlot(kSlotScratch);
+  switch (result.kind) {
+    case LineResult::kStored: stored_ += static_cast<long>(unit.size()); break;
+    case LineResult::kRejected:
+      for (std::size_t i = 0; i < unit.size(); ++i) {
+        const std::string& text =
+            i == result.faultyLine || result.companionText.empty() ? result.errorText : result.companionText;
+        if (!AppendError(text, unit[i].text)) return Stop(first, msg::kErrorFileNotOpened);
+      }
+      rejected_ += static_cast<long>(unit.size());
+      break;
+    case LineResult::kFailed: return Stop(first, result.failureMessage);
+  }
+  if (options_.progress) options_.progress(unit.back().number, rejected_);
+  return std::nullopt;
+}
+
 ImportOutcome ImportRun::Work() {
   LineSource source(tmpPath_);
   if (!source.ok()) return Ended(ImportOutcome::kNotStarted, msg::kImportFileUnusable);
-  long last = p_.Number(P::kLastLine);
-  std::string line;
+  const long last = p_.Number(P::kLastLine);
+  std::vector<ImportLine> unit;
+  std::string unitKey, line;
   bool ended = false;
-  while (source.Next(line, ended)) {
-    long n = ++lines_;
-    if (n <= last) continue;
-    if (options_.stopRequested && options_.stopRequested()) return Stop(n, msg::kImportStopped);
-    if (options_.skip && options_.skip(line)) continue;
-    LineResult result;
-    {
-      StoreTransaction transaction;
-      if (!transaction.began()) return Stop(n, options_.storeFailureMessage);
-      result = work_(n, line);
-      if (result.kind == LineResult::kStored) {
-        layouts::SetNumber(p_.record, P::kLastLine, n);
-        layouts::SetNumber(p_.record, P::kStored, stored_ + 1);
-        layouts::SetNumber(p_.record, P::kRejected, rejected_);
-        layouts::SetNumber(p_.record, P::kErrorFileSize, errorSize_);
-        // The work may have ended the transaction by a failure of its own:
-        // then nothing of the line may be recorded.
-        bool recorded = TransactionDepth() == 1 && SyncErrorFile() && WriteProgress(p_) &&
-                        transaction.Commit();
-        if (!recorded) result = LineResult::Failed(options_.storeFailureMessage);
-      }
+  for (;;) {
+    bool got = source.Next(line, ended);
+    long n = got ? ++lines_ : 0;
+    if (got && (n <= last || (options_.skip && options_.skip(line)))) continue;
+    std::string key = got && options_.unitKey ? options_.unitKey(line) : std::string();
+    if (got && !unit.empty() && !key.empty() && key == unitKey) {
+      unit.push_back({n, line});
+      continue;
     }
-    CloseSlot(kSlotScratch);
-    switch (result.kind) {
-      case LineResult::kStored: ++stored_; break;
-      case LineResult::kRejected:
-        if (!AppendError(result.errorText, line)) return Stop(n, msg::kErrorFileNotOpened);
-        ++rejected_;
-        break;
-      case LineResult::kFailed: return Stop(n, result.failureMessage);
+    if (!unit.empty()) {
+      if (std::optional<ImportOutcome> stopped = WorkUnit(unit)) return *stopped;
+      unit.clear();
     }
-    if (options_.progress) options_.progress(n, rejected_);
+    if (!got) break;
+    unit.push_back({n, line});
+    unitKey = key;
   }
   if (source.failed()) return Stop(lines_ + 1, msg::kImportFileUnusable);
   layouts::SetNumber(p_.record, P::kState, P::kComplete);
@@ -385,9 +411,18 @@ std::string ImportProgressPath() {
   return YearDirectory(CurrentMandant().currentYear) + "/" + P::kFiles[0] + ".btr";
 }
 
-ImportOutcome RunImport(const std::string& path, const LineWork& work, const ImportOptions& options) {
+ImportOutcome RunImport(const std::string& path, const UnitWork& work, const ImportOptions& options) {
   ImportRun run(path, work, options);
   return run.Run();
+}
+
+ImportOutcome RunImport(const std::string& path, const LineWork& work, const ImportOptions& options) {
+  UnitWork each = [&work](const std::vector<ImportLine>& lines) {
+    return work(lines.front().number, lines.front().text);
+  };
+  ImportOptions single = options;
+  single.unitKey = nullptr;
+  return RunImport(path, each, single);
 }
 
 }  // namespace talvera

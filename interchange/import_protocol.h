@@ -15,9 +15,11 @@
 // to the size recorded with that line, so a rejected line is in it once.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/message_numbers.h"
 
@@ -29,10 +31,26 @@ struct LineResult {
   Kind kind = kStored;
   std::string errorText;   // kRejected: for the error file, in the file's character set
   int failureMessage = 0;  // kFailed: the message that ends the import (404, 419)
+  // kRejected in a unit of several lines: the line at fault (index in the
+  // unit) gets errorText, the others companionText (errorText when empty).
+  std::size_t faultyLine = 0;
+  std::string companionText;
 
   static LineResult Stored() { return {}; }
-  static LineResult Rejected(std::string text) { return {kRejected, std::move(text), 0}; }
-  static LineResult Failed(int message) { return {kFailed, {}, message}; }
+  static LineResult Rejected(std::string text, std::size_t faulty = 0, std::string companion = {}) {
+    LineResult r;
+    r.kind = kRejected;
+    r.errorText = std::move(text);
+    r.faultyLine = faulty;
+    r.companionText = std::move(companion);
+    return r;
+  }
+  static LineResult Failed(int message) {
+    LineResult r;
+    r.kind = kFailed;
+    r.failureMessage = message;
+    return r;
+  }
 };
 
 // Works on one line (without its line end) inside the transaction the
@@ -42,12 +60,27 @@ struct LineResult {
 // scratch slot open across lines (the progress is written through it).
 using LineWork = std::function<LineResult(long lineNumber, std::string_view line)>;
 
+// One line of a unit: its number in the file and its bytes.
+struct ImportLine {
+  long number = 0;
+  std::string text;
+};
+// Works on the lines of one unit (ImportOptions::unitKey) inside one
+// transaction: they go into the books together or not at all, and a
+// rejected unit goes to the error file whole, so that it can be corrected
+// and imported again as one.
+using UnitWork = std::function<LineResult(const std::vector<ImportLine>& lines)>;
+
 // Lines beginning with ";" and lines shorter than 6 characters: neither
 // worked on nor copied back at a stop.
 bool SkipsImportLine(std::string_view line);
 
 struct ImportOptions {
   std::function<bool(std::string_view)> skip = SkipsImportLine;
+  // Consecutive lines with the same key that is not empty form one unit
+  // (the lines of one document); skipped lines between them do not part
+  // them. Without it, every line is a unit of its own.
+  std::function<std::string(std::string_view)> unitKey;
   // Asked before every line; true stops the import there ("Abbrechen").
   std::function<bool()> stopRequested;
   // After every line: its number and the rejected lines so far.
@@ -77,6 +110,8 @@ struct ImportOutcome {
 // name (another file under that name is left for the next run). Must be
 // called outside any transaction, with the Mandant's files open.
 ImportOutcome RunImport(const std::string& path, const LineWork& work, const ImportOptions& options = {});
+// The same, by units of lines.
+ImportOutcome RunImport(const std::string& path, const UnitWork& work, const ImportOptions& options = {});
 
 // The progress file of the open Mandant: <current-year directory>/impstand.btr.
 std::string ImportProgressPath();

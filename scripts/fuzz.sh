@@ -3,7 +3,8 @@
 #   booking_csv  the booking file of talvi-cli and the amount grammar of
 #                files, starting from the sample month;
 #   text_file    the text file reader of imports, its field readers and
-#                the code pages.
+#                the code pages;
+#   datimp_lines the line formats of the text import.
 #   scripts/fuzz.sh [SECONDS] [TARGET]   (default 300 seconds, every target)
 # Needs clang and its fuzzer runtime (Debian: clang, libclang-rt-14-dev).
 set -euo pipefail
@@ -27,3 +28,5 @@ run booking_csv tests/fuzz/booking_csv_fuzz.cpp tools/cli/booking_csv.cpp core/f
   core/code_pages.cpp core/cp1252.cpp
 run text_file tests/fuzz/text_file_reader_fuzz.cpp interchange/text_file_reader.cpp core/code_pages.cpp \
   core/cp1252.cpp core/file_amount.cpp
+run datimp_lines tests/fuzz/datimp_lines_fuzz.cpp interchange/datimp_lines.cpp interchange/text_file_reader.cpp \
+  core/code_pages.cpp core/cp1252.cpp core/file_amount.cpp

@@ -26,6 +26,7 @@
 #include "core/period_choice.h"
 #include "core/record_store.h"
 #include "core/settings.h"
+#include "interchange/interchange_dialogs.h"
 #include "shell/help_viewer.h"
 #include "shell/mandant_dialogs.h"
 #include "shell/shell_state.h"
@@ -458,6 +459,22 @@ void RegisterCommands(MainFrame& frame) {
   });
   RegisterYearEndCommands(frame);
   RegisterDatevCommands(frame);
+  // Text import and export, the cost export. Imported accounts and bookings
+  // may show in open account windows: they close.
+  frame.SetHandler(3080, [f] {
+    DatimpDialog dialog(f);
+    dialog.exec();
+    if (dialog.imported()) CloseAccountWindows();
+    return 0;
+  });
+  frame.SetHandler(3070, [f] {
+    DatexpDialog dialog(f);
+    return dialog.exec(), 0;
+  });
+  frame.SetHandler(10006, [f] {
+    KostexportDialog dialog(f);
+    return dialog.exec(), 0;
+  });
   RegisterPostingCommands(frame);
   RegisterAccountCommands(frame);
   RegisterOpenItemCommands(frame);

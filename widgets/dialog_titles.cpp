@@ -60,6 +60,9 @@ const TitleEntry kTitles[] = {
     {"REORGINFO", "Salden reorganisieren"},
     {"SKIMPINFO", "Import aus Version 2.0"},
     {"TQCOPY", "Daten kopieren"},
+    {"DATIMP", "Daten importieren"},
+    {"DATEXP", "Daten exportieren"},
+    {"KOSTEXPORT", "Kostenrechnungs-Export"},
 };
 
 }  // namespace

@@ -17,6 +17,8 @@
 // (CommandEntry::needs); passwords come from the environment or the
 // terminal (cli_login.h).
 //   talvi-cli datev --mandant N --von DATUM --bis DATUM --ziel VERZEICHNIS [--stammdaten]
+//   talvi-cli import --mandant N --art ART --datei DATEI [...]
+//   talvi-cli export --mandant N --art ART --datei DATEI [...]
 #include <QApplication>
 
 #include <unistd.h>
@@ -49,6 +51,8 @@
 #include "tools/cli/cli_evaluations.h"
 #include "tools/cli/cli_login.h"
 #include "tools/cli/cli_mandant.h"
+#include "tools/cli/cli_export.h"
+#include "tools/cli/cli_import.h"
 #include "tools/cli/cli_open_items.h"
 #include "tools/cli/cli_session.h"
 #include "tools/cli/cli_storno.h"
@@ -547,6 +551,26 @@ int RunDatev(const Arguments& a) {
   int status = RunDatevExport({Value(a, "von"), Value(a, "bis"), Value(a, "ziel"), a.flags.count("stammdaten") > 0,
                                Value(a, "berater"), Value(a, "datev-mandant"), Value(a, "kontenlaenge")},
                               error);
+int RunImport(const Arguments& a) {
+  ImportCall call{Value(a, "art"), Value(a, "datei"), Value(a, "trenner"), Value(a, "zeichensatz"), Value(a, "stapel"),
+                  a.flags.count("dry-run") > 0};
+  std::string error;
+  if (CheckImportCall(call, error) != kExitOk) return Usage(error);
+  if (int status = OpenMandantOption(a)) return status;
+  int status = RunImportCall(call, error);
+  CloseCliMandant();
+  if (!error.empty()) Say(error);
+  return status;
+}
+
+int RunExport(const Arguments& a) {
+  ExportCall call{Value(a, "art"), Value(a, "datei"), Value(a, "jahr"), Value(a, "von"), Value(a, "bis"),
+                  Value(a, "trenner"), Value(a, "zeichensatz"), a.flags.count("leerzeichen") > 0,
+                  a.flags.count("vortraege") > 0, a.flags.count("ersetzen") > 0};
+  std::string error;
+  if (CheckExportCall(call, error) != kExitOk) return Usage(error);
+  if (int status = OpenMandantOption(a)) return status;
+  int status = RunExportCall(call, error);
   CloseCliMandant();
   if (!error.empty()) Say(error);
   return status;
@@ -646,6 +670,30 @@ const std::vector<CommandEntry>& Commands() {
        "(je Konto ein Schritt, geschrieben wird nur, was sich ändert) und prüft danach die Bücher.\n"
        "--vorjahr: auch im Vorjahr, und die Vorträge ins laufende Jahr werden berichtigt.",
        {"mandant"}, {"vorjahr"}, {3100}, RunReorganisieren},
+      {"import",
+       "talvi-cli import --mandant NR --art ART --datei DATEI [--trenner ';'] [--zeichensatz utf8|ansi|oem]\n"
+       "  [--stapel NR] [--dry-run]",
+       "Importiert eine Textdatei wie Datei › Daten importieren: ART ist sachkonten, debitoren,\n"
+       "kreditoren, kostenstellen, buchungen (sofort gebucht) oder stapel (in den Stapel --stapel NR).\n"
+       "Eine Zeile je Satz, die Felder durch das Trennzeichen getrennt (Vorgabe \";\", \"tab\" oder ein\n"
+       "ASCII-Code von 1 bis 255); Zeilen mit \";\" am Anfang und kürzere als 6 Zeichen werden\n"
+       "übergangen. Die Zeilen eines Belegs (gleiche Belegnummer hintereinander) werden zusammen\n"
+       "gebucht oder gar nicht. Fehlerhafte Zeilen kommen mit ihrem Fehlertext in DATEI.ERR; nach\n"
+       "einem Abbruch stehen die nicht bearbeiteten Zeilen wieder unter dem Namen der Datei, und ein\n"
+       "erneuter Aufruf setzt einen unterbrochenen Import fort. Vorgabe-Zeichensatz: utf8.\n"
+       "--dry-run prüft nur und schreibt allein die Fehlerdatei.",
+       {"mandant", "art", "datei", "trenner", "zeichensatz", "stapel"}, {"dry-run"}, {3080}, RunImport},
+      {"export",
+       "talvi-cli export --mandant NR --art ART --datei DATEI [--jahr J] [--von DATUM --bis DATUM]\n"
+       "  [--trenner ';'|tab] [--zeichensatz utf8|ansi|oem] [--leerzeichen] [--vortraege] [--ersetzen]",
+       "Exportiert wie Datei › Daten exportieren in eine Textdatei, die \"talvi-cli import\" wieder\n"
+       "einliest: ART ist sachkonten, debitoren, kreditoren, kostenstellen, buchungen (mit --von/--bis\n"
+       "nur dieser Belegdaten), guv, aktiva oder passiva (der Aufbau, eine Zeile je Eintrag).\n"
+       "Saldovorträge des Jahreswechsels kommen nur mit --vortraege in die Datei: wieder eingelesen,\n"
+       "würden sie als Eröffnungsbuchungen ein zweites Mal gebucht. Eine vorhandene Datei wird nur\n"
+       "mit --ersetzen ersetzt. Vorgabe-Zeichensatz: utf8.",
+       {"mandant", "art", "datei", "jahr", "von", "bis", "trenner", "zeichensatz"},
+       {"leerzeichen", "vortraege", "ersetzen"}, {3070}, RunExport},
   };
   return table;
 }

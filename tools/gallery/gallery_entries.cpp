@@ -18,6 +18,7 @@
 #include "openitems/open_item_card_dialog.h"
 #include "openitems/open_item_dialog.h"
 #include "openitems/open_item_list_dialog.h"
+#include "interchange/interchange_dialogs.h"
 #include "posting/booking_texts_dialog.h"
 #include "reports/account_list_dialogs.h"
 #include "posting/posting_list_dialog.h"
@@ -233,6 +234,9 @@ const std::vector<Entry>& Entries() {
       {"TQSICHERN", [](QWidget* p) { return new BackupDialog(p); }},
       {"TQHOLEN", [](QWidget* p) { return new RestoreDialog(p); }},
       {"REORGSALDEN", [](QWidget* p) { return new BalanceReorganisationDialog(p); }},
+      {"DATIMP", [](QWidget* p) { return new DatimpDialog(p); }},
+      {"DATEXP", [](QWidget* p) { return new DatexpDialog(p); }},
+      {"KOSTEXPORT", [](QWidget* p) { return new KostexportDialog(p); }},
   };
   return entries;
 }
