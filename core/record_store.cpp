@@ -547,7 +547,10 @@ bool StartRecordManager() {
   std::error_code ec;
   if (g_dataRoot.empty() || !std::filesystem::is_directory(g_dataRoot, ec)) return false;
   std::string database = ProfileGetString(TalviIniPath(), kTalviSection, "Datenbank", "");
-  if (database.empty()) return true;
+  if (database.empty()) {
+    recman::LeaveServer();
+    return true;
+  }
   return recman::UseServer(database, g_dataRoot) == recman::kOk;
 }
 

@@ -447,6 +447,12 @@ int UseServer(const std::string& connection, const std::string& dataRoot,
   }
 }
 
+void LeaveServer() {
+  std::lock_guard<std::mutex> lock(RecmanMutex());
+  OpenFiles::Instance().Clear();
+  Server::Instance().Unbind();
+}
+
 bool ServerInUse() {
   std::lock_guard<std::mutex> lock(RecmanMutex());
   return Server::Instance().Active();

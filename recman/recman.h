@@ -196,6 +196,8 @@ void SetBusyTimeout(int milliseconds);
 int UseServer(const std::string& connection, const std::string& dataRoot,
               const std::string& schemaPrefix = "");
 bool ServerInUse();
+// Every directory's records are in SQLite again (another data root).
+void LeaveServer();
 // Drops every schema of the data root on the server (tests; a data root
 // moved home again). kInvalidOperation without a server.
 int DropServerData();

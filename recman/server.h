@@ -85,6 +85,11 @@ class Server {
   // again (the end of a program, tests).
   void Disconnect();
   bool Active() const { return !root_.empty(); }
+  // Closes the connection and forgets the data root.
+  void Unbind() {
+    Disconnect();
+    root_.clear();
+  }
   const std::string& Root() const { return root_; }
   const std::string& Prefix() const { return prefix_; }
   // Whether a canonical directory lies under the data root, with its schema.

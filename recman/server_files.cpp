@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <random>
 
 #include "file_ops.h"
 #include "open_files.h"
@@ -92,6 +93,9 @@ int InsertRecords(const ServerFile& file, const WholeFile& whole) {
   std::string head = "INSERT INTO " + file.qualified + "(ver, data";
   for (size_t k = 0; k < keys; ++k) head += ", k" + std::to_string(k);
   head += ") VALUES";
+  // Versions from a random start: a stale read never matches a row made anew.
+  std::random_device random;
+  int64_t base = int64_t(((uint64_t(random()) << 32) | random()) & 0x3fffffff00000000ULL);
   for (uint64_t first = 0; first < whole.count; first += kRowsPerInsert) {
     uint64_t end = std::min<uint64_t>(whole.count, first + kRowsPerInsert);
     std::vector<std::string> values;
@@ -99,8 +103,7 @@ int InsertRecords(const ServerFile& file, const WholeFile& whole) {
     for (uint64_t i = first; i < end; ++i) {
       const uint8_t* record = whole.records.data() + i * length;
       sql += i == first ? " (" : ", (";
-      // The version starts from the row's place; the id orders it anyway.
-      values.push_back(Param::Int(int64_t(i + 1)).bytes);
+      values.push_back(Param::Int(base + int64_t(i)).bytes);
       values.emplace_back(reinterpret_cast<const char*>(record), length);
       sql += "$" + std::to_string(values.size() - 1) + "::bigint, $" + std::to_string(values.size());
       for (size_t k = 0; k < keys; ++k) {
@@ -195,29 +198,11 @@ int ServerRenameFile(const std::string& from, const std::string& to) {
       return status;
     server.Forget(source.schema, source.name);
   } else {
-    // Another directory: the table moves to the other schema as it is.
-    ServerFile* file = nullptr;
-    if (int status = server.File(source.schema, source.name, &file)) return status;
-    std::vector<uint8_t> definition = DefinitionBytes(file->layout, 0);
-    PgResult added = server.Run("INSERT INTO " + Catalogue(target.schema) +
-                                    "(name, definition) VALUES($1, $2) RETURNING tbl",
-                                {Param::Text(target.name), Param::Blob(definition.data(), definition.size())});
-    if (!added.ok()) return added.Status(true);
-    int64_t newTable = added.Int(0, 0);
-    std::string moved = QuoteIdentifier(source.schema) + ".r" + std::to_string(table);
-    std::string sql = "ALTER TABLE " + moved + " SET SCHEMA " + QuoteIdentifier(target.schema) +
-                      "; ALTER TABLE " + QuoteIdentifier(target.schema) + ".r" +
-                      std::to_string(table) + " RENAME TO r" + std::to_string(newTable);
-    for (size_t k = 0; k < file->layout.keys.size(); ++k)
-      sql += "; ALTER INDEX " + QuoteIdentifier(target.schema) + ".r" + std::to_string(table) +
-             "_k" + std::to_string(k) + " RENAME TO r" + std::to_string(newTable) + "_k" +
-             std::to_string(k);
-    if (int status = Checked(server.Exec(sql))) return status;
-    if (int status = Checked(server.Run("DELETE FROM " + Catalogue(source.schema) + " WHERE tbl=$1",
-                                        {Param::Int(table)})))
-      return status;
-    server.Forget(source.schema, source.name);
-    server.Forget(target.schema, target.name);
+    // Another directory: written there whole, then dropped here.
+    WholeFile whole;
+    if (int status = ServerReadWhole(from, &whole)) return status;
+    if (int status = ServerWriteWhole(to, whole)) return status;
+    if (int status = DropTable(source, table)) return status;
   }
   return unit.Release();
 }

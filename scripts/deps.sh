@@ -10,6 +10,7 @@ packages=(
   breeze-icon-theme libqt6svg6
   poppler-utils libxml2-utils
   qt6-charts-dev libqt6opengl6-dev
+  libpq-dev postgresql postgresql-common
 )
 missing=()
 for p in "${packages[@]}"; do
