@@ -368,7 +368,6 @@ int RollbackBoth() {
 }
 
 int Dispatch(uint16_t op, const Args& a) {
-  Database& db = Database::Instance();
   switch (op) {
     case kOpen: return Open(a);
     case kCreate: return Create(a);

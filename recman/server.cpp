@@ -159,6 +159,7 @@ int Server::Connect(const std::string& connection, const std::string& dataRoot,
 }
 
 void Server::Disconnect() {
+  ++epoch_;
   if (conn_) PQfinish(conn_);
   conn_ = nullptr;
   inTransaction_ = false;
@@ -341,6 +342,7 @@ int Server::Begin(const std::vector<std::string>& lockNow) {
     }
   }
   inTransaction_ = true;
+  ++epoch_;
   locked_ = std::set<std::string>(schemas.begin(), schemas.end());
   return kOk;
 }
@@ -361,6 +363,7 @@ int Server::Commit() {
   if (!inTransaction_) return kNoTransaction;
   bool lost = TransactionLost();
   inTransaction_ = false;
+  ++epoch_;
   locked_.clear();
   if (lost) {
     Exec("ROLLBACK");
@@ -374,6 +377,7 @@ int Server::Commit() {
 int Server::Rollback() {
   if (!inTransaction_) return kNoTransaction;
   inTransaction_ = false;
+  ++epoch_;
   locked_.clear();
   ++writes_;
   // Creations, deletions and new keys may be undone: load layouts afresh.

@@ -32,13 +32,29 @@
 
 namespace recman {
 
+// A row as this process last saw it, with every key's blob.
+struct KnownRow {
+  int64_t id = 0;
+  int64_t version = 0;
+  std::string data;
+  std::vector<std::string> keys;
+};
+
 // A record file on the server: where its table is and its layout.
+//
+// While a transaction holds the file's writer lock, no other process can
+// change the table: rows this process read or wrote are known as they are
+// (found by a unique key's value), and so is the largest auto-increment
+// value. Both are forgotten when the transaction ends (epoch).
 struct ServerFile {
   std::string schema;     // unquoted
   std::string name;       // "sako.btr"
   int64_t table = 0;
   std::string qualified;  // "schema"."r7"
   Layout layout;
+  uint64_t epoch = 0;
+  std::vector<std::unordered_map<std::string, KnownRow>> known;  // per key
+  std::vector<int64_t> autoMax;                                   // per key, -1 unknown
 };
 
 // A query result that clears itself. Columns come in binary form.
@@ -126,6 +142,8 @@ class Server {
   int Lock(const std::string& schema, bool fileLevel);
   bool Locked(const std::string& schema) const { return locked_.count(schema) > 0; }
   void MarkWritten() { ++writes_; }
+  // Changes at every begin and end of a transaction.
+  uint64_t Epoch() const { return epoch_; }
   uint64_t Writes() const { return writes_; }
   void SetBusyTimeout(int milliseconds);
   // Units inside units (and inside a transaction) are savepoints.
@@ -150,6 +168,7 @@ class Server {
   uint64_t generation_ = 1;
   uint64_t writes_ = 0;
   int unitDepth_ = 0;
+  uint64_t epoch_ = 1;
 };
 
 // Runs the statements between its making and Release() as one unit: its

@@ -52,6 +52,31 @@ int TakeRow(const ServerFile& f, const PgResult& r, int row, uint8_t* buffer, Po
   return kOk;
 }
 
+// The file as known in this transaction, or nullptr while its writer lock
+// is not held (then every read asks the server).
+ServerFile* Knowing(ServerFile* f) {
+  Server& server = Server::Instance();
+  if (!server.InTransaction() || !server.Locked(f->schema) || server.TransactionLost()) return nullptr;
+  if (f->epoch != server.Epoch()) {
+    f->epoch = server.Epoch();
+    f->known.assign(f->layout.keys.size(), {});
+    f->autoMax.assign(f->layout.keys.size(), -1);
+  }
+  return f;
+}
+
+void ForgetRow(ServerFile* f, int64_t id) {
+  for (auto& byKey : f->known)
+    for (auto it = byKey.begin(); it != byKey.end();)
+      it = it->second.id == id ? byKey.erase(it) : std::next(it);
+}
+
+void LearnRow(ServerFile* f, const KnownRow& row) {
+  ForgetRow(f, row.id);
+  for (size_t k = 0; k < f->layout.keys.size(); ++k)
+    if (f->layout.keys[k].unique) f->known[k][row.keys[k]] = row;
+}
+
 int64_t NewVersion() {
   static std::mt19937_64 random{std::random_device{}()};
   // Random start: a stale read never matches a row made anew.
@@ -69,14 +94,19 @@ int FillAutoValues(ServerFile* f, uint8_t* record) {
   for (size_t k = 0; k < f->layout.keys.size(); ++k) {
     const Key& key = f->layout.keys[k];
     if (!key.autoIncrement || ReadAutoValue(key, record) != 0) continue;
-    bool descending = key.segments[0].descending;
-    PgResult r = server.Run("SELECT " + Column(int(k)) + " FROM " + f->qualified + " ORDER BY " +
-                            Column(int(k)) + (descending ? "" : " DESC") + " LIMIT 1");
-    if (!r.ok()) return r.Status();
-    int64_t max = r.rows() ? DecodeAutoBlob(key, r.Bytes(0, 0)) : 0;
+    ServerFile* known = Knowing(f);
+    int64_t max = known ? known->autoMax[k] : -1;
+    if (max < 0) {
+      bool descending = key.segments[0].descending;
+      PgResult r = server.Run("SELECT " + Column(int(k)) + " FROM " + f->qualified + " ORDER BY " +
+                              Column(int(k)) + (descending ? "" : " DESC") + " LIMIT 1");
+      if (!r.ok()) return r.Status();
+      max = r.rows() ? DecodeAutoBlob(key, r.Bytes(0, 0)) : 0;
+    }
     int64_t limit = key.length == 2 ? INT16_MAX : INT32_MAX;
     if (max >= limit) return kDuplicateKey;  // the counter is exhausted
     WriteAutoValue(key, (max > 0 ? max : 0) + 1, record);
+    if (known) known->autoMax[k] = (max > 0 ? max : 0) + 1;
   }
   return kOk;
 }
@@ -105,7 +135,15 @@ int RunInsert(ServerFile* f, int key, const uint8_t* record, Position* inserted)
   if (r.rows() == 0) return kDuplicateKey;
   inserted->id = r.Int(0, 0);
   inserted->version = r.Int(0, 1);
-  inserted->keyBlob = std::move(blobs[size_t(key)]);
+  inserted->keyBlob = blobs[size_t(key)];
+  if (ServerFile* known = Knowing(f)) {
+    for (size_t k = 0; k < f->layout.keys.size(); ++k)
+      if (f->layout.keys[k].autoIncrement && known->autoMax[k] >= 0)
+        known->autoMax[k] = std::max(known->autoMax[k], ReadAutoValue(f->layout.keys[k], record));
+    LearnRow(known, {inserted->id, inserted->version,
+                     std::string(reinterpret_cast<const char*>(record), f->layout.recordLength),
+                     std::move(blobs)});
+  }
   return kOk;
 }
 
@@ -134,12 +172,23 @@ int ServerSeekRow(ServerFile* file, int key, Seek seek, const Position& from, ui
     *found = one.positions[0];
     return kOk;
   }
+  ServerFile* known = seek == Seek::kEqual && file->layout.keys[size_t(key)].unique ? Knowing(file) : nullptr;
+  if (known) {
+    auto hit = known->known[size_t(key)].find(from.keyBlob);
+    if (hit != known->known[size_t(key)].end()) {
+      memcpy(buffer, hit->second.data.data(), file->layout.recordLength);
+      *found = Position{hit->second.id, hit->second.version, from.keyBlob};
+      return kOk;
+    }
+  }
   std::vector<Param> params;
   if (seek != Seek::kFirst && seek != Seek::kLast) params.push_back(Param{from.keyBlob});
   PgResult r = Server::Instance().Run(SeekSql(*file, key, seek, "1"), params);
   if (!r.ok()) return r.Status();
   if (r.rows() == 0) return kEndOfFile;
-  return TakeRow(*file, r, 0, buffer, found);
+  int status = TakeRow(*file, r, 0, buffer, found);
+  if (!status && known) LearnRow(known, {found->id, found->version, r.Bytes(0, 2), KeyBlobs(*file, buffer)});
+  return status;
 }
 
 namespace {
@@ -187,8 +236,14 @@ int ServerReadDirect(ServerFile* file, int key, int64_t id, uint8_t* buffer, Pos
 
 int ServerInsertRow(ServerFile* file, int key, uint8_t* record, Position* inserted) {
   if (!HasZeroAutoValue(*file, record)) return RunInsert(file, key, record, inserted);
-  // max + 1 and the insert under the schema's writer lock (a transaction
-  // holds it already).
+  // max + 1 and the insert under the schema's writer lock: a transaction
+  // that holds it needs nothing more.
+  if (ServerFile* known = Knowing(file)) {
+    int status = FillAutoValues(file, record);
+    if (!status) status = RunInsert(file, key, record, inserted);
+    if (status) known->autoMax.assign(file->layout.keys.size(), -1);
+    return status;
+  }
   ServerUnit unit({file->schema});
   if (unit.status()) return unit.status();
   if (int status = FillAutoValues(file, record)) return status;
@@ -221,7 +276,13 @@ int ServerUpdateRow(ServerFile* file, int key, const Position& current, const ui
   if (r.Changed() == 0) return WhyUnchanged(file, current, blobs);
   updated->id = current.id;
   updated->version = current.version + 1;
-  updated->keyBlob = std::move(blobs[size_t(key)]);
+  updated->keyBlob = blobs[size_t(key)];
+  if (ServerFile* known = Knowing(file)) {
+    known->autoMax.assign(file->layout.keys.size(), -1);  // an auto value may have changed
+    LearnRow(known, {updated->id, updated->version,
+                     std::string(reinterpret_cast<const char*>(record), file->layout.recordLength),
+                     std::move(blobs)});
+  }
   return kOk;
 }
 
@@ -229,7 +290,12 @@ int ServerDeleteRow(ServerFile* file, const Position& current) {
   PgResult r = Server::Instance().Run("DELETE FROM " + file->qualified + " WHERE id=$1 AND ver=$2",
                                       {Param::Int(current.id), Param::Int(current.version)});
   if (!r.ok()) return r.Status();
-  return r.Changed() == 0 ? kConflict : kOk;
+  if (r.Changed() == 0) return kConflict;
+  if (ServerFile* known = Knowing(file)) {
+    ForgetRow(known, current.id);
+    known->autoMax.assign(file->layout.keys.size(), -1);  // the largest may be gone
+  }
+  return kOk;
 }
 
 int ServerCountRows(ServerFile* file, int64_t* count) {
