@@ -17,6 +17,12 @@
 // been read too, so their directories stay attached to the record manager
 // beside the current year's.
 //
+// When libpq's environment names a PostgreSQL server (PGHOST, PGPORT or
+// PGDATABASE, as pg_virtualenv sets them), both runs are made once more with
+// the Mandant's records on that server; those figures carry "server_", and
+// "server_outer_ratio" / "server_single_ratio" compare their times with
+// SQLite's of the same run.
+//
 // Prints "FIGURE <name> <value>" lines.
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -69,6 +75,7 @@ void CloseMandant() {
 }
 
 bool g_attached = false;
+bool g_onServer = false;  // the Mandant's records on the PostgreSQL server
 bool g_previousShare = false;  // every fifth booking dated in the previous year
 
 // Reads fista and the previous year's sako once, outside any transaction,
@@ -91,6 +98,13 @@ bool AttachRootAndPreviousYear(const std::string& root) {
 // cost centres 100 and 200.
 bool OpenMandant(const std::string& root) {
   SetDataRoot(root);
+  if (g_onServer) {
+    std::string prefix = std::filesystem::path(root).filename().string() + "/";
+    if (int status = recman::UseServer("", root, prefix)) {
+      std::fprintf(stderr, "bench-posting: PostgreSQL-Server nicht erreichbar (Status %d)\n", status);
+      return false;
+    }
+  }
   testing::SetSmallMandantValues("2026", "2025");
   if (!testing::BuildSmallMandantYear(TALVERA_CHARTS, "2026")) return false;
   if (g_previousShare && !testing::BuildSmallMandantYear(TALVERA_CHARTS, "2025")) return false;
@@ -284,6 +298,36 @@ bool RunSingle(const std::string& root, int bookings, const MessageRecorder& mes
   return ok;
 }
 
+bool ServerNamed() {
+  for (const char* name : {"PGHOST", "PGPORT", "PGDATABASE"}) {
+    const char* value = getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+// The schemas of a benchmark's data root go with it.
+void DropServerRoot(const std::string& root) {
+  if (!g_onServer) return;
+  std::string prefix = std::filesystem::path(root).filename().string() + "/";
+  if (recman::UseServer("", root, prefix) == recman::kOk) recman::DropServerData();
+  recman::LeaveServer();
+}
+
+// Both runs on a fresh Mandant each.
+bool RunBoth(int bookings, const MessageRecorder& messages, double* outerSeconds, SingleTimes* single) {
+  std::string outerRoot = TempDirectory("bench-posting"), singleRoot = TempDirectory("bench-posting");
+  if (outerRoot.empty() || singleRoot.empty()) return false;
+  bool ok = RunOuter(outerRoot, bookings, messages, outerSeconds) &&
+            RunSingle(singleRoot, bookings, messages, single);
+  DropServerRoot(outerRoot);
+  DropServerRoot(singleRoot);
+  std::error_code ec;
+  std::filesystem::remove_all(outerRoot, ec);
+  std::filesystem::remove_all(singleRoot, ec);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -296,18 +340,29 @@ int main(int argc, char** argv) {
   bool ok = true;
   for (bool previousShare : {false, true}) {
     g_previousShare = previousShare;
-    std::string outerRoot = TempDirectory("bench-posting"), singleRoot = TempDirectory("bench-posting");
-    if (outerRoot.empty() || singleRoot.empty()) return 1;
+    g_onServer = false;
     double outerSeconds = 0;
     SingleTimes single;
-    ok = RunOuter(outerRoot, bookings, messages, &outerSeconds) &&
-         RunSingle(singleRoot, bookings, messages, &single);
-    std::error_code ec;
-    std::filesystem::remove_all(outerRoot, ec);
-    std::filesystem::remove_all(singleRoot, ec);
+    ok = RunBoth(bookings, messages, &outerSeconds, &single);
     if (!ok) break;
     double bookingMedian = Median(single.booking), plainMedian = Median(single.plain);
     std::string prefix = previousShare ? "posting_previous_share_" : "posting_";
+    if (ServerNamed()) {
+      g_onServer = true;
+      double serverOuter = 0;
+      SingleTimes server;
+      ok = RunBoth(bookings, messages, &serverOuter, &server);
+      g_onServer = false;
+      if (!ok) break;
+      std::string on = "server_" + prefix;
+      Figure((on + "outer_per_s").c_str(), bookings / serverOuter);
+      Figure((on + "single_median_us").c_str(), Median(server.booking) * 1e6);
+      Figure((on + "single_per_s").c_str(), bookings / server.seconds);
+      Figure((on + "outer_ratio").c_str(), serverOuter / outerSeconds);
+      Figure((on + "single_ratio").c_str(), Median(server.booking) / bookingMedian);
+    } else if (!previousShare) {
+      std::printf("(kein PostgreSQL-Server in PGHOST/PGPORT/PGDATABASE: nur SQLite gemessen)\n");
+    }
     Figure((prefix + "outer_per_s").c_str(), bookings / outerSeconds);
     Figure((prefix + "single_latency_ratio").c_str(), bookingMedian / plainMedian);
     Figure((prefix + "single_median_us").c_str(), bookingMedian * 1e6);

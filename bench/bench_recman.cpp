@@ -5,6 +5,10 @@
 // looked up by 100,000 GetEqual on random journal keys. The plain-SQLite run
 // uses the same table shape, the same indexes and prepared statements.
 // Prints "FIGURE <name> <value>" lines; the ratios are recman / SQLite.
+// When libpq's environment names a PostgreSQL server (PGHOST, PGPORT or
+// PGDATABASE, as pg_virtualenv sets them), the record manager runs once
+// more with the file on that server: "server_*" figures, and
+// "server_*_ratio" = server / recman on SQLite.
 #include <sqlite3.h>
 #include <stdlib.h>
 
@@ -293,6 +297,27 @@ bool RunPlain(const std::string& dir, const std::vector<Bytes>& records,
   return true;
 }
 
+bool ServerNamed() {
+  for (const char* name : {"PGHOST", "PGPORT", "PGDATABASE"}) {
+    const char* value = getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+// One round on the server (its times are far above the disk's noise).
+bool RunServer(const std::vector<Bytes>& records, const std::vector<int>& lookups, Times* times) {
+  std::string dir = TempDirectory("bench-recman");
+  if (dir.empty()) return false;
+  std::string prefix = std::filesystem::path(dir).filename().string() + "/";
+  bool ok = Check(recman::UseServer("", dir, prefix), "server") && RunRecman(dir, records, lookups, times);
+  if (recman::UseServer("", dir, prefix) == recman::kOk) recman::DropServerData();
+  recman::LeaveServer();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return ok;
+}
+
 Times Best(const Times& a, const Times& b) {
   return {std::min(a.insert, b.insert), std::min(a.next, b.next), std::min(a.equal, b.equal)};
 }
@@ -327,5 +352,17 @@ int main() {
   Figure("insert_ratio", recmanBest.insert / plainBest.insert);
   Figure("next_ratio", recmanBest.next / plainBest.next);
   Figure("equal_ratio", recmanBest.equal / plainBest.equal);
+  if (!ServerNamed()) {
+    std::printf("(kein PostgreSQL-Server in PGHOST/PGPORT/PGDATABASE: nur SQLite gemessen)\n");
+    return 0;
+  }
+  Times server;
+  if (!RunServer(records, lookups, &server)) return 1;
+  Figure("server_insert_seconds", server.insert);
+  Figure("server_next_seconds", server.next);
+  Figure("server_equal_seconds", server.equal);
+  Figure("server_insert_ratio", server.insert / recmanBest.insert);
+  Figure("server_next_ratio", server.next / recmanBest.next);
+  Figure("server_equal_ratio", server.equal / recmanBest.equal);
   return 0;
 }

@@ -554,9 +554,18 @@ int TransactionDepth() { return g_depth; }
 
 // ---- Start and reports -------------------------------------------------
 
+// The records of the data root are in a PostgreSQL database when TALVI.INI
+// names one ("Datenbank"); the data root stays the directory of everything
+// else (locks, exports) and names the directories.
 bool StartRecordManager() {
   std::error_code ec;
-  return !g_dataRoot.empty() && std::filesystem::is_directory(g_dataRoot, ec);
+  if (g_dataRoot.empty() || !std::filesystem::is_directory(g_dataRoot, ec)) return false;
+  std::string database = ProfileGetString(TalviIniPath(), kTalviSection, "Datenbank", "");
+  if (database.empty()) {
+    recman::LeaveServer();
+    return true;
+  }
+  return recman::UseServer(database, g_dataRoot) == recman::kOk;
 }
 
 void ReportDatabaseStatus(int status) {

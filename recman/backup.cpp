@@ -24,6 +24,8 @@
 #include "file_ops.h"
 #include "open_files.h"
 #include "savepoint.h"
+#include "server.h"
+#include "server_files.h"
 
 namespace recman {
 namespace {
@@ -79,14 +81,7 @@ int ReadStandalone(const std::string& path, std::vector<uint8_t>* bytes) {
   return kOk;
 }
 
-struct Standalone {
-  Layout layout;
-  std::vector<uint8_t> definition;
-  uint64_t count = 0;
-  const uint8_t* records = nullptr;
-};
-
-int ParseStandalone(const std::vector<uint8_t>& bytes, Standalone* out) {
+int ParseStandalone(const std::vector<uint8_t>& bytes, WholeFile* out) {
   uint32_t definitionSize;
   memcpy(&definitionSize, bytes.data() + 8, 4);
   memcpy(&out->count, bytes.data() + 12, 8);
@@ -97,11 +92,12 @@ int ParseStandalone(const std::vector<uint8_t>& bytes, Standalone* out) {
   if (out->count != (body - definitionSize) / out->layout.recordLength ||
       (body - definitionSize) % out->layout.recordLength)
     return kNotAFile;
-  out->records = bytes.data() + kHeaderSize + definitionSize;
+  const uint8_t* records = bytes.data() + kHeaderSize + definitionSize;
+  out->records.assign(records, records + out->count * out->layout.recordLength);
   return kOk;
 }
 
-int InsertAll(const std::string& path, const Standalone& saved) {
+int InsertAll(const std::string& path, const WholeFile& saved) {
   std::string directory, name;
   if (int status = SplitPath(path, &directory, &name)) return status;
   Database& db = Database::Instance();
@@ -116,35 +112,46 @@ int InsertAll(const std::string& path, const Standalone& saved) {
   std::vector<uint8_t> record(saved.layout.recordLength);
   Position inserted;
   for (uint64_t i = 0; i < saved.count; ++i) {
-    memcpy(record.data(), saved.records + i * record.size(), record.size());
+    memcpy(record.data(), saved.records.data() + i * record.size(), record.size());
     if (int status = InsertRow(db.Handle(), file, 0, record.data(), false, &inserted))
       return status;
   }
   return savepoint.Release();
 }
 
-// One file written while the caller holds the lock; reads inside a running
-// transaction see its snapshot.
-int SaveLocked(const std::string& path, const std::string& standalonePath) {
+}  // namespace
+
+int ReadWhole(const std::string& path, WholeFile* out) {
+  if (OnServer(path)) return ServerReadWhole(path, out);
   std::string directory, name;
   if (int status = SplitPath(path, &directory, &name)) return status;
   FileState* file = nullptr;
   if (int status = Database::Instance().ExistingFile(directory, name, &file)) return status;
-  {
-    std::vector<uint8_t> records;
-    uint64_t count = 0;
-    if (int status = ReadAllRecords(file, &records, &count)) return status;
-    std::vector<uint8_t> definition = DefinitionBytes(file->layout, 0), bytes(kMagic, kMagic + 8);
-    Append(&bytes, uint32_t(definition.size()));
-    Append(&bytes, count);
-    bytes.insert(bytes.end(), definition.begin(), definition.end());
-    bytes.insert(bytes.end(), records.begin(), records.end());
-    Append(&bytes, Crc32(bytes.data(), bytes.size()));
-    return WriteDurably(standalonePath, bytes);
-  }
+  out->layout = file->layout;
+  out->definition = DefinitionBytes(file->layout, 0);
+  out->records.clear();
+  out->count = 0;
+  return ReadAllRecords(file, &out->records, &out->count);
 }
 
-}  // namespace
+int WriteWhole(const std::string& path, const WholeFile& whole) {
+  if (OnServer(path)) return ServerWriteWhole(path, whole);
+  return InsertAll(path, whole);
+}
+
+// One file written while the caller holds the lock; reads inside a running
+// transaction see its snapshot.
+static int SaveLocked(const std::string& path, const std::string& standalonePath) {
+  WholeFile whole;
+  if (int status = ReadWhole(path, &whole)) return status;
+  std::vector<uint8_t> bytes(kMagic, kMagic + 8);
+  Append(&bytes, uint32_t(whole.definition.size()));
+  Append(&bytes, whole.count);
+  bytes.insert(bytes.end(), whole.definition.begin(), whole.definition.end());
+  bytes.insert(bytes.end(), whole.records.begin(), whole.records.end());
+  Append(&bytes, Crc32(bytes.data(), bytes.size()));
+  return WriteDurably(standalonePath, bytes);
+}
 
 int SaveFile(const std::string& path, const std::string& standalonePath) {
   std::lock_guard<std::mutex> lock(RecmanMutex());
@@ -155,8 +162,41 @@ int SaveFile(const std::string& path, const std::string& standalonePath) {
   }
 }
 
+namespace {
+
+// On the server: every directory's writer lock taken at the begin, so no
+// other workstation commits to any of them until the last file is read.
+int SaveServerFiles(const std::vector<std::pair<std::string, std::string>>& files) {
+  Server& server = Server::Instance();
+  if (server.InTransaction()) return kTransactionActive;
+  std::vector<std::string> directories;
+  for (const auto& [path, standalone] : files) {
+    std::string directory, name;
+    if (int status = SplitPath(path, &directory, &name)) return status;
+    if (!DirectoryOnServer(directory)) return kIoError;  // one engine per backup
+    if (std::find(directories.begin(), directories.end(), directory) == directories.end())
+      directories.push_back(directory);
+  }
+  if (int status = server.Begin(directories)) return status;
+  int status = kOk;
+  for (std::size_t i = 0; status == kOk && i < files.size(); ++i)
+    status = SaveLocked(files[i].first, files[i].second);
+  int ended = server.Rollback();
+  return status ? status : ended;
+}
+
+}  // namespace
+
 int SaveFiles(const std::vector<std::pair<std::string, std::string>>& files) {
   std::lock_guard<std::mutex> lock(RecmanMutex());
+  if (!files.empty() && OnServer(files.front().first)) {
+    try {
+      return SaveServerFiles(files);
+    } catch (...) {
+      if (Server::Instance().InTransaction()) Server::Instance().Rollback();
+      return kIoError;
+    }
+  }
   Database& db = Database::Instance();
   if (db.InTransaction()) return kTransactionActive;
   try {
@@ -195,9 +235,9 @@ int LoadFile(const std::string& path, const std::string& standalonePath) {
   try {
     std::vector<uint8_t> bytes;
     if (int status = ReadStandalone(standalonePath, &bytes)) return status;
-    Standalone saved;
+    WholeFile saved;
     if (int status = ParseStandalone(bytes, &saved)) return status;
-    return InsertAll(path, saved);
+    return WriteWhole(path, saved);
   } catch (...) {
     return kIoError;
   }

@@ -8,6 +8,7 @@
 #include "open_files.h"
 #include "record_table.h"
 #include "savepoint.h"
+#include "server_files.h"
 
 namespace recman {
 namespace {
@@ -168,6 +169,39 @@ int UpdateDefinition(const FileState& file, const Directory* dir) {
   return rc == SQLITE_DONE ? kOk : StatusOf(rc, true);
 }
 
+int DeleteUnlocked(const std::string& path) {
+  Located file;
+  if (int status = Locate(path, false, &file)) return status;
+  int64_t table = 0;
+  if (int status = FindTable(file.dir, file.name, &table)) return status;
+  if (!table) return kFileNotFound;
+  if (OpenFiles::Instance().IsOpen(file.directory, file.name)) return kFileInUse;
+  Savepoint savepoint({file.dir});
+  if (savepoint.status()) return savepoint.status();
+  if (int status = DropTable(file.dir, file.name, table)) return status;
+  return savepoint.Release();
+}
+
+bool FileExistsUnlocked(const std::string& path) {
+  if (OnServer(path)) return ServerFileExists(path);
+  Located file;
+  if (Locate(path, false, &file)) return false;
+  int64_t table = 0;
+  return FindTable(file.dir, file.name, &table) == kOk && table != 0;
+}
+
+// A copy that involves the server reads the file whole and writes it whole.
+int CopyWhole(const std::string& from, const std::string& to) {
+  std::string fromDir, fromName, toDir, toName;
+  if (int status = SplitPath(from, &fromDir, &fromName)) return status;
+  if (int status = SplitPath(to, &toDir, &toName)) return status;
+  if (fromDir == toDir && fromName == toName) return kInvalidFileName;  // would overwrite itself
+  if (OpenFiles::Instance().IsOpen(toDir, toName)) return kFileInUse;
+  WholeFile whole;
+  if (int status = ReadWhole(from, &whole)) return status;
+  return WriteWhole(to, whole);
+}
+
 }  // namespace
 
 int CreateFile(const std::string& path, const uint8_t* definition, size_t size, bool overwrite) {
@@ -214,6 +248,7 @@ int AddSupplementalKey(const std::string& directory, const std::string& name,
 int PrepareDirectory(const std::string& directory) {
   std::lock_guard<std::mutex> lock(RecmanMutex());
   try {
+    if (DirectoryOnServer(directory)) return ServerUseDirectory(directory, true);
     Located file;
     return Locate(directory + "/x", true, &file);
   } catch (...) {
@@ -224,10 +259,7 @@ int PrepareDirectory(const std::string& directory) {
 bool FileExists(const std::string& path) {
   std::lock_guard<std::mutex> lock(RecmanMutex());
   try {
-    Located file;
-    if (Locate(path, false, &file)) return false;
-    int64_t table = 0;
-    return FindTable(file.dir, file.name, &table) == kOk && table != 0;
+    return FileExistsUnlocked(path);
   } catch (...) {
     return false;
   }
@@ -236,6 +268,7 @@ bool FileExists(const std::string& path) {
 int CopyFile(const std::string& from, const std::string& to) {
   std::lock_guard<std::mutex> lock(RecmanMutex());
   try {
+    if (OnServer(from) || OnServer(to)) return CopyWhole(from, to);
     Located source, target;
     if (int status = Locate(from, false, &source)) return status;
     if (int status = Locate(to, true, &target)) return status;
@@ -255,6 +288,14 @@ int CopyFile(const std::string& from, const std::string& to) {
 int RenameFile(const std::string& from, const std::string& to) {
   std::lock_guard<std::mutex> lock(RecmanMutex());
   try {
+    bool fromServer = OnServer(from), toServer = OnServer(to);
+    if (fromServer && toServer) return ServerRenameFile(from, to);
+    if (fromServer || toServer) {
+      // Between the engines: a copy, then the source goes.
+      if (FileExistsUnlocked(to)) return kFileExists;
+      if (int status = CopyWhole(from, to)) return status;
+      return fromServer ? ServerDeleteFile(from) : DeleteUnlocked(from);
+    }
     Located source, target;
     if (int status = Locate(from, false, &source)) return status;
     if (int status = Locate(to, true, &target)) return status;
@@ -296,16 +337,8 @@ int RenameFile(const std::string& from, const std::string& to) {
 int DeleteFile(const std::string& path) {
   std::lock_guard<std::mutex> lock(RecmanMutex());
   try {
-    Located file;
-    if (int status = Locate(path, false, &file)) return status;
-    int64_t table = 0;
-    if (int status = FindTable(file.dir, file.name, &table)) return status;
-    if (!table) return kFileNotFound;
-    if (OpenFiles::Instance().IsOpen(file.directory, file.name)) return kFileInUse;
-    Savepoint savepoint({file.dir});
-    if (savepoint.status()) return savepoint.status();
-    if (int status = DropTable(file.dir, file.name, table)) return status;
-    return savepoint.Release();
+    if (OnServer(path)) return ServerDeleteFile(path);
+    return DeleteUnlocked(path);
   } catch (...) {
     return kIoError;
   }
@@ -314,6 +347,7 @@ int DeleteFile(const std::string& path) {
 int RemoveDirectory(const std::string& directory) {
   std::lock_guard<std::mutex> lock(RecmanMutex());
   try {
+    if (DirectoryOnServer(directory)) return ServerRemoveDirectory(directory);
     std::string dirPath, name;
     if (int status = SplitPath(directory + "/x", &dirPath, &name)) return status;
     std::error_code ec;
@@ -347,6 +381,7 @@ std::vector<std::string> ListFiles(const std::string& directory) {
   std::lock_guard<std::mutex> lock(RecmanMutex());
   std::vector<std::string> names;
   try {
+    if (DirectoryOnServer(directory)) return ServerListFiles(directory);
     Located file;
     if (Locate(directory + "/x", false, &file) || !file.dir->hasCatalogue) return names;
     sqlite3_stmt* query = nullptr;

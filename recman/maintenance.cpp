@@ -1,7 +1,10 @@
 #include "maintenance.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -9,6 +12,8 @@
 #include "durable_files.h"
 #include "open_files.h"
 #include "recman.h"
+#include "server_files.h"
+#include <algorithm>
 
 namespace recman {
 namespace {
@@ -392,6 +397,7 @@ int CheckKeys(sqlite3* db, const FileState& file, std::vector<std::string>* prob
 int CheckFile(const std::string& path, std::vector<std::string>* problems) {
   std::lock_guard<std::mutex> lock(RecmanMutex());
   try {
+    if (OnServer(path)) return ServerCheckFile(path, problems);
     std::string directory, name;
     if (int status = SplitPath(path, &directory, &name)) return status;
     Database& db = Database::Instance();
@@ -404,6 +410,124 @@ int CheckFile(const std::string& path, std::vector<std::string>* problems) {
   } catch (...) {
     return kIoError;
   }
+}
+
+}  // namespace recman
+
+namespace recman {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh empty directory standing for the server's data root during a copy.
+std::string MirrorDirectory() {
+  std::string pattern = (fs::temp_directory_path() / "talvi-kopie-XXXXXX").string();
+  char* made = ::mkdtemp(pattern.data());
+  return made ? made : "";
+}
+
+// The root and every directory below it, root first, each relative to it.
+std::vector<std::string> DirectoriesBelow(const std::string& root) {
+  std::vector<std::string> relative{""};
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_directory(ec)) relative.push_back(fs::relative(it->path(), root, ec).string());
+  std::sort(relative.begin(), relative.end());
+  return relative;
+}
+
+std::string Join(const std::string& root, const std::string& relative) {
+  return relative.empty() ? root : root + "/" + relative;
+}
+
+// The records of a file in the order of one key, back to back.
+int InKeyOrder(const std::string& path, int key, std::vector<uint8_t>* out) {
+  return ForEachRecord(path, key, [&](const uint8_t* record, size_t length) {
+    out->insert(out->end(), record, record + length);
+  });
+}
+
+// Both files hold the same definition and the same records, in insertion
+// order and in the order of every key.
+int CompareCopies(const std::string& source, const std::string& copy, uint64_t* count) {
+  WholeFile a, b;
+  {
+    std::lock_guard<std::mutex> lock(RecmanMutex());
+    if (int status = ReadWhole(source, &a)) return status;
+    if (int status = ReadWhole(copy, &b)) return status;
+  }
+  if (a.definition != b.definition || a.records != b.records) return kConflict;
+  for (size_t key = 0; key < a.layout.keys.size(); ++key) {
+    std::vector<uint8_t> x, y;
+    if (int status = InKeyOrder(source, int(key), &x)) return status;
+    if (int status = InKeyOrder(copy, int(key), &y)) return status;
+    if (x != y) return kConflict;
+  }
+  *count = a.count;
+  return kOk;
+}
+
+}  // namespace
+
+bool NamesServer(const std::string& where) {
+  return where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0 ||
+         where.find('=') != std::string::npos;
+}
+
+int CopyDataRoot(const std::string& from, const std::string& to, const std::string& schemaPrefix,
+                 const std::function<void(const std::string&)>& say, uint64_t* files,
+                 uint64_t* records) {
+  *files = *records = 0;
+  bool fromServer = NamesServer(from), toServer = NamesServer(to);
+  if (fromServer && toServer) return kInvalidOperation;  // one process, one server
+  std::error_code ec;
+  std::string mirror;
+  if (fromServer || toServer) {
+    mirror = MirrorDirectory();
+    if (mirror.empty()) return kIoError;
+    if (int status = UseServer(fromServer ? from : to, mirror, schemaPrefix)) {
+      fs::remove_all(mirror, ec);
+      return status;
+    }
+  }
+  std::string source = fromServer ? mirror : from, target = toServer ? mirror : to;
+  struct Cleanup {
+    std::string mirror;
+    ~Cleanup() {
+      Shutdown();
+      std::error_code ec;
+      if (!mirror.empty()) fs::remove_all(mirror, ec);
+    }
+  } cleanup{mirror};
+  if (!fs::is_directory(source, ec) || !fs::is_directory(target, ec)) return kDirectoryError;
+  if (fs::equivalent(source, target, ec)) return kInvalidFileName;
+  // Never over books already there: the target is a new home.
+  for (const std::string& relative : DirectoriesBelow(target))
+    if (!ListFiles(Join(target, relative)).empty()) return kFileExists;
+  for (const std::string& relative : DirectoriesBelow(source)) {
+    std::string from_dir = Join(source, relative), to_dir = Join(target, relative);
+    std::vector<std::string> names = ListFiles(from_dir);
+    if (names.empty()) continue;
+    fs::create_directories(to_dir, ec);
+    if (ec) return kDirectoryError;
+    for (const std::string& name : names) {
+      std::string shown = relative.empty() ? name : relative + "/" + name;
+      if (int status = CopyFile(from_dir + "/" + name, to_dir + "/" + name)) {
+        say(shown + ": " + StatusText(status));
+        return status;
+      }
+      uint64_t count = 0;
+      if (int status = CompareCopies(from_dir + "/" + name, to_dir + "/" + name, &count)) {
+        say(shown + ": die Kopie weicht ab (" + StatusText(status) + ")");
+        return status;
+      }
+      say(shown + ": " + std::to_string(count) + " Sätze kopiert und verglichen");
+      ++*files;
+      *records += count;
+    }
+  }
+  return kOk;
 }
 
 }  // namespace recman

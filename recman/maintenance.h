@@ -37,4 +37,18 @@ int CheckFile(const std::string& path, std::vector<std::string>* problems);
 int SaveFlat(const std::string& path, const std::string& flatPath, uint64_t* count);
 int LoadFlat(const std::string& path, const std::string& flatPath, uint64_t* count);
 
+// Whether a data-root argument names a PostgreSQL database (a
+// postgresql:// URI or a libpq "key=value" string) rather than a directory.
+bool NamesServer(const std::string& where);
+
+// Copies every record file of a data root (the root and its directories)
+// to another data root, one a directory (SQLite), the other a directory or
+// a PostgreSQL database, and compares every copy with its source record by
+// record: in insertion order and in the order of every key. Refused while
+// the target already holds record files. say() hears one line per file.
+// schemaPrefix: as for UseServer().
+int CopyDataRoot(const std::string& from, const std::string& to, const std::string& schemaPrefix,
+                 const std::function<void(const std::string&)>& say, uint64_t* files,
+                 uint64_t* records);
+
 }  // namespace recman

@@ -64,6 +64,16 @@ std::vector<std::string> OpenFiles::Directories() const {
 }
 
 int OpenFiles::Resolve(Handle* handle) {
+  Server& server = Server::Instance();
+  std::string schema;
+  if (server.Covers(handle->directory, &schema)) {
+    if (handle->server && handle->generation == server.Generation()) return kOk;
+    handle->server = nullptr;
+    if (int status = server.UseSchema(handle->directory, false, &schema)) return status;
+    if (int status = server.File(schema, handle->name, &handle->server)) return status;
+    handle->generation = server.Generation();
+    return kOk;
+  }
   Database& db = Database::Instance();
   if (handle->file && handle->generation == db.Generation()) return kOk;
   handle->file = nullptr;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "record_table.h"
+#include "server.h"
 
 namespace recman {
 
@@ -47,12 +48,14 @@ struct Handle {
   std::string name;
   bool readOnly = false;
   uint64_t generation = 0;
-  FileState* file = nullptr;
+  FileState* file = nullptr;      // a file of a SQLite directory, or
+  ServerFile* server = nullptr;   // one kept on the server
   int key = 0;              // key whose order GetNext/GetPrevious follow
   bool positioned = false;  // a place in key order exists
   bool onRecord = false;    // ... and the record there still is current
   Position position;
   ReadAhead ahead;
+  const Layout& layout() const { return server ? server->layout : file->layout; }
 };
 
 class OpenFiles {

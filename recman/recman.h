@@ -63,6 +63,7 @@ enum Status : int {
   kInvalidFileName = 11,
   kFileNotFound = 12,
   kDiskFull = 18,
+  kRecordManagerInactive = 20,  // the database server cannot be reached
   kKeyBufferTooShort = 21,
   kDataBufferTooShort = 22,  // also: insert/update length is not the record length
   kInvalidRecordLength = 24,
@@ -191,6 +192,21 @@ int KeepAttached(const std::vector<std::string>& directories);
 // How long a call waits for another process's lock before status 84/85
 // (default 1500 ms, or TALVERA_RECMAN_BUSY_MS).
 void SetBusyTimeout(int milliseconds);
+
+// Keeps the record files of every directory under dataRoot in a PostgreSQL
+// database instead of SQLite (connection: a libpq connection string or
+// postgresql:// URI; empty takes PGHOST, PGPORT, PGUSER, PGDATABASE from the
+// environment). Each directory becomes a schema named schemaPrefix + its
+// path relative to the data root ("." for the root). Closes the files open
+// before. kRecordManagerInactive when the server cannot be reached.
+int UseServer(const std::string& connection, const std::string& dataRoot,
+              const std::string& schemaPrefix = "");
+bool ServerInUse();
+// Every directory's records are in SQLite again (another data root).
+void LeaveServer();
+// Drops every schema of the data root on the server (tests; a data root
+// moved home again). kInvalidOperation without a server.
+int DropServerData();
 
 // Closes every open file and the database connection (end of program, tests).
 void Shutdown();

@@ -13,6 +13,7 @@ packages=(
   qt6-charts-dev libqt6opengl6-dev
   libmspack-dev mscompress
   lintian desktop-file-utils appstream
+  libpq-dev postgresql postgresql-common
 )
 missing=()
 for p in "${packages[@]}"; do

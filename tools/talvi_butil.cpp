@@ -6,6 +6,10 @@
 //   talvi-butil load FILE IN       adds the records of such a flat file
 //   talvi-butil check FILE         stored keys agree with the records
 //   talvi-butil show FILE [KEY]    records in key order, field by field
+//   talvi-butil kopieren FROM TO   a data root's record files, SQLite <-> PostgreSQL
+//
+// When TALVI.INI names a database ("Datenbank"), the files of its data root
+// ("Pfad") are those on that server, as the program sees them.
 //
 // A command is one entry of the table below; a new one adds a row.
 #include <cstdio>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "core/layouts/layout.h"
+#include "core/profile.h"
 #include "maintenance.h"
 #include "recman.h"
 
@@ -108,6 +113,32 @@ int Show(const Args& args) {
   return 0;
 }
 
+int Kopieren(const Args& args) {
+  uint64_t files = 0, records = 0;
+  int status = recman::CopyDataRoot(args[0], args[1], "",
+                                    [](const std::string& line) { std::printf("%s\n", line.c_str()); },
+                                    &files, &records);
+  if (status == recman::kFileExists) {
+    std::fprintf(stderr, "talvi-butil: %s enthält schon Datensatzdateien; kopiert wird nur in "
+                         "einen leeren Datenpfad.\n", args[1].c_str());
+    return 1;
+  }
+  if (status) return Fail(args[0] + " -> " + args[1], status);
+  std::printf("%llu Dateien mit %llu Sätzen kopiert und Satz für Satz verglichen.\n",
+              static_cast<unsigned long long>(files), static_cast<unsigned long long>(records));
+  return 0;
+}
+
+// The server of TALVI.INI, for the files of its data root.
+int UseServerOfSettings() {
+  std::string ini = talvera::TalviIniPath();
+  std::string database = talvera::ProfileGetString(ini, talvera::kTalviSection, "Datenbank", "");
+  std::string root = talvera::ProfileGetString(ini, talvera::kTalviSection, "Pfad", "");
+  if (database.empty() || root.empty()) return 0;
+  if (int status = recman::UseServer(database, root)) return Fail(database, status);
+  return 0;
+}
+
 struct Command {
   const char* name;
   size_t minArgs;
@@ -123,6 +154,7 @@ const Command kCommands[] = {
     {"load", 2, 2, "load DATEI EINGABE", Load},
     {"check", 1, 1, "check DATEI", Check},
     {"show", 1, 2, "show DATEI [SCHLÜSSEL]", Show},
+    {"kopieren", 2, 2, "kopieren QUELLE ZIEL   (Verzeichnis oder postgresql://…)", Kopieren},
 };
 
 int Usage() {
@@ -145,6 +177,8 @@ int main(int argc, char** argv) {
                    command.usage);
       return 2;
     }
+    if (name != "kopieren")
+      if (int failed = UseServerOfSettings()) return failed;
     int result = command.run(args);
     recman::Shutdown();
     return result;

@@ -6,7 +6,12 @@
 // carry-forward belongs to it), and every other run has TRANSAUS=JA. After
 // the bookings a writer posts two opening entries (one in the previous
 // year) and cancels its first booking.
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <array>
 #include <cstdio>
@@ -119,6 +124,22 @@ class PostingCrashTest : public PostingTest {
     });
   }
 
+  // Runs a writer and kills it after `delay` unless it has ended by then
+  // (a workstation switched off: on a server the connection just drops).
+  int RunWriterKilledAfter(int run, std::chrono::microseconds delay) {
+    CloseAll();
+    recman::Shutdown();
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) Write(run, 0, messages_);
+    std::this_thread::sleep_for(delay);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(OpenMainFiles());
+    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+  }
+
   // The cost centres of the working year against the journal's lines.
   void ExpectCostCentres(std::map<std::string, std::array<long long, 12>>& costCentres) {
     namespace k = layouts::kore;
@@ -222,6 +243,28 @@ TEST_F(PostingCrashTest, KilledWriterLeavesWholeBookingsOnly) {
   ASSERT_EQ(RunWriter(++run, 0), 0);
   EXPECT_EQ(CheckBooks(run), kShapeCount);
   EXPECT_GT(kills, 50);  // the kills really fell all over the postings
+}
+
+// The same books after kills at moments spread over the writer's run,
+// wherever the record files are (the test above counts the file writes of
+// SQLite; on a server the transaction dies with the connection).
+TEST_F(PostingCrashTest, WriterKilledAtAnyMomentLeavesWholeBookingsOnly) {
+  // Each wait 40 % longer than the one before: a dozen or so kills, early
+  // and late, however long the run takes on the engine.
+  int kills = 0, run = 0;
+  for (std::chrono::microseconds delay{5000};; delay = delay * 14 / 10, ++run) {
+    SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us");
+    int result = RunWriterKilledAfter(run, delay);
+    ASSERT_TRUE(result == -SIGKILL || result == 0) << "writer ended with " << result;
+    int posted = CheckBooks(run);
+    if (HasFailure()) return;
+    if (result == 0) {
+      EXPECT_EQ(posted, kShapeCount);
+      break;
+    }
+    ++kills;
+  }
+  EXPECT_GT(kills, 5);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // 2 % discount within 10 days), Kreditor 70000, cost centres 100 and 200.
 #pragma once
 
+#include "support/test_engine.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -111,6 +113,7 @@ class PostingTest : public ::testing::Test {
     ResetDayToday();
     CurrentSettings() = Settings{};
     SetDataRoot(data_.path());
+    UseTestEngine(data_.path());
     SetSmallMandantValues("2026", "2025");
     for (const char* year : {"2025", "2026"})
       ASSERT_TRUE(BuildSmallMandantYear(TALVERA_CHARTS, year, Chart())) << year;
@@ -122,6 +125,7 @@ class PostingTest : public ::testing::Test {
     Transaction(kAbort);
     CloseAll();
     recman::Shutdown();
+    LeaveTestEngine();
     ::unsetenv("TALVERA_TODAY");
     ResetDayToday();
   }

@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <sqlite3.h>
 
 #include "durable_files.h"
+#include "maintenance.h"
 #include "recman_fixture.h"
 #include "support/file_text.h"
 
@@ -257,4 +259,60 @@ TEST(Durability, DurableWriteLeavesAFileNamedLikeItsOldTemporary) {
   EXPECT_EQ(talvera::testing::Read(target), "neu");
   EXPECT_EQ(talvera::testing::Read(target + ".tmp"), "Notizen");
   EXPECT_FALSE(std::filesystem::exists(TemporaryPathOf(target)));
+}
+
+namespace {
+
+// Every record file below a data root, each dumped in the order of every
+// key as talvi-butil dump shows it.
+std::map<std::string, std::string> Dumps(const std::string& root) {
+  std::map<std::string, std::string> dumps;
+  std::vector<std::string> directories{root};
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+    if (entry.is_directory()) directories.push_back(entry.path().string());
+  for (const std::string& directory : directories)
+    for (const std::string& name : ListFiles(directory)) {
+      std::string path = directory + "/" + name, dump;
+      for (int key = 0; key < 2; ++key)
+        EXPECT_EQ(ForEachRecord(path, key, [&](const uint8_t* record, size_t length) {
+                    dump += FormatRecord(record, length) + "\n";
+                  }), kOk);
+      dumps[std::filesystem::relative(path, root).string()] = dump;
+    }
+  return dumps;
+}
+
+}  // namespace
+
+// There and back again (through the server when the tests run against one):
+// the same files with the same records in the same order of every key.
+TEST(CopyDataRoot, RoundTripKeepsEveryRecordAndRefusesAFullTarget) {
+  TempDir dir;
+  talvera::testing::LeaveTestEngine();
+  LeaveServer();  // the two homes are directories; only the way between may be a server
+  std::string home = dir.Sub("home"), back = dir.Sub("back");
+  Fill(home + "/fista.btr", kRows);
+  Fill(dir.Sub("home/2026") + "/bube.btr", {{7, 1}, {3, 1}, {9, -2}, {1, 1}});
+  Fill(dir.Sub("home/20261") + "/sako.btr", kRows);
+  std::string via = talvera::testing::ServerEngineChosen() ? "postgresql://" : dir.Sub("via");
+  std::string prefix = std::filesystem::path(dir.path()).filename().string() + "/kopie/";
+  std::vector<std::string> said;
+  auto say = [&](const std::string& line) { said.push_back(line); };
+  uint64_t files = 0, records = 0;
+  ASSERT_EQ(CopyDataRoot(home, via, prefix, say, &files, &records), kOk) << said.back();
+  EXPECT_EQ(files, 3u);
+  EXPECT_EQ(records, 14u);
+  // Into books already there, never.
+  EXPECT_EQ(CopyDataRoot(home, via, prefix, say, &files, &records), kFileExists);
+  ASSERT_EQ(CopyDataRoot(via, back, prefix, say, &files, &records), kOk) << said.back();
+  std::map<std::string, std::string> before = Dumps(home), after = Dumps(back);
+  EXPECT_EQ(before.size(), 3u);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(IdsByGroup(back + "/20261/sako.btr"), kByGroup);
+  if (talvera::testing::ServerEngineChosen()) {
+    // The schemas of the way between go with the test.
+    ASSERT_EQ(UseServer("", dir.path() + "/mirror", prefix), kOk);
+    EXPECT_EQ(DropServerData(), kOk);
+    LeaveServer();
+  }
 }

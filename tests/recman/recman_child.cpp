@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "recman.h"
+#include "support/test_engine.h"
 
 namespace {
 
@@ -249,6 +250,7 @@ int Count(const std::string& path, int32_t id, int times, bool late) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  talvera::testing::UseParentsTestEngine();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "hold") return Hold(args[1]);
   if (args.size() == 3 && (args[0] == "change" || args[0] == "delete"))

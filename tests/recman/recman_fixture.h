@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "recman.h"
+#include "support/test_engine.h"
 
 namespace recman_test {
 
@@ -27,8 +28,10 @@ class TempDir {
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     path_ = mkdtemp(buffer.data());
+    talvera::testing::UseTestEngine(path_);
   }
   ~TempDir() {
+    talvera::testing::LeaveTestEngine();
     recman::Shutdown();
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);

@@ -1,0 +1,437 @@
+#include "server.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "recman.h"
+
+namespace fs = std::filesystem;
+
+namespace recman {
+namespace {
+
+constexpr int kDefaultBusyMs = 1500;
+constexpr const char* kServerCatalogue = "recman_catalogue";
+// PostgreSQL cuts identifiers longer than this; a cut name could meet another.
+constexpr size_t kMaxIdentifier = 63;
+
+int BusyFromEnvironment() {
+  const char* value = std::getenv("TALVERA_RECMAN_BUSY_MS");
+  if (!value || !*value) return kDefaultBusyMs;
+  int ms = std::atoi(value);
+  return ms >= 0 ? ms : kDefaultBusyMs;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The writer lock of a schema: an advisory lock whose number is the FNV-1a
+// hash of the schema name, the same in every process.
+int64_t LockNumber(const std::string& schema) {
+  uint64_t hash = 1469598103934665603ull;
+  for (unsigned char c : "recman:" + schema) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  return int64_t(hash);
+}
+
+uint64_t FromBigEndian(const uint8_t* bytes, int length) {
+  uint64_t value = 0;
+  for (int i = 0; i < length; ++i) value = value << 8 | bytes[i];
+  return value;
+}
+
+}  // namespace
+
+std::string QuoteIdentifier(const std::string& identifier) {
+  std::string quoted = "\"";
+  for (char c : identifier) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// ---- Results and parameters ---------------------------------------------
+
+bool PgResult::ok() const {
+  if (!result_) return false;
+  ExecStatusType status = PQresultStatus(result_);
+  return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+int PgResult::Status(bool fileLevel) const {
+  if (ok()) return kOk;
+  if (!result_) return kRecordManagerInactive;
+  const char* state = PQresultErrorField(result_, PG_DIAG_SQLSTATE);
+  std::string code = state ? state : "";
+  if (code == "23505") return kDuplicateKey;
+  if (code == "55P03" || code == "40P01") return fileLevel ? kFileInUse : kRecordInUse;
+  if (code == "40001") return kConflict;
+  if (code == "42P01" || code == "3F000") return kFileNotFound;
+  if (code == "53100") return kDiskFull;
+  if (code == "42501") return kAccessDenied;
+  if (code == "25P02") return kTransactionError;
+  if (code.empty() || StartsWith(code, "08") || StartsWith(code, "57P")) return kRecordManagerInactive;
+  return kIoError;
+}
+
+int64_t PgResult::Int(int row, int column) const {
+  int length = PQgetlength(result_, row, column);
+  auto* bytes = reinterpret_cast<const uint8_t*>(PQgetvalue(result_, row, column));
+  uint64_t value = FromBigEndian(bytes, length);
+  // int2/int4 come shorter: widen their sign.
+  if (length < 8 && length > 0 && (bytes[0] & 0x80)) value |= ~uint64_t(0) << (8 * length);
+  return int64_t(value);
+}
+
+std::string PgResult::Bytes(int row, int column) const {
+  return std::string(PQgetvalue(result_, row, column), size_t(PQgetlength(result_, row, column)));
+}
+
+const uint8_t* PgResult::Data(int row, int column) const {
+  return reinterpret_cast<const uint8_t*>(PQgetvalue(result_, row, column));
+}
+
+int PgResult::Length(int row, int column) const { return PQgetlength(result_, row, column); }
+
+int64_t PgResult::Changed() const {
+  const char* text = result_ ? PQcmdTuples(result_) : "";
+  return *text ? std::atoll(text) : 0;
+}
+
+Param Param::Int(int64_t value) {
+  std::string bytes(8, '\0');
+  for (int i = 7; i >= 0; --i, value = int64_t(uint64_t(value) >> 8)) bytes[size_t(i)] = char(value & 0xff);
+  return Param{bytes};
+}
+
+// ---- Connection ----------------------------------------------------------
+
+Server& Server::Instance() {
+  static Server instance;
+  return instance;
+}
+
+Server::Server() : busyMs_(BusyFromEnvironment()) {}
+
+int Server::Reconnect() {
+  if (conn_) return kOk;
+  if (root_.empty()) return kRecordManagerInactive;
+  conn_ = PQconnectdb(connection_.c_str());
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    PQfinish(conn_);
+    conn_ = nullptr;
+    return kRecordManagerInactive;
+  }
+  // Warnings of the server (a schema that exists already) are no news here.
+  PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+  PgResult setup = Exec("SET client_min_messages=warning; SET synchronous_commit=on");
+  if (!setup.ok() || ApplyBusyTimeout()) {
+    Disconnect();
+    return kRecordManagerInactive;
+  }
+  return kOk;
+}
+
+int Server::Connect(const std::string& connection, const std::string& dataRoot,
+                    const std::string& schemaPrefix) {
+  Disconnect();
+  connection_ = connection;
+  root_ = dataRoot;
+  while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+  prefix_ = schemaPrefix;
+  if (int status = Reconnect()) {
+    root_.clear();
+    return status;
+  }
+  // Directories another workstation made are made here too, so that
+  // whoever lists the data root's directories finds them.
+  std::vector<std::string> schemas;
+  if (int status = Schemas(&schemas)) return status;
+  std::error_code ec;
+  for (const std::string& schema : schemas) fs::create_directories(DirectoryOf(schema), ec);
+  return kOk;
+}
+
+void Server::Disconnect() {
+  ++epoch_;
+  if (conn_) PQfinish(conn_);
+  conn_ = nullptr;
+  inTransaction_ = false;
+  locked_.clear();
+  knownSchemas_.clear();
+  files_.clear();
+  prepared_.clear();
+  ++generation_;
+}
+
+int Server::ApplyBusyTimeout() {
+  if (!conn_) return kOk;
+  PgResult result = Exec("SET lock_timeout=" + std::to_string(std::max(busyMs_, 1)));
+  return result.Status(true);
+}
+
+void Server::SetBusyTimeout(int milliseconds) {
+  busyMs_ = milliseconds;
+  ApplyBusyTimeout();
+}
+
+bool Server::Covers(const std::string& directory, std::string* schema) const {
+  if (root_.empty()) return false;
+  std::string relative;
+  if (directory == root_) {
+    relative = ".";
+  } else if (StartsWith(directory, root_ == "/" ? root_ : root_ + "/")) {
+    relative = directory.substr(root_ == "/" ? 1 : root_.size() + 1);
+  } else {
+    return false;
+  }
+  if (schema) *schema = prefix_ + relative;
+  return true;
+}
+
+std::string Server::DirectoryOf(const std::string& schema) const {
+  std::string relative = schema.substr(prefix_.size());
+  return relative == "." ? root_ : root_ + "/" + relative;
+}
+
+int Server::Schemas(std::vector<std::string>* schemas) {
+  PgResult result = Run(
+      "SELECT n.nspname FROM pg_namespace n JOIN pg_class c ON c.relnamespace=n.oid"
+      " WHERE c.relname=$1 AND left(n.nspname, length($2))=$2 ORDER BY 1",
+      {Param::Text(kServerCatalogue), Param::Text(prefix_)});
+  if (!result.ok()) return result.Status(true);
+  schemas->clear();
+  for (int row = 0; row < result.rows(); ++row) schemas->push_back(result.Bytes(row, 0));
+  return kOk;
+}
+
+int Server::UseSchema(const std::string& directory, bool create, std::string* schema) {
+  if (!Covers(directory, schema)) return kInvalidFileName;
+  if (schema->size() > kMaxIdentifier) return kInvalidFileName;
+  if (knownSchemas_.count(*schema)) return kOk;
+  PgResult found = Run("SELECT 1 FROM pg_namespace n JOIN pg_class c ON c.relnamespace=n.oid"
+                       " WHERE n.nspname=$1 AND c.relname=$2",
+                       {Param::Text(*schema), Param::Text(kServerCatalogue)});
+  if (!found.ok()) return found.Status(true);
+  if (found.rows() == 0) {
+    if (!create) return kFileNotFound;
+    std::error_code ec;
+    if (!fs::is_directory(directory, ec)) return kDirectoryError;
+    std::string quoted = QuoteIdentifier(*schema);
+    ServerUnit unit({});
+    if (unit.status()) return unit.status();
+    PgResult made = Exec("CREATE SCHEMA IF NOT EXISTS " + quoted + "; CREATE TABLE IF NOT EXISTS " +
+                         quoted + "." + kServerCatalogue +
+                         "(tbl bigserial PRIMARY KEY, name text NOT NULL UNIQUE,"
+                         " definition bytea NOT NULL)");
+    if (!made.ok()) return made.Status(true);
+    if (int status = unit.Release()) return status;
+  }
+  knownSchemas_.insert(*schema);
+  return kOk;
+}
+
+int Server::File(const std::string& schema, const std::string& name, ServerFile** out) {
+  auto key = std::make_pair(schema, name);
+  auto found = files_.find(key);
+  if (found != files_.end()) {
+    *out = found->second.get();
+    return kOk;
+  }
+  PgResult result = Run("SELECT tbl, definition FROM " + QuoteIdentifier(schema) + "." +
+                            kServerCatalogue + " WHERE name=$1",
+                        {Param::Text(name)});
+  if (!result.ok()) return result.Status(true);
+  if (result.rows() == 0) return kFileNotFound;
+  auto file = std::make_unique<ServerFile>();
+  file->schema = schema;
+  file->name = name;
+  file->table = result.Int(0, 0);
+  file->qualified = QuoteIdentifier(schema) + ".r" + std::to_string(file->table);
+  if (ParseLayout(result.Data(0, 1), size_t(result.Length(0, 1)), &file->layout) != kOk)
+    return kIoError;  // a catalogue entry we did not write
+  *out = file.get();
+  files_[key] = std::move(file);
+  return kOk;
+}
+
+void Server::Forget(const std::string& schema, const std::string& name) {
+  files_.erase(std::make_pair(schema, name));
+  ++generation_;
+}
+
+void Server::ForgetAll() {
+  knownSchemas_.clear();
+  files_.clear();
+  ++generation_;
+}
+
+// ---- Statements ----------------------------------------------------------
+
+PgResult Server::Run(const std::string& sql, const std::vector<Param>& params) {
+  if (Reconnect()) return PgResult();
+  auto found = prepared_.find(sql);
+  if (found == prepared_.end()) {
+    std::string name = "s" + std::to_string(prepared_.size() + 1);
+    PgResult prepared(PQprepare(conn_, name.c_str(), sql.c_str(), int(params.size()), nullptr));
+    if (!prepared.ok()) return prepared;
+    found = prepared_.emplace(sql, name).first;
+  }
+  std::vector<const char*> values;
+  std::vector<int> lengths, formats;
+  for (const Param& param : params) {
+    values.push_back(param.bytes.data());
+    lengths.push_back(int(param.bytes.size()));
+    formats.push_back(1);
+  }
+  return PgResult(PQexecPrepared(conn_, found->second.c_str(), int(params.size()), values.data(),
+                                 lengths.data(), formats.data(), 1));
+}
+
+PgResult Server::RunOnce(const std::string& sql, const std::vector<std::string>& params) {
+  if (Reconnect()) return PgResult();
+  std::vector<const char*> values;
+  std::vector<int> lengths, formats(params.size(), 1);
+  for (const std::string& param : params) {
+    values.push_back(param.data());
+    lengths.push_back(int(param.size()));
+  }
+  return PgResult(PQexecParams(conn_, sql.c_str(), int(params.size()), nullptr, values.data(),
+                               lengths.data(), formats.data(), 1));
+}
+
+PgResult Server::Exec(const std::string& sql) {
+  if (Reconnect()) return PgResult();
+  return PgResult(PQexec(conn_, sql.c_str()));
+}
+
+// ---- Transactions ----------------------------------------------------------
+
+PgResult Server::LockSql(const std::vector<std::string>& schemas) {
+  std::string sql = "SELECT";
+  for (size_t i = 0; i < schemas.size(); ++i)
+    sql += std::string(i ? "," : "") + " pg_advisory_xact_lock(" +
+           std::to_string(LockNumber(schemas[i])) + ")";
+  return Exec(sql);
+}
+
+int Server::Begin(const std::vector<std::string>& lockNow) {
+  if (inTransaction_) return kTransactionActive;
+  if (int status = Reconnect()) return status;
+  std::vector<std::string> schemas;
+  for (const std::string& directory : lockNow) {
+    std::string schema;
+    if (Covers(directory, &schema)) schemas.push_back(schema);
+  }
+  // The same order in every process: two never wait for each other.
+  std::sort(schemas.begin(), schemas.end());
+  schemas.erase(std::unique(schemas.begin(), schemas.end()), schemas.end());
+  PgResult begun = Exec("BEGIN");
+  if (!begun.ok()) return begun.Status(true);
+  if (!schemas.empty()) {
+    PgResult locked = LockSql(schemas);
+    if (!locked.ok()) {
+      Exec("ROLLBACK");
+      return locked.Status(true);
+    }
+  }
+  inTransaction_ = true;
+  ++epoch_;
+  locked_ = std::set<std::string>(schemas.begin(), schemas.end());
+  return kOk;
+}
+
+int Server::Lock(const std::string& schema, bool fileLevel) {
+  if (!inTransaction_ || Locked(schema)) return kOk;
+  PgResult locked = LockSql({schema});
+  if (!locked.ok()) return locked.Status(fileLevel);
+  locked_.insert(schema);
+  return kOk;
+}
+
+bool Server::TransactionLost() const {
+  return inTransaction_ && conn_ && PQtransactionStatus(conn_) != PQTRANS_INTRANS;
+}
+
+int Server::Commit() {
+  if (!inTransaction_) return kNoTransaction;
+  bool lost = TransactionLost();
+  inTransaction_ = false;
+  ++epoch_;
+  locked_.clear();
+  if (lost) {
+    Exec("ROLLBACK");
+    ForgetAll();
+    return kTransactionError;
+  }
+  PgResult committed = Exec("COMMIT");
+  return committed.Status(true);
+}
+
+int Server::Rollback() {
+  if (!inTransaction_) return kNoTransaction;
+  inTransaction_ = false;
+  ++epoch_;
+  locked_.clear();
+  ++writes_;
+  // Creations, deletions and new keys may be undone: load layouts afresh.
+  ForgetAll();
+  PgResult rolledBack = Exec("ROLLBACK");
+  return rolledBack.Status(true);
+}
+
+// ---- One unit of statements -------------------------------------------------
+
+ServerUnit::ServerUnit(const std::vector<std::string>& schemas) {
+  Server& server = Server::Instance();
+  own_ = !server.InTransaction() && server.UnitDepth() == 0;
+  PgResult begun = server.Exec(own_ ? "BEGIN" : "SAVEPOINT recman_unit");
+  if (!begun.ok()) {
+    status_ = begun.Status(true);
+    return;
+  }
+  open_ = true;
+  ++server.UnitDepth();
+  server.MarkWritten();
+  std::vector<std::string> sorted = schemas;
+  std::sort(sorted.begin(), sorted.end());
+  for (const std::string& schema : sorted) {
+    if (server.Locked(schema)) continue;
+    std::string sql = "SELECT pg_advisory_xact_lock(" + std::to_string(LockNumber(schema)) + ")";
+    PgResult locked = server.Exec(sql);
+    if (!locked.ok()) {
+      status_ = locked.Status(true);
+      return;
+    }
+  }
+}
+
+ServerUnit::~ServerUnit() {
+  if (!open_) return;
+  Server& server = Server::Instance();
+  --server.UnitDepth();
+  if (own_) {
+    server.Exec("ROLLBACK");
+  } else {
+    server.Exec("ROLLBACK TO SAVEPOINT recman_unit");
+    server.Exec("RELEASE SAVEPOINT recman_unit");
+  }
+}
+
+int ServerUnit::Release() {
+  if (status_) return status_;
+  Server& server = Server::Instance();
+  PgResult released = server.Exec(own_ ? "COMMIT" : "RELEASE SAVEPOINT recman_unit");
+  if (!released.ok()) return released.Status(true);  // the destructor rolls back
+  open_ = false;
+  --server.UnitDepth();
+  return kOk;
+}
+
+}  // namespace recman

@@ -1,0 +1,324 @@
+#include "server_table.h"
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace recman {
+namespace {
+
+std::string Column(int key) { return "k" + std::to_string(key); }
+
+std::string Order(const ServerFile& f, int key, bool descending) {
+  std::string k = Column(key), dir = descending ? " DESC" : "";
+  return f.layout.keys[size_t(key)].unique ? k + dir : k + dir + ", id" + dir;
+}
+
+std::string Select(const ServerFile& f, int key) {
+  return "SELECT id, ver, data, " + Column(key) + " FROM " + f.qualified;
+}
+
+std::string SeekSql(const ServerFile& f, int key, Seek seek, const std::string& limit) {
+  std::string k = Column(key), head = Select(f, key);
+  std::string up = " ORDER BY " + Order(f, key, false) + " LIMIT " + limit;
+  std::string down = " ORDER BY " + Order(f, key, true) + " LIMIT " + limit;
+  switch (seek) {
+    case Seek::kEqual: return head + " WHERE " + k + "=$1" + up;
+    case Seek::kGreaterOrEqual: return head + " WHERE " + k + ">=$1" + up;
+    case Seek::kGreater:
+    case Seek::kNext: return head + " WHERE " + k + ">$1" + up;
+    case Seek::kLessOrEqual: return head + " WHERE " + k + "<=$1" + down;
+    case Seek::kLess:
+    case Seek::kPrevious: return head + " WHERE " + k + "<$1" + down;
+    case Seek::kFirst: return head + up;
+    case Seek::kLast: return head + down;
+  }
+  return head;
+}
+
+std::string RunSql(const ServerFile& f, int key, Seek seek) {
+  std::string k = Column(key);
+  return seek == Seek::kNext
+             ? Select(f, key) + " WHERE " + k + "=$1 AND id>$2 ORDER BY id LIMIT $3"
+             : Select(f, key) + " WHERE " + k + "=$1 AND id<$2 ORDER BY id DESC LIMIT $3";
+}
+
+int TakeRow(const ServerFile& f, const PgResult& r, int row, uint8_t* buffer, Position* found) {
+  if (r.Length(row, 2) != f.layout.recordLength) return kIoError;  // not a row we wrote
+  memcpy(buffer, r.Data(row, 2), f.layout.recordLength);
+  found->id = r.Int(row, 0);
+  found->version = r.Int(row, 1);
+  found->keyBlob = r.Bytes(row, 3);
+  return kOk;
+}
+
+// The file as known in this transaction, or nullptr while its writer lock
+// is not held (then every read asks the server).
+ServerFile* Knowing(ServerFile* f) {
+  Server& server = Server::Instance();
+  if (!server.InTransaction() || !server.Locked(f->schema) || server.TransactionLost()) return nullptr;
+  if (f->epoch != server.Epoch()) {
+    f->epoch = server.Epoch();
+    f->known.assign(f->layout.keys.size(), {});
+    f->autoMax.assign(f->layout.keys.size(), -1);
+  }
+  return f;
+}
+
+void ForgetRow(ServerFile* f, int64_t id) {
+  for (auto& byKey : f->known)
+    for (auto it = byKey.begin(); it != byKey.end();)
+      it = it->second.id == id ? byKey.erase(it) : std::next(it);
+}
+
+void LearnRow(ServerFile* f, const KnownRow& row) {
+  ForgetRow(f, row.id);
+  for (size_t k = 0; k < f->layout.keys.size(); ++k)
+    if (f->layout.keys[k].unique) f->known[k][row.keys[k]] = row;
+}
+
+int64_t NewVersion() {
+  static std::mt19937_64 random{std::random_device{}()};
+  // Random start: a stale read never matches a row made anew.
+  return int64_t(random() & 0x3fffffffffffffffULL);
+}
+
+std::vector<std::string> KeyBlobs(const ServerFile& f, const uint8_t* record) {
+  std::vector<std::string> blobs(f.layout.keys.size());
+  for (size_t k = 0; k < blobs.size(); ++k) EncodeFromRecord(f.layout.keys[k], record, &blobs[k]);
+  return blobs;
+}
+
+int FillAutoValues(ServerFile* f, uint8_t* record) {
+  Server& server = Server::Instance();
+  for (size_t k = 0; k < f->layout.keys.size(); ++k) {
+    const Key& key = f->layout.keys[k];
+    if (!key.autoIncrement || ReadAutoValue(key, record) != 0) continue;
+    ServerFile* known = Knowing(f);
+    int64_t max = known ? known->autoMax[k] : -1;
+    if (max < 0) {
+      bool descending = key.segments[0].descending;
+      PgResult r = server.Run("SELECT " + Column(int(k)) + " FROM " + f->qualified + " ORDER BY " +
+                              Column(int(k)) + (descending ? "" : " DESC") + " LIMIT 1");
+      if (!r.ok()) return r.Status();
+      max = r.rows() ? DecodeAutoBlob(key, r.Bytes(0, 0)) : 0;
+    }
+    int64_t limit = key.length == 2 ? INT16_MAX : INT32_MAX;
+    if (max >= limit) return kDuplicateKey;  // the counter is exhausted
+    WriteAutoValue(key, (max > 0 ? max : 0) + 1, record);
+    if (known) known->autoMax[k] = (max > 0 ? max : 0) + 1;
+  }
+  return kOk;
+}
+
+bool HasZeroAutoValue(const ServerFile& f, const uint8_t* record) {
+  for (const Key& key : f.layout.keys)
+    if (key.autoIncrement && ReadAutoValue(key, record) == 0) return true;
+  return false;
+}
+
+// A key already taken makes the insert add nothing (never an error, which
+// would end the running transaction).
+int RunInsert(ServerFile* f, int key, const uint8_t* record, Position* inserted) {
+  std::string columns = "ver, data", values = "$1, $2";
+  std::vector<Param> params{Param::Int(NewVersion()), Param::Blob(record, f->layout.recordLength)};
+  std::vector<std::string> blobs = KeyBlobs(*f, record);
+  for (size_t k = 0; k < blobs.size(); ++k) {
+    columns += ", " + Column(int(k));
+    values += ", $" + std::to_string(k + 3);
+    params.push_back(Param{blobs[k]});
+  }
+  PgResult r = Server::Instance().Run("INSERT INTO " + f->qualified + "(" + columns + ") VALUES(" +
+                                      values + ") ON CONFLICT DO NOTHING RETURNING id, ver",
+                                      params);
+  if (!r.ok()) return r.Status();
+  if (r.rows() == 0) return kDuplicateKey;
+  inserted->id = r.Int(0, 0);
+  inserted->version = r.Int(0, 1);
+  inserted->keyBlob = blobs[size_t(key)];
+  if (ServerFile* known = Knowing(f)) {
+    for (size_t k = 0; k < f->layout.keys.size(); ++k)
+      if (f->layout.keys[k].autoIncrement && known->autoMax[k] >= 0)
+        known->autoMax[k] = std::max(known->autoMax[k], ReadAutoValue(f->layout.keys[k], record));
+    LearnRow(known, {inserted->id, inserted->version,
+                     std::string(reinterpret_cast<const char*>(record), f->layout.recordLength),
+                     std::move(blobs)});
+  }
+  return kOk;
+}
+
+// Why an update changed nothing: the row is gone or changed (80), a key
+// that may not change was changed (10), or the new key is taken (5).
+int WhyUnchanged(ServerFile* f, const Position& current, const std::vector<std::string>& blobs) {
+  PgResult r = Server::Instance().Run("SELECT * FROM " + f->qualified + " WHERE id=$1",
+                                      {Param::Int(current.id)});
+  if (!r.ok()) return r.Status();
+  if (r.rows() == 0 || r.Int(0, 1) != current.version) return kConflict;
+  for (size_t k = 0; k < blobs.size(); ++k)
+    if (!f->layout.keys[k].modifiable && r.Bytes(0, int(k) + 3) != blobs[k])
+      return kModifiableKeyChanged;
+  return kDuplicateKey;
+}
+
+}  // namespace
+
+int ServerSeekRow(ServerFile* file, int key, Seek seek, const Position& from, uint8_t* buffer,
+                  Position* found) {
+  if (seek == Seek::kNext || seek == Seek::kPrevious) {
+    AheadRows one;
+    if (int status = ServerSeekBatch(file, key, seek, from, 1, false, &one)) return status;
+    if (one.count == 0) return kEndOfFile;
+    memcpy(buffer, one.Record(0), file->layout.recordLength);
+    *found = one.positions[0];
+    return kOk;
+  }
+  ServerFile* known = seek == Seek::kEqual && file->layout.keys[size_t(key)].unique ? Knowing(file) : nullptr;
+  if (known) {
+    auto hit = known->known[size_t(key)].find(from.keyBlob);
+    if (hit != known->known[size_t(key)].end()) {
+      memcpy(buffer, hit->second.data.data(), file->layout.recordLength);
+      *found = Position{hit->second.id, hit->second.version, from.keyBlob};
+      return kOk;
+    }
+  }
+  std::vector<Param> params;
+  if (seek != Seek::kFirst && seek != Seek::kLast) params.push_back(Param{from.keyBlob});
+  PgResult r = Server::Instance().Run(SeekSql(*file, key, seek, "1"), params);
+  if (!r.ok()) return r.Status();
+  if (r.rows() == 0) return kEndOfFile;
+  int status = TakeRow(*file, r, 0, buffer, found);
+  if (!status && known) LearnRow(known, {found->id, found->version, r.Bytes(0, 2), KeyBlobs(*file, buffer)});
+  return status;
+}
+
+namespace {
+
+int AddRows(ServerFile* file, const std::string& sql, const std::vector<Param>& params,
+            AheadRows* rows) {
+  PgResult r = Server::Instance().Run(sql, params);
+  if (!r.ok()) return r.Status();
+  size_t length = size_t(file->layout.recordLength);
+  for (int row = 0; row < r.rows(); ++row) {
+    if (rows->positions.size() <= rows->count) rows->positions.resize(rows->count + 1);
+    if (rows->records.size() < (rows->count + 1) * length)
+      rows->records.resize((rows->count + 1) * length);
+    if (int status = TakeRow(*file, r, row, &rows->records[rows->count * length],
+                             &rows->positions[rows->count]))
+      return status;
+    ++rows->count;
+  }
+  return kOk;
+}
+
+}  // namespace
+
+int ServerSeekBatch(ServerFile* file, int key, Seek seek, const Position& from, int limit,
+                    bool stopAtRunEnd, AheadRows* rows) {
+  rows->count = 0;
+  rows->length = size_t(file->layout.recordLength);
+  if (!file->layout.keys[size_t(key)].unique) {
+    if (int status = AddRows(file, RunSql(*file, key, seek),
+                             {Param{from.keyBlob}, Param::Int(from.id), Param::Int(limit)}, rows))
+      return status;
+    if (int(rows->count) >= limit || (stopAtRunEnd && rows->count > 0)) return kOk;
+    if (stopAtRunEnd) limit = 1;
+  }
+  return AddRows(file, SeekSql(*file, key, seek, "$2"),
+                 {Param{from.keyBlob}, Param::Int(limit - int(rows->count))}, rows);
+}
+
+int ServerReadDirect(ServerFile* file, int key, int64_t id, uint8_t* buffer, Position* found) {
+  PgResult r = Server::Instance().Run(Select(*file, key) + " WHERE id=$1", {Param::Int(id)});
+  if (!r.ok()) return r.Status();
+  if (r.rows() == 0) return kInvalidRecordAddress;
+  return TakeRow(*file, r, 0, buffer, found);
+}
+
+int ServerInsertRow(ServerFile* file, int key, uint8_t* record, Position* inserted) {
+  if (!HasZeroAutoValue(*file, record)) return RunInsert(file, key, record, inserted);
+  // max + 1 and the insert under the schema's writer lock: a transaction
+  // that holds it needs nothing more.
+  if (ServerFile* known = Knowing(file)) {
+    int status = FillAutoValues(file, record);
+    if (!status) status = RunInsert(file, key, record, inserted);
+    if (status) known->autoMax.assign(file->layout.keys.size(), -1);
+    return status;
+  }
+  ServerUnit unit({file->schema});
+  if (unit.status()) return unit.status();
+  if (int status = FillAutoValues(file, record)) return status;
+  if (int status = RunInsert(file, key, record, inserted)) return status;
+  return unit.Release();
+}
+
+int ServerUpdateRow(ServerFile* file, int key, const Position& current, const uint8_t* record,
+                    Position* updated) {
+  std::vector<std::string> blobs = KeyBlobs(*file, record);
+  std::string sets = "ver=ver+1, data=$3", where = " WHERE id=$1 AND ver=$2";
+  std::vector<Param> params{Param::Int(current.id), Param::Int(current.version),
+                            Param::Blob(record, file->layout.recordLength)};
+  for (size_t k = 0; k < blobs.size(); ++k) {
+    std::string column = Column(int(k)), value = "$" + std::to_string(k + 4);
+    params.push_back(Param{blobs[k]});
+    const Key& definition = file->layout.keys[k];
+    if (!definition.modifiable) {
+      where += " AND " + column + "=" + value;
+      continue;
+    }
+    sets += ", " + column + "=" + value;
+    // A value another record has would end the transaction with an error.
+    if (definition.unique)
+      where += " AND NOT EXISTS (SELECT 1 FROM " + file->qualified + " o WHERE o." + column + "=" +
+               value + " AND o.id<>$1)";
+  }
+  PgResult r = Server::Instance().Run("UPDATE " + file->qualified + " SET " + sets + where, params);
+  if (!r.ok()) return r.Status();
+  if (r.Changed() == 0) return WhyUnchanged(file, current, blobs);
+  updated->id = current.id;
+  updated->version = current.version + 1;
+  updated->keyBlob = blobs[size_t(key)];
+  if (ServerFile* known = Knowing(file)) {
+    known->autoMax.assign(file->layout.keys.size(), -1);  // an auto value may have changed
+    LearnRow(known, {updated->id, updated->version,
+                     std::string(reinterpret_cast<const char*>(record), file->layout.recordLength),
+                     std::move(blobs)});
+  }
+  return kOk;
+}
+
+int ServerDeleteRow(ServerFile* file, const Position& current) {
+  PgResult r = Server::Instance().Run("DELETE FROM " + file->qualified + " WHERE id=$1 AND ver=$2",
+                                      {Param::Int(current.id), Param::Int(current.version)});
+  if (!r.ok()) return r.Status();
+  if (r.Changed() == 0) return kConflict;
+  if (ServerFile* known = Knowing(file)) {
+    ForgetRow(known, current.id);
+    known->autoMax.assign(file->layout.keys.size(), -1);  // the largest may be gone
+  }
+  return kOk;
+}
+
+int ServerCountRows(ServerFile* file, int64_t* count) {
+  PgResult r = Server::Instance().Run("SELECT count(*) FROM " + file->qualified);
+  if (!r.ok()) return r.Status(true);
+  *count = r.Int(0, 0);
+  return kOk;
+}
+
+int ServerLockForWrite(ServerFile* file) { return Server::Instance().Lock(file->schema, true); }
+
+std::string ServerCreateTableSql(const ServerFile& file) {
+  std::string columns = "id bigserial PRIMARY KEY, ver bigint NOT NULL, data bytea NOT NULL";
+  for (size_t k = 0; k < file.layout.keys.size(); ++k)
+    columns += ", " + Column(int(k)) + " bytea NOT NULL";
+  return "CREATE TABLE " + file.qualified + "(" + columns + ")";
+}
+
+std::string ServerCreateIndexSql(const ServerFile& file, int key) {
+  std::string name = "r" + std::to_string(file.table) + "_" + Column(key);
+  bool unique = file.layout.keys[size_t(key)].unique;
+  return std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + QuoteIdentifier(name) +
+         " ON " + file.qualified + "(" + Column(key) + (unique ? "" : ", id") + ")";
+}
+
+}  // namespace recman
