@@ -38,8 +38,8 @@ BackupDialog::BackupDialog(QWidget* parent) : TalviDialog(parent, "TQSICHERN", "
   row->addWidget(path, 1);
   row->addWidget(Register(
       kChoose, MakeChooseButton(this, kChoose, path, {PathChoice::Mode::kDirectory, "Sicherungsverzeichnis wählen", {}, BackupPathKey(), {}})));
-  AddRow("&Verzeichnis :", row);
-  QComboBox* years = AddCombo(kYear, "&Sicherungsjahr :", false);
+  AddRow("&Verzeichnis:", row);
+  QComboBox* years = AddCombo(kYear, "&Sicherungsjahr:", false);
   const MandantValues& m = CurrentMandant();
   for (const char* year : {m.currentYear, m.previousYear})
     if (year[0]) years->addItem(QString::fromStdString(FiscalYearLabel(year)), QString(year));
@@ -85,7 +85,7 @@ RestoreDialog::RestoreDialog(QWidget* parent) : TalviDialog(parent, "TQHOLEN", "
   row->addWidget(path, 1);
   row->addWidget(Register(
       kChoose, MakeChooseButton(this, kChoose, path, {PathChoice::Mode::kDirectory, "Sicherung wählen", {}, BackupPathKey(), {}})));
-  AddRow("&Verzeichnis :", row);
+  AddRow("&Verzeichnis:", row);
   AddButtons();
 }
 

@@ -87,20 +87,20 @@ DatevExportDialog::DatevExportDialog(QWidget* parent, bool obe)
     : TalviDialog(parent, obe ? "DATEVEXP2" : "DATEVEXP", "DATEV-Export"), obe_(obe) {
   using namespace datevexp;
   datev::DatevIdentity kept = datev::ReadDatevIdentity();
-  AddEdit(kIdentifier, "&Datenträgernr. :", 3);
-  AddEdit(kAdviserName, "Berater&name :", 9);
-  AddEdit(kAdviser, "Beratern&r. :", 7)->setText(QString::fromStdString(kept.adviser));
-  AddEdit(kClient, "&Mandant :", 5)->setText(QString::fromStdString(kept.client));
-  AddEdit(kKontrollzahl, "Kontroll&zahl :", 8);
-  AddEdit(kDfvKz, "D&FV-KZ :", 2);
-  AddEdit(kPassword, "&Passwort :", 4)->setEchoMode(QLineEdit::Password);
+  AddEdit(kIdentifier, "&Datenträgernr.:", 3);
+  AddEdit(kAdviserName, "Berater&name:", 9);
+  AddEdit(kAdviser, "Beratern&r.:", 7)->setText(QString::fromStdString(kept.adviser));
+  AddEdit(kClient, "&Mandant:", 5)->setText(QString::fromStdString(kept.client));
+  AddEdit(kKontrollzahl, "Kontroll&zahl:", 8);
+  AddEdit(kDfvKz, "D&FV-KZ:", 2);
+  AddEdit(kPassword, "&Passwort:", 4)->setEchoMode(QLineEdit::Password);
   QLineEdit* path = Register(kPath, new QLineEdit(this));
   path->setText(QString::fromStdString(RememberedTarget(kExportPathKey, CurrentSettings().datevExpPfad)));
   auto* row = new QHBoxLayout;
   row->addWidget(path);
   row->addWidget(MakeChooseButton(this, kChoosePath, path,
                                   {PathChoice::Mode::kDirectory, "Verzeichnis für den DATEV-Export", {}, kExportPathKey, {}}));
-  AddRow("&Verzeichnis :", row);
+  AddRow("&Verzeichnis:", row);
   for (auto [id, text] : {std::pair{kAccounts, "&Konten..."}, std::pair{kPostings, "&Buchungen..."},
                           std::pair{kEvaluations, "Aus&wertungen..."}}) {
     int button = id;
@@ -156,9 +156,9 @@ DatevPartDialog::DatevPartDialog(QWidget* parent, datev::KneKind kind, datev::Kn
     AddCheck(dakonten::kDebitoren, "Debitoren");
     AddCheck(dakonten::kKreditoren, "Kreditoren");
   } else {
-    AddEdit(dabuch::kFrom, "&vom :", 10)->setText(DayToday().text);
-    if (kind == datev::KneKind::kPostings) AddEdit(dabuch::kTo, "bis &zum :", 10)->setText(DayToday().text);
-    AddEdit(dabuch::kAbrNr, "Abrechnun&gsnr. :", 4)->setText(QString::number(AbrNr()));
+    AddEdit(dabuch::kFrom, "&vom:", 10)->setText(DayToday().text);
+    if (kind == datev::KneKind::kPostings) AddEdit(dabuch::kTo, "bis &zum:", 10)->setText(DayToday().text);
+    AddEdit(dabuch::kAbrNr, "Abrechnun&gsnr.:", 4)->setText(QString::number(AbrNr()));
   }
   AddButtons();
 }
@@ -205,9 +205,9 @@ bool DatevPartDialog::Confirm() {
 DatevBalancesDialog::DatevBalancesDialog(QWidget* parent)
     : TalviDialog(parent, "DATEVKSAL", "Sachkontensalden-Export") {
   using namespace datevksal;
-  AddEdit(kYear, "&Jahr :", 4)->setText(CurrentMandant().currentYear);
-  AddEdit(kReceivables, "&Forderungen :", 7);
-  AddEdit(kPayables, "&Verbindlichkeiten :", 7);
+  AddEdit(kYear, "&Jahr:", 4)->setText(CurrentMandant().currentYear);
+  AddEdit(kReceivables, "&Forderungen:", 7);
+  AddEdit(kPayables, "&Verbindlichkeiten:", 7);
   QLineEdit* file = Register(kFile, new QLineEdit(this));
   file->setText(QString::fromStdString(RememberedTarget(kBalancesPathKey, CurrentSettings().datevKsalPfad)));
   auto* row = new QHBoxLayout;
@@ -215,7 +215,7 @@ DatevBalancesDialog::DatevBalancesDialog(QWidget* parent)
   row->addWidget(MakeChooseButton(this, kChooseFile, file,
                                   {PathChoice::Mode::kSaveFile, "Datei für die Kontensalden", {PathFilter::kText},
                                    kBalancesPathKey, "txt"}));
-  AddRow("&Datei :", row);
+  AddRow("&Datei:", row);
   AddButtons();
 }
 

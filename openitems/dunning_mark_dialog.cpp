@@ -15,9 +15,9 @@ DunningMarkDialog::DunningMarkDialog(QWidget* parent, int personalKind, const op
   openitems::DunningMarkEntry e = openitems::DunningMarkOf(item);
   AddRadio(kDun, "&mahnen")->setChecked(e.dun);
   AddRadio(kNoDun, "&nicht mahnen")->setChecked(!e.dun);
-  AddEdit(kLevel, "&Stufe :", 1);
-  AddEdit(kDays2, "&2. Mahnung nach", 4);
-  AddEdit(kDays3, "&3. Mahnung nach", 4);
+  AddEdit(kLevel, "&Stufe:", 1);
+  AddEdit(kDays2, "&2. Mahnung nach:", 4);
+  AddEdit(kDays3, "&3. Mahnung nach:", 4);
   AddButtons();
   SetFieldText(kLevel, e.level);
   SetFieldText(kDays2, e.days2);

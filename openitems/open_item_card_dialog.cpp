@@ -21,6 +21,7 @@
 #include "core/message_numbers.h"
 #include "core/period_date.h"
 #include "core/today.h"
+#include "widgets/dialog_look.h"
 #include "openitems/dunning_dialog.h"
 #include "openitems/dunning_mark_dialog.h"
 #include "openitems/item_text.h"
@@ -280,10 +281,13 @@ void OpenItemCard::BuildPaymentArea() {
     QLineEdit* e = AddEdit(id, id == kShownAmount ? "Betrag:" : id == kShownOutstanding ? "Ausstand:" : "Restbetrag:", 14);
     e->setReadOnly(true);
   }
-  auto* ok = Register(kIdOkButton, new QPushButton("&Ok", this));
+  // OK takes the payment and keeps the card open: the standard button in
+  // the role of the other actions.
+  auto* box = new QDialogButtonBox(this);
+  auto* ok = Register(kIdOkButton, AddStandardButton(box, QDialogButtonBox::Ok, QDialogButtonBox::ActionRole, true));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, [this] { EnterPayment(); });
-  form_->addRow(ok);
+  form_->addRow(box);
   EndGroup();
   EndColumns();
   connect(Edit(kPayAmount), &QLineEdit::textEdited, this, [this] { ProposeDiscount(); });

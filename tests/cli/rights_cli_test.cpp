@@ -122,7 +122,7 @@ TEST_F(RightsCliTest, EveryCommandRefusesAUserWithoutItsRight) {
       {{"sichern", "--ziel", data_ / "sicherung"}, "hat nicht das Recht"},
       // Rebuilding the totals of consistent books changes nothing; the menu asks no right.
       {{"reorganisieren"}, nullptr},
-      {{"import", "--art", "buchungen", "--datei", csv_}, "Der Benutzer \"Gast\" hat nicht"},
+      {{"import", "--art", "buchungen", "--datei", csv_}, "hat keines der Rechte \"Verbuchen\", \"Buchungen erfassen\", \"Konten verwalten\""},
       {{"export", "--art", "buchungen", "--datei", data_ / "export.txt"}, "hat nicht das Recht \"Daten exportieren\""},
   };
   const auto before = Books();
