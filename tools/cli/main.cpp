@@ -551,6 +551,11 @@ int RunDatev(const Arguments& a) {
   int status = RunDatevExport({Value(a, "von"), Value(a, "bis"), Value(a, "ziel"), a.flags.count("stammdaten") > 0,
                                Value(a, "berater"), Value(a, "datev-mandant"), Value(a, "kontenlaenge")},
                               error);
+  CloseCliMandant();
+  if (!error.empty()) Say(error);
+  return status;
+}
+
 int RunImport(const Arguments& a) {
   ImportCall call{Value(a, "art"), Value(a, "datei"), Value(a, "trenner"), Value(a, "zeichensatz"), Value(a, "stapel"),
                   a.flags.count("dry-run") > 0};
