@@ -121,11 +121,10 @@ inline void AddCliPeople(const std::vector<CliPerson>& people) {
 }
 
 // Creates Mandant 1 from SKR 03 with a fiscal year 2026 (or the year and
-// first month given) and its company
-// master complete for the return through "talvi-cli mandant anlegen", in
-// the data root of the settings directory, then adds the given customers
-// and vendors.
-inline void CreateCliMandant(const std::vector<CliPerson>& people, const char* year = "2026", int startMonth = 1) {
+// first month given) and its company master complete for the return
+// through "talvi-cli mandant anlegen", in the data root of the settings
+// directory. It has no customers or vendors yet.
+inline void MakeCliMandant(const char* year = "2026", int startMonth = 1) {
   CloseAll();
   recman::Shutdown();
   CliResult made = RunShell(CliProgram() + " mandant anlegen --name 'Handel Nord GmbH' --kontenrahmen skr03 --jahr " +
@@ -136,6 +135,12 @@ inline void CreateCliMandant(const std::vector<CliPerson>& people, const char* y
                             " --fa-ort '20095 Hamburg' 2>/dev/null");
   ASSERT_EQ(made.status, 0);
   ASSERT_EQ(made.out, "1\n");
+}
+
+// MakeCliMandant, then the given customers and vendors added directly.
+inline void CreateCliMandant(const std::vector<CliPerson>& people, const char* year = "2026", int startMonth = 1) {
+  MakeCliMandant(year, startMonth);
+  if (::testing::Test::HasFatalFailure()) return;
   AddCliPeople(people);
 }
 

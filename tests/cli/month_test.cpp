@@ -17,13 +17,9 @@ const std::vector<CliPerson> kPeople = {
 
 const std::string kMonth = std::string(TALVERA_MONTH_DIR) + "/handel_nord_maerz_2026.csv";
 
-class MonthTest : public CliTest {
+// The month's reports as talvi-cli prints them.
+class MonthReportsTest : public CliTest {
  protected:
-  void SetUp() override {
-    CliTest::SetUp();
-    CreateMandant(kPeople);
-  }
-
   std::string Report(const std::vector<std::string>& args) {
     std::vector<std::string> all = {"auswertung"};
     all.insert(all.end(), args.begin(), args.end());
@@ -31,6 +27,14 @@ class MonthTest : public CliTest {
     CliResult r = Run(all);
     EXPECT_EQ(r.status, 0) << r.err;
     return r.out;
+  }
+};
+
+class MonthTest : public MonthReportsTest {
+ protected:
+  void SetUp() override {
+    MonthReportsTest::SetUp();
+    CreateMandant(kPeople);
   }
 };
 
@@ -169,6 +173,53 @@ TEST_F(MonthTest, CustomerPaymentSettledThroughTheOpenItems) {
   EXPECT_NE(r.out.find("\tAR1003\t"), std::string::npos) << r.out;
   r = Run({"pruefen", "--mandant", "1"});
   EXPECT_EQ(r.status, 0) << r.out;
+}
+
+}  // namespace
+}  // namespace talvera::testing
+
+namespace talvera::testing {
+namespace {
+
+// The same month without the screen at all: the Mandant made by "mandant
+// anlegen", its customers and vendors read from the text files beside the
+// month, the month posted from its CSV. Every report is the hand-worked
+// one, byte for byte.
+TEST_F(MonthReportsTest, MonthFromTheCommandLineAloneGivesTheHandWorkedReports) {
+  MakeCliMandant();
+  ASSERT_FALSE(HasFatalFailure());
+  struct People {
+    const char* kind;
+    const char* file;
+    const char* says;
+  };
+  const People people[] = {
+      {"debitoren", "handel_nord_debitoren.txt", "2 Zeilen gelesen, 2 übernommen, 0 fehlerhaft.\n"},
+      {"kreditoren", "handel_nord_kreditoren.txt", "3 Zeilen gelesen, 3 übernommen, 0 fehlerhaft.\n"},
+  };
+  for (const People& row : people) {
+    // A copy: the import writes its protocol and error file beside the file.
+    std::string file = data_ / row.file;
+    std::filesystem::copy_file(std::string(TALVERA_MONTH_DIR) + "/" + row.file, file);
+    CliResult r = Run({"import", "--mandant", "1", "--art", row.kind, "--datei", file});
+    ASSERT_EQ(r.status, 0) << row.kind << ": " << r.out << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), row.says) << r.out;
+  }
+  CliResult r = Run({"buchen", "--mandant", "1", "--csv", kMonth});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "37 Buchungen (40 Zeilen) gebucht.\n");
+  ASSERT_EQ(Run({"stornieren", "--mandant", "1", "--beleg", "AR1007", "--datum", "31.03.2026"}).status, 0);
+
+  ExpectGolden(TALVERA_GOLDEN_DIR, "maerz_saldenliste",
+               Report({"saldenliste", "--bis", "31.03.2026", "--arten", "SKD"}));
+  ExpectGolden(TALVERA_GOLDEN_DIR, "maerz_journal", Report({"journal", "--jahr", "2026", "--periode", "3"}));
+  ExpectGolden(TALVERA_GOLDEN_DIR, "maerz_ustva", Report({"ustva", "--jahr", "2026", "--periode", "3"}));
+  ExpectGolden(TALVERA_GOLDEN_DIR, "maerz_verprobung", Report({"verprobung", "--jahr", "2026", "--periode", "3"}));
+  ExpectGolden(TALVERA_GOLDEN_DIR, "maerz_guv", Report({"guv", "--jahr", "2026", "--periode", "3"}));
+  ExpectGolden(TALVERA_GOLDEN_DIR, "maerz_bilanz", Report({"bilanz", "--bis", "31.03.2026"}));
+  ExpectGolden(TALVERA_GOLDEN_DIR, "maerz_bwa",
+               Report({"bwa", "--jahr", "2026", "--erste", "guv:1. Umsatz", "--zweite", "guv:5. Material"}));
+  EXPECT_EQ(Run({"pruefen", "--mandant", "1"}).status, 0);
 }
 
 }  // namespace
