@@ -61,11 +61,17 @@ std::string Quoted(std::string_view text, std::size_t maxLength) {
 void AppendQuoted(std::string& out, std::string_view text, std::size_t maxLength) {
   if (maxLength != 0 && text.size() > maxLength) text = text.substr(0, maxLength);
   out += '"';
-  for (char c : text) {
-    if (c == '"') out += "\"\"";
-    else if (static_cast<unsigned char>(c) < 0x20) out += ' ';
-    else out += c;
+  // Most texts need no change: the runs between changed characters are
+  // appended whole.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c != '"' && static_cast<unsigned char>(c) >= 0x20) continue;
+    out.append(text.data() + run, i - run);
+    out += c == '"' ? "\"\"" : " ";
+    run = i + 1;
   }
+  out.append(text.data() + run, text.size() - run);
   out += '"';
 }
 

@@ -1,11 +1,16 @@
 #include "interchange/datev_extf_export.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include "core/layouts/personal.h"
 #include "core/layouts/sako.h"
@@ -197,27 +202,62 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Writes the files as one set: each under a temporary name, then all put in
-// place. A file there that is no EXTF file stays untouched and refuses.
-bool WriteSet(const std::vector<std::pair<std::string, std::string>>& files, std::string& error) {
-  for (const auto& [path, bytes] : files) {
+// A file there that is no EXTF file stays untouched and refuses the export,
+// before anything is read or written.
+bool TargetsOurs(const std::vector<std::string>& paths, std::string& error) {
+  for (const std::string& path : paths) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && !IsOwnFile(path, OwnFileRule::Marked(kExtfMarker))) {
       error = "Die Datei " + path + " ist keine DATEV-Exportdatei und wird nicht überschrieben.";
       return false;
     }
   }
-  StagedFiles staged;
-  for (const auto& [path, bytes] : files) {
-    std::string temporary = staged.Add(path, error);
-    if (temporary.empty()) return false;
-    if (!WriteFileBytes(temporary, bytes)) {
-      error = "Die Datei " + path + " kann nicht geschrieben werden.";
-      return false;
-    }
-  }
-  return PlaceThen(staged, nullptr, error);
+  return true;
 }
+
+std::string CannotWrite(const std::string& path) { return "Die Datei " + path + " kann nicht geschrieben werden."; }
+
+// The batch of a year runs to hundreds of megabytes: it goes to its
+// temporary file in pieces while it is formatted, and the disk is told to
+// start writing each piece at once, so that the sync before the file is put
+// in place finds little left to wait for.
+class PieceWriter {
+ public:
+  static constexpr std::size_t kPieceBytes = 4 << 20;
+
+  explicit PieceWriter(const std::string& path)
+      : fd_(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW)) {}
+  ~PieceWriter() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PieceWriter(const PieceWriter&) = delete;
+  PieceWriter& operator=(const PieceWriter&) = delete;
+
+  // Writes and empties `bytes`.
+  bool Write(std::string& bytes) {
+    std::size_t done = 0;
+    while (fd_ >= 0 && done < bytes.size()) {
+      ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += static_cast<std::size_t>(n);
+    }
+    if (fd_ < 0) return false;
+    // Only a hint: where the file system cannot, the sync does it all.
+    ::sync_file_range(fd_, offset_, static_cast<off_t>(done), SYNC_FILE_RANGE_WRITE);
+    offset_ += static_cast<off_t>(done);
+    bytes.clear();
+    return true;
+  }
+  bool Close() {
+    int fd = std::exchange(fd_, -1);
+    return fd >= 0 && ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+  off_t offset_ = 0;
+};
 
 }  // namespace
 
@@ -252,19 +292,26 @@ bool PrepareHeader(const ExtfRequest& request, ExtfHeader& header, char* first, 
   return true;
 }
 
-// Every row is checked while the batch is built in memory; the first one
-// refused ends the export before a file is touched.
+// Every row is checked while the batch is built; the first one refused ends
+// the export before a file is put in place. With `flush`, the bytes are
+// handed to it whenever they pass a piece of PieceWriter's size, and once
+// more at the end (false, with `error` set, stops); without, the whole
+// batch stays in `batch`.
+using Flush = std::function<bool(std::string& bytes, std::string& error)>;
 bool BuildBatch(const ExtfHeader& header, const char* first, const char* last, std::string& batch, int& rows,
-                std::string& error) {
+                std::string& error, const Flush& flush = nullptr) {
   batch = ExtfHeaderLine(header) + kCrLf + ColumnLine(BookingColumns()) + kCrLf;
+  if (flush) batch.reserve(PieceWriter::kPieceBytes + 4096);
   rows = 0;
-  return ForEachPostingRow(
+  bool built = ForEachPostingRow(
       first, last,
       [&](const PostingRow& row, std::string& why) {
         ++rows;
-        return AppendCheckedRow(row, header.accountLength, header.currency, batch, why);
+        if (!AppendCheckedRow(row, header.accountLength, header.currency, batch, why)) return false;
+        return !flush || batch.size() < PieceWriter::kPieceBytes || flush(batch, why);
       },
       error);
+  return built && (!flush || flush(batch, error));
 }
 
 }  // namespace
@@ -281,24 +328,49 @@ bool ExportExtf(const ExtfRequest& request, ExtfResult& result, std::string& err
   error.clear();
   ExtfHeader header;
   char first[11], last[11];
-  std::string batch;
-  int rows = 0;
-  if (!PrepareHeader(request, header, first, last, error) || !BuildBatch(header, first, last, batch, rows, error))
-    return false;
+  if (!PrepareHeader(request, header, first, last, error)) return false;
   std::string dir = request.directory;
   if (!dir.empty() && dir.back() == '/') dir.pop_back();
-  std::vector<std::pair<std::string, std::string>> files;
-  files.emplace_back(dir + "/" + BatchFileName(Ymd(header.from), Ymd(header.to)), std::move(batch));
+  std::vector<std::string> targets = {dir + "/" + BatchFileName(Ymd(header.from), Ymd(header.to))};
+  if (request.masterData) {
+    targets.push_back(dir + "/" + kAccountNamesFile);
+    targets.push_back(dir + "/" + kPersonsFile);
+  }
+  if (!TargetsOurs(targets, error)) return false;
+
+  // Each file under its temporary name; all put in place once all are whole.
+  StagedFiles staged;
+  std::string temporary = staged.Add(targets[0], error);
+  if (temporary.empty()) return false;
+  std::string batch;
+  int rows = 0;
+  PieceWriter file(temporary);
+  auto flush = [&](std::string& bytes, std::string& why) {
+    if (file.Write(bytes)) return true;
+    why = CannotWrite(targets[0]);
+    return false;
+  };
+  if (!BuildBatch(header, first, last, batch, rows, error, flush)) return false;
+  if (!file.Close()) {
+    error = CannotWrite(targets[0]);
+    return false;
+  }
   if (request.masterData) {
     std::string names, persons;
     if (!AccountNamesBytes(header, header.accountLength, names, error) ||
         !PersonsBytes(header, header.accountLength, persons, error))
       return false;
-    files.emplace_back(dir + "/" + kAccountNamesFile, std::move(names));
-    files.emplace_back(dir + "/" + kPersonsFile, std::move(persons));
+    for (std::size_t i : {1u, 2u}) {
+      temporary = staged.Add(targets[i], error);
+      if (temporary.empty()) return false;
+      if (!WriteFileBytes(temporary, i == 1 ? names : persons)) {
+        error = CannotWrite(targets[i]);
+        return false;
+      }
+    }
   }
-  if (!WriteSet(files, error)) return false;
-  for (const auto& f : files) result.files.push_back(f.first);
+  if (!PlaceThen(staged, nullptr, error)) return false;
+  result.files = targets;
   result.rows = rows;
   return true;
 }

@@ -1,9 +1,10 @@
 // The EXTF export of the open Mandant: the booking batch of a date range
 // (one file; the range must lie in one fiscal year) and, when asked for,
 // the master data of the Sachkonten, Debitoren and Kreditoren. Every row
-// is checked before a byte is written; the files are written under
-// temporary names and put in place together, so that a refused or failed
-// export leaves the target directory as it was.
+// is checked as the batch is written under a temporary name (the batch of
+// a large year never lies in memory whole); the files are put in place
+// together once all are whole, so that a refused or failed export leaves
+// the target directory as it was.
 #pragma once
 
 #include <string>

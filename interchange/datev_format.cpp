@@ -6,18 +6,29 @@
 
 namespace talvera::datev {
 
-std::string Trimmed(std::string_view field) {
+std::string_view TrimmedView(std::string_view field) {
   std::size_t end = field.find('\0');
   if (end != std::string_view::npos) field = field.substr(0, end);
   while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
   while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
-  return std::string(field);
+  return field;
+}
+
+std::string Trimmed(std::string_view field) { return std::string(TrimmedView(field)); }
+
+void AssignAccountDigits(std::string& out, std::string_view field) {
+  std::string_view digits = TrimmedView(field);
+  for (char c : digits)
+    if (c < '0' || c > '9') {
+      out.clear();
+      return;
+    }
+  out.assign(digits);
 }
 
 std::string AccountDigits(std::string_view field) {
-  std::string digits = Trimmed(field);
-  for (char c : digits)
-    if (c < '0' || c > '9') return "";
+  std::string digits;
+  AssignAccountDigits(digits, field);
   return digits;
 }
 

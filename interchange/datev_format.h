@@ -10,9 +10,12 @@ namespace talvera::datev {
 // A record's account field without its blanks; "" when it holds anything
 // but digits (or nothing).
 std::string AccountDigits(std::string_view field);
+// The same into `out`, which keeps its buffer (once per field of a million rows).
+void AssignAccountDigits(std::string& out, std::string_view field);
 
 // A record's text field without the blanks at either end.
 std::string Trimmed(std::string_view field);
+std::string_view TrimmedView(std::string_view field);
 
 // 123456 -> "1234,56": the magnitude with a decimal comma, no thousands
 // separators, no sign.

@@ -1,5 +1,6 @@
 #include "interchange/datev_journal.h"
 
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <unordered_map>
@@ -34,29 +35,39 @@ long long Cents(const char* record, const layouts::Field& f) {
   return cents;
 }
 
+// An account number as one integer: its digits and how many there are
+// (a leading zero makes another account). Account fields are seven wide,
+// far below the 15 digits the key holds.
+std::uint64_t AccountKey(std::string_view digits) {
+  if (digits.size() > 15) return ~std::uint64_t{0};
+  std::uint64_t value = 0;
+  for (char c : digits) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  return value << 4 | digits.size();
+}
+
 // What the export needs to know of the accounts: the tax key of every
-// Sachkonto, and which numbers are Debitoren or Kreditoren.
+// Sachkonto, and which numbers are Debitoren or Kreditoren. Looked up twice
+// per row, so by integer keys rather than by strings.
 struct AccountFacts {
   struct Facts {
     int taxKey = 0;  // of a Sachkonto; 0 none
     bool personal = false;
   };
-  std::unordered_map<std::string, Facts> accounts;  // by their digits
-  std::set<std::pair<std::string, std::string>> reverseChargePairs;  // input, output account
+  std::unordered_map<std::uint64_t, Facts> accounts;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> reverseChargePairs;  // input, output account
 
   bool Read(std::string& error) {
     std::vector<char> r(sako::kLayout.recordLength);
     bool found = false;
     bool ok = GetFirstFound(r.data(), found, kSlotSako);
     for (; ok && found; ok = GetNextFound(r.data(), found, kSlotSako))
-      accounts[AccountDigits(Bytes(r.data(), sako::kAccountNo))].taxKey =
-          static_cast<int>(layouts::GetNumber(r.data(), sako::kTaxKey));
+      Add(Bytes(r.data(), sako::kAccountNo)).taxKey = static_cast<int>(layouts::GetNumber(r.data(), sako::kTaxKey));
     std::vector<char> p(layouts::personal::kLayout.recordLength);
     for (int slot : {kSlotDebi, kSlotKred}) {
       if (!ok) break;
       ok = GetFirstFound(p.data(), found, slot);
       for (; ok && found; ok = GetNextFound(p.data(), found, slot))
-        accounts[AccountDigits(Bytes(p.data(), layouts::personal::kAccountNo))].personal = true;
+        Add(Bytes(p.data(), layouts::personal::kAccountNo)).personal = true;
     }
     for (int rateClass : {kEcRate, kReverseChargeRate}) {
       std::vector<RateRecord> records;
@@ -65,17 +76,20 @@ struct AccountFacts {
         break;
       }
       for (const RateRecord& rr : records)
-        reverseChargePairs.insert({AccountDigits(rr.inputTaxAccount), AccountDigits(rr.outputTaxAccount)});
+        reverseChargePairs.insert(
+            {AccountKey(AccountDigits(rr.inputTaxAccount)), AccountKey(AccountDigits(rr.outputTaxAccount))});
     }
     if (!ok) error = "Die Konten können nicht gelesen werden.";
     return ok;
   }
 
   Facts Of(const std::string& account) const {
-    auto it = accounts.find(account);
+    auto it = accounts.find(AccountKey(account));
     return it == accounts.end() ? Facts{} : it->second;
   }
-  int TaxKeyOf(const std::string& account) const { return Of(account).taxKey; }
+
+ private:
+  Facts& Add(std::string_view field) { return accounts[AccountKey(AccountDigits(field))]; }
 };
 
 // The reverse-charge record the engine writes after an EG or § 13b
@@ -83,8 +97,8 @@ struct AccountFacts {
 // account of a rate record of those classes, without a tax account.
 bool IsReverseChargeRecord(const char* r, unsigned flags, const AccountFacts& facts) {
   if (flags != kReclassification || layouts::FieldBytes(r, bube::kTaxAccount)[0] != '\0') return false;
-  return facts.reverseChargePairs.count({AccountDigits(Bytes(r, bube::kDebitAccount)),
-                                         AccountDigits(Bytes(r, bube::kCreditAccount))}) > 0;
+  return facts.reverseChargePairs.count({AccountKey(AccountDigits(Bytes(r, bube::kDebitAccount))),
+                                         AccountKey(AccountDigits(Bytes(r, bube::kCreditAccount)))}) > 0;
 }
 
 // The account that carries the net amount: the side the tax-side flags
@@ -152,9 +166,12 @@ bool ForEachPostingRow(const char* first, const char* last,
     if (flags & kCollectiveRecord) continue;
     if ((flags & kCarryForwardRecord) && !bube::IsOpeningPosting(r)) continue;
 
-    row = PostingRow{};
-    row.account = AccountDigits(Bytes(r, bube::kDebitAccount));
-    row.contraAccount = AccountDigits(Bytes(r, bube::kCreditAccount));
+    // The row's strings are assigned in place, keeping their buffers; what
+    // is set only on some rows is cleared here.
+    row.rateClass = 0;
+    row.inputTax = row.lifted = false;
+    AssignAccountDigits(row.account, Bytes(r, bube::kDebitAccount));
+    AssignAccountDigits(row.contraAccount, Bytes(r, bube::kCreditAccount));
     // Many postings share a day: its calendar day is worked out once.
     const char* postingDate = layouts::FieldBytes(r, bube::kPostingDate);
     if (std::strncmp(postingDate, lastDate, 6) != 0) {
@@ -162,10 +179,10 @@ bool ForEachPostingRow(const char* first, const char* last,
       lastDay = CalendarDayOf(lastDate);
     }
     row.date = lastDay;
-    row.voucher = Trimmed(Bytes(r, bube::kVoucherNo));
-    row.text = Trimmed(Bytes(r, bube::kText));
-    row.costCentre1 = Trimmed(Bytes(r, bube::kCostCentre1));
-    row.costCentre2 = Trimmed(Bytes(r, bube::kCostCentre2));
+    row.voucher.assign(TrimmedView(Bytes(r, bube::kVoucherNo)));
+    row.text.assign(TrimmedView(Bytes(r, bube::kText)));
+    row.costCentre1.assign(TrimmedView(Bytes(r, bube::kCostCentre1)));
+    row.costCentre2.assign(TrimmedView(Bytes(r, bube::kCostCentre2)));
     if (row.account.empty() || row.contraAccount.empty()) {
       error = RowName(row) + ": Konto \"" + Trimmed(Bytes(r, bube::kDebitAccount)) + "\" oder Gegenkonto \"" +
               Trimmed(Bytes(r, bube::kCreditAccount)) + "\" ist keine Kontonummer aus Ziffern.";

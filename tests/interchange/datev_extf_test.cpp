@@ -78,6 +78,31 @@ TEST(DatevExtf, BookingLine) {
   EXPECT_EQ(f[37], "");
 }
 
+// Texts are copied in runs between the characters that change; a change
+// at either end or two in a row must not lose or repeat a byte.
+TEST(DatevExtf, QuotedTexts) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::size_t maxLength;
+    std::string quoted;
+  } rows[] = {
+      {"plain", "Miete M\xE4rz", 0, "\"Miete M\xE4rz\""},
+      {"empty", "", 0, "\"\""},
+      {"quote first and last", "\"a\"", 0, "\"\"\"a\"\"\""},
+      {"two quotes in a row", "a\"\"b", 0, "\"a\"\"\"\"b\""},
+      {"control characters as blanks", "a\tb\r\n", 0, "\"a b  \""},
+      {"cut before quoting", "abc\"def", 4, "\"abc\"\"\""},
+      {"shorter than the cut", "ab", 60, "\"ab\""},
+  };
+  for (const Row& r : rows) {
+    std::string out = "x;";
+    AppendQuoted(out, r.text, r.maxLength);
+    EXPECT_EQ(out, "x;" + r.quoted) << r.name;
+  }
+}
+
+
 TEST(DatevExtf, VoucherFieldCharacters) {
   struct Row {
     const char* name;
