@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -223,8 +224,6 @@ std::string CannotWrite(const std::string& path) { return "Die Datei " + path + 
 // in place finds little left to wait for.
 class PieceWriter {
  public:
-  static constexpr std::size_t kPieceBytes = 4 << 20;
-
   explicit PieceWriter(const std::string& path)
       : fd_(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW)) {}
   ~PieceWriter() {
@@ -294,21 +293,21 @@ bool PrepareHeader(const ExtfRequest& request, ExtfHeader& header, char* first, 
 
 // Every row is checked while the batch is built; the first one refused ends
 // the export before a file is put in place. With `flush`, the bytes are
-// handed to it whenever they pass a piece of PieceWriter's size, and once
-// more at the end (false, with `error` set, stops); without, the whole
-// batch stays in `batch`.
+// handed to it whenever they reach `pieceBytes`, and once more at the end
+// (false, with `error` set, stops); without, the whole batch stays in
+// `batch`.
 using Flush = std::function<bool(std::string& bytes, std::string& error)>;
 bool BuildBatch(const ExtfHeader& header, const char* first, const char* last, std::string& batch, int& rows,
-                std::string& error, const Flush& flush = nullptr) {
+                std::string& error, std::size_t pieceBytes = 0, const Flush& flush = nullptr) {
   batch = ExtfHeaderLine(header) + kCrLf + ColumnLine(BookingColumns()) + kCrLf;
-  if (flush) batch.reserve(PieceWriter::kPieceBytes + 4096);
+  if (flush) batch.reserve(std::min(pieceBytes, std::size_t{64} << 20) + 4096);
   rows = 0;
   bool built = ForEachPostingRow(
       first, last,
       [&](const PostingRow& row, std::string& why) {
         ++rows;
         if (!AppendCheckedRow(row, header.accountLength, header.currency, batch, why)) return false;
-        return !flush || batch.size() < PieceWriter::kPieceBytes || flush(batch, why);
+        return !flush || batch.size() < pieceBytes || flush(batch, why);
       },
       error);
   return built && (!flush || flush(batch, error));
@@ -350,7 +349,7 @@ bool ExportExtf(const ExtfRequest& request, ExtfResult& result, std::string& err
     why = CannotWrite(targets[0]);
     return false;
   };
-  if (!BuildBatch(header, first, last, batch, rows, error, flush)) return false;
+  if (!BuildBatch(header, first, last, batch, rows, error, request.pieceBytes, flush)) return false;
   if (!file.Close()) {
     error = CannotWrite(targets[0]);
     return false;

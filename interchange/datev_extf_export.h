@@ -7,6 +7,7 @@
 // the target directory as it was.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct ExtfRequest {
   std::string from, to;       // DD.MM.YYYY
   std::string directory;      // where the files go; must exist
   bool masterData = false;
+  // The booking batch is written whenever this much of it is formatted.
+  std::size_t pieceBytes = std::size_t{4} << 20;
 };
 
 struct ExtfResult {

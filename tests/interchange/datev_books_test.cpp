@@ -1,10 +1,13 @@
 // The diskette-format export on the books of the small Mandant: accounts
-// out of DATEV's ranges, account numbers over five digits, the files.
+// out of DATEV's ranges, account numbers over five digits, the files. And
+// the EXTF batch written in pieces as it is formatted.
 #include <filesystem>
 
 #include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "interchange/datev_balances.h"
+#include "interchange/datev_extf_export.h"
+#include "interchange/datev_settings.h"
 #include "interchange/datev_kne_export.h"
 #include "posting/posting_fixture.h"
 #include "support/file_text.h"
@@ -116,6 +119,58 @@ TEST_F(DatevKneBooksTest, BalancesOfTheSachkontenOneLineEach) {
   EXPECT_TRUE(datev::AcceptCollectiveReplacement("1200", false, 103) == false);
   EXPECT_EQ(messages_.Numbers(), (std::vector<int>{msg::kAskOwnReceivablesAccount, msg::kAccountNumberTaken}));
   EXPECT_TRUE(datev::AcceptCollectiveReplacement("9400", true, 102));
+}
+
+class DatevExtfBooksTest : public PostingTest {
+ protected:
+  void SetUp() override {
+    PostingTest::SetUp();
+    target_ = data_ / "berater";
+    fs::create_directories(target_);
+    std::string error;
+    ASSERT_TRUE(datev::SaveDatevIdentity({"1234567", "10001", "5"}, error)) << error;
+  }
+  // Every row written on its own: the most pieces a batch can have.
+  datev::ExtfRequest Request() const {
+    datev::ExtfRequest r{"01.03.2026", "31.03.2026", target_, false};
+    r.pieceBytes = 1;
+    return r;
+  }
+  static std::string WithoutFirstLine(const std::string& bytes) { return bytes.substr(bytes.find("\r\n")); }
+  std::string target_;
+};
+
+// The file is the batch built in memory, piece after piece, whatever the
+// pieces (the first line differs only in its time of creation).
+TEST_F(DatevExtfBooksTest, BatchWrittenInPiecesIsTheWholeBatch) {
+  ASSERT_TRUE(Booking("100346", "Miete", "M1").Line("4210", 2, "1200", 2, "000000100,00").Post());
+  ASSERT_TRUE(Booking("150346", "B\xFCro", "M2").Line("4930", 2, "1000", 2, "000000019,99").Post());
+  ASSERT_TRUE(Booking("200346", "Miete", "M3").Line("4210", 2, "1200", 2, "000000100,00").Post());
+  std::string inMemory, error;
+  int rows = 0;
+  ASSERT_TRUE(datev::BuildExtfBatch(Request(), inMemory, rows, error)) << error;
+  EXPECT_EQ(rows, 3);
+  for (std::size_t piece : {std::size_t{1}, std::size_t{300}, std::size_t{4} << 20}) {
+    datev::ExtfRequest r = Request();
+    r.pieceBytes = piece;
+    datev::ExtfResult result;
+    ASSERT_TRUE(datev::ExportExtf(r, result, error)) << error;
+    ASSERT_EQ(result.files.size(), 1u);
+    EXPECT_EQ(WithoutFirstLine(Read(result.files[0])), WithoutFirstLine(inMemory)) << piece;
+    EXPECT_EQ(std::distance(fs::directory_iterator(target_), {}), 1) << piece;
+  }
+}
+
+// A row refused after earlier pieces went to the temporary file: that file
+// goes, and the target directory holds what it held.
+TEST_F(DatevExtfBooksTest, RowRefusedAfterWrittenPiecesLeavesNoFile) {
+  ASSERT_TRUE(Booking("100346", "Miete", "M1").Line("4210", 2, "1200", 2, "000000100,00").Post());
+  ASSERT_TRUE(Booking("200346", "Kasse", "K 9").Line("1000", 2, "1200", 2, "000000010,00").Post());
+  datev::ExtfResult result;
+  std::string error;
+  EXPECT_FALSE(datev::ExportExtf(Request(), result, error));
+  EXPECT_NE(error.find("\"K 9\""), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_empty(target_));
 }
 
 }  // namespace
