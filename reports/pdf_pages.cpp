@@ -1,6 +1,7 @@
 #include "reports/pdf_pages.h"
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -54,15 +55,31 @@ bool SpansFit(const std::vector<std::unique_ptr<Part>>& parts, const std::vector
   return true;
 }
 
-// Gives the first part's page tree the pages in the order of the spans;
-// pages of the other parts are copied into it with what they use.
+// Gives the first part's page tree the pages in the order of the spans, as
+// one flat list of kids; pages of the other parts are copied into it with
+// what they use. The tree is set in one step: qpdf's page helpers take
+// time in the number of pages for each page removed or added, which for a
+// run of thousands of pages cost more than painting them.
 void ReorderPages(std::vector<std::unique_ptr<Part>>& parts, const std::vector<PdfPageSpan>& spans) {
-  QPDFPageDocumentHelper tree(parts[0]->pdf);
-  for (QPDFPageObjectHelper& page : parts[0]->pages) tree.removePage(page);
+  QPDF& pdf = parts[0]->pdf;
+  // What a page inherits from the nodes above it moves onto the page, so
+  // that the flat list loses nothing.
+  for (auto& part : parts) part->pdf.pushInheritedAttributesToPage();
+  QPDFObjectHandle tree = pdf.getRoot().getKey("/Pages");
+  std::vector<QPDFObjectHandle> kids;
   for (const PdfPageSpan& span : spans) {
     Part& part = *parts[static_cast<std::size_t>(span.part)];
-    for (int k = 0; k < span.pages; ++k) tree.addPage(part.pages[part.taken++], false);
+    for (int k = 0; k < span.pages; ++k) {
+      QPDFObjectHandle page = part.pages[part.taken++].getObjectHandle();
+      if (span.part != 0) page = pdf.copyForeignObject(page);
+      page.replaceKey("/Parent", tree);
+      kids.push_back(page);
+    }
   }
+  tree.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<long long>(kids.size())));
+  tree.replaceKey("/Kids", QPDFObjectHandle::newArray(kids));
+  // The tree was changed without the page helpers: qpdf reads it anew.
+  pdf.updateAllPagesCache();
 }
 
 // Writes the document under the output's temporary name; the page contents
