@@ -28,6 +28,21 @@ std::string BackupPathKey() { return MandantKey("Sicherungspfad", CurrentMandant
 
 std::string Trimmed(const QString& text) { return text.trimmed().toStdString(); }
 
+// The directory of the next medium: after the message (64 when a medium is
+// full while saving, 209 with the number while restoring) the user names
+// it; nothing when either is cancelled. The question comes only between
+// two files, with no transaction of the record store open.
+MediumQuestion AskForMedium(QWidget* parent, int message) {
+  return [parent, message](int number) -> std::optional<std::string> {
+    bool asked = message == msg::kInsertBackupDisk ? ShowMessage(message, 0, std::to_string(number))
+                                                   : ShowMessage(message);
+    if (!asked) return std::nullopt;
+    QString chosen = ChoosePath(parent, {PathChoice::Mode::kDirectory, "Sicherungsdiskette wählen", {}, {}, {}}, {});
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen.toStdString();
+  };
+}
+
 }  // namespace
 
 BackupDialog::BackupDialog(QWidget* parent) : TalviDialog(parent, "TQSICHERN", "SICHERN") {
@@ -70,7 +85,8 @@ bool BackupDialog::Confirm() {
   }
   ProgressDialog progress(this, ProgressKind::kCopy);
   progress.show();
-  BackupOutcome outcome = BackupYear({path, year, {}, FreeSpace}, &progress);
+  // A full medium asks for the next one (64) instead of failing.
+  BackupOutcome outcome = BackupYear({path, year, AskForMedium(this, msg::kBackupDiskFull), FreeSpace}, &progress);
   progress.hide();
   saved_ = outcome == BackupOutcome::kDone;
   // A refused path stays for correction; anything else ends the dialog.
@@ -108,15 +124,8 @@ bool RestoreDialog::Confirm() {
     progress.show();
     r = RestoreMandantArchive(path, &progress);
   } else {
-    // Another medium: the user names its directory after message 209.
-    MediumQuestion ask = [this](int number) -> std::optional<std::string> {
-      if (!ShowMessage(msg::kInsertBackupDisk, 0, std::to_string(number))) return std::nullopt;
-      QString chosen = ChoosePath(this, {PathChoice::Mode::kDirectory, "Sicherungsdiskette wählen", {}, {}, {}}, {});
-      if (chosen.isEmpty()) return std::nullopt;
-      return chosen.toStdString();
-    };
     progress.show();
-    r = RestoreYear({path, ask}, &progress);
+    r = RestoreYear({path, AskForMedium(this, msg::kInsertBackupDisk)}, &progress);
   }
   progress.hide();
   restored_ = r.status == BackupOutcome::kDone;

@@ -24,6 +24,10 @@ namespace talvera {
 
 inline constexpr char kManifestName[] = "SICHERUNG.LST";
 
+// The saved database of a whole year (indexes included), the only file of
+// a year backup from a data root in SQLite; restoring it copies no record.
+inline constexpr char kYearImageName[] = "jahr.sdb";
+
 struct ManifestFile {
   std::string name;  // "sako.sav", in an archive "2026/sako.sav"
   std::uintmax_t bytes = 0;

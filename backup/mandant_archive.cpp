@@ -245,7 +245,8 @@ std::string WriteMandantArchive(const std::string& directory, ProgressObserver* 
   return path;
 }
 
-RestoreOutcome RestoreMandantArchive(const std::string& file, ProgressObserver* progress) {
+RestoreOutcome RestoreMandantArchive(const std::string& file, ProgressObserver* progress,
+                                     const std::function<bool(int mandant)>& mayReplace) {
   RestoreOutcome out;
   out.status = BackupOutcome::kRefused;
   std::string staging = FreshStaging("archiv-holen");
@@ -280,6 +281,8 @@ RestoreOutcome RestoreMandantArchive(const std::string& file, ProgressObserver* 
     ShowMessage(msg::kNotOurBackup, 0, file);
     return out;
   }
+
+  if (mayReplace && !mayReplace(number)) return out;
 
   ProgressStep(progress, "Die Daten werden ersetzt und geprüft");
   MandantAlone alone(number);

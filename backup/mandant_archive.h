@@ -6,6 +6,7 @@
 // directory, then every year replaced in one transaction after the checks.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "backup/year_backup.h"
@@ -24,6 +25,10 @@ std::string WriteMandantArchive(const std::string& directory, ProgressObserver* 
 // Refuses files that are not archives of this program (786) or are damaged
 // (788), books that fail the checks (795), and a Mandant another process
 // has open (791). Afterwards the restored Mandant is the open one.
-RestoreOutcome RestoreMandantArchive(const std::string& file, ProgressObserver* progress);
+// `mayReplace` (may be empty), asked with the archive's Mandant number once
+// the archive is verified and before anything is replaced, refuses the
+// restore with false (a caller that must log the user in first).
+RestoreOutcome RestoreMandantArchive(const std::string& file, ProgressObserver* progress,
+                                     const std::function<bool(int mandant)>& mayReplace = {});
 
 }  // namespace talvera

@@ -1,6 +1,7 @@
 #include "backup/saved_books.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "core/mandant/file_roles.h"
 #include "core/mandant_values.h"
@@ -52,6 +53,15 @@ bool CheckYearTotals(const std::string& year, std::vector<std::string>& disagree
   bool ok = CheckTotalsOfYear(problems) && CheckCostCentres(problems);
   for (const std::string& p : problems) disagreements.push_back("Jahr " + year + ": " + p);
   return ok;
+}
+
+// The database of a directory: SQLite's integrity check of all of it, and
+// the general ledger's indexes and stored keys.
+bool DatabaseSound(const std::string& directory, const std::string& year, std::vector<std::string>& damage) {
+  std::vector<std::string> problems;
+  int status = recman::CheckFile(directory + "/sako.btr", &problems);
+  for (const std::string& p : problems) damage.push_back("Jahr " + year + ": " + p);
+  return status == recman::kOk && problems.empty();
 }
 
 bool IsOpenYear(const std::string& year) {
@@ -109,10 +119,7 @@ bool ReplaceYears(const std::vector<YearToReplace>& years, std::vector<std::stri
     for (const YearToReplace& y : years) ok = ok && ReplaceFilesOfYear(y);
     for (const YearToReplace& y : years) {
       if (!ok) break;
-      std::vector<std::string> problems;
-      int status = recman::CheckFile(YearDirectory(y.year) + "/sako.btr", &problems);
-      for (const std::string& p : problems) damage.push_back("Jahr " + y.year + ": " + p);
-      ok = status == recman::kOk && problems.empty();
+      ok = DatabaseSound(YearDirectory(y.year), y.year, damage);
       if (ok && IsOpenYear(y.year)) ok = CheckYearTotals(y.year, disagreements);
     }
     // Nothing of the year stays open across the end of the transaction.
@@ -123,6 +130,46 @@ bool ReplaceYears(const std::vector<YearToReplace>& years, std::vector<std::stri
   SwitchWorkingYear(working);
   CloseAll();
   return ok;
+}
+
+int SaveYearImage(const std::string& year, const std::string& staging, std::vector<ManifestFile>& described) {
+  std::string image = staging + "/" + kYearImageName;
+  if (int status = recman::SaveDirectoryImages({{YearDirectory(year), image}})) return status;
+  std::optional<ManifestFile> d = DescribeFile(image, kYearImageName);
+  if (!d) return recman::kIoError;
+  described.push_back(*d);
+  return recman::kOk;
+}
+
+bool ReplaceYearByImage(const std::string& year, const std::string& staging, std::vector<std::string>& damage,
+                        std::vector<std::string>& disagreements) {
+  const std::string working = WorkingYear();
+  CloseAll();
+  // The image is checked where it lies: a damaged one never replaces the year.
+  std::string image = staging + "/" + recman::kDirectoryDatabase;
+  std::error_code ec;
+  fs::rename(staging + "/" + kYearImageName, image, ec);
+  bool sound = !ec && DatabaseSound(staging, year, damage);
+  if (!sound) {
+    // Nothing of the refused image may stay attached under the staging
+    // name, where the next restore puts its own.
+    recman::ReleaseDirectory(staging);
+    return false;
+  }
+  if (!PrepareYearDirectory(YearDirectory(year))) return false;
+  if (int status = recman::PutDirectoryImage(YearDirectory(year), image)) {
+    ReportDatabaseStatus(status);
+    return false;
+  }
+  // Disagreeing totals are what the books held when they were saved: they
+  // are told, and the balance reorganisation repairs them. The year is
+  // replaced by now, so totals that cannot be read are told the same way.
+  if (IsOpenYear(year) && !CheckYearTotals(year, disagreements))
+    disagreements.push_back("Jahr " + year + ": die Summen konnten nicht gegen das Journal geprüft werden");
+  CloseAll();
+  SwitchWorkingYear(working);
+  CloseAll();
+  return true;
 }
 
 std::string FreshStaging(const std::string& name) {

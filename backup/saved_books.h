@@ -32,6 +32,21 @@ struct SnapshotFile {
 int SaveSnapshot(const std::vector<SnapshotFile>& files, const std::string& staging,
                  std::vector<ManifestFile>& described);
 
+// The whole database of a year, page by page from one snapshot, as
+// `kYearImageName` in `staging`, described for the manifest. Only for a
+// data root in SQLite (the record manager refuses one on the server).
+int SaveYearImage(const std::string& year, const std::string& staging, std::vector<ManifestFile>& described);
+
+// Puts the year's database saved by SaveYearImage (in `staging`) in place
+// of the year's: checked first (integrity, indexes, stored keys; what is
+// wrong goes to `damage` and the year stays as it was), then swapped in
+// whole. Totals that disagree with the journal go to `disagreements` as in
+// ReplaceYears. False when the image is refused or cannot be swapped in:
+// the year stays as it was. Closes every file; the caller opens the main
+// files again.
+bool ReplaceYearByImage(const std::string& year, const std::string& staging, std::vector<std::string>& damage,
+                        std::vector<std::string>& disagreements);
+
 // A year to put back: its saved files ("<file>.sav") in `staging`.
 struct YearToReplace {
   std::string year;

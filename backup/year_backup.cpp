@@ -1,5 +1,6 @@
 #include "backup/year_backup.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,11 +12,13 @@
 #include "backup/saved_books.h"
 #include "core/mandant/file_roles.h"
 #include "core/mandant/mandant_lock.h"
+#include "core/mandant/open_mandant.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
 #include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "posting/invariants.h"
+#include "recman/recman.h"
 
 namespace talvera {
 namespace {
@@ -58,9 +61,15 @@ std::uintmax_t Unlimited(const std::string&) { return std::numeric_limits<std::u
 
 std::optional<std::string> NoFurtherMedium(int) { return std::nullopt; }
 
+// Whether the backup holds the year's database whole (the only file then).
+bool HoldsYearImage(const Manifest& manifest) {
+  return manifest.files.size() == 1 && manifest.files.front().name == kYearImageName;
+}
+
 // The saved files of the manifest, as record-file names of the year; false
 // when one is not a file such a backup may hold.
 bool RecordFilesOf(const Manifest& manifest, std::vector<std::string>& files) {
+  if (HoldsYearImage(manifest)) return true;
   std::vector<const MandantFile*> allowed = FilesOfYear(manifest.withYearIndependent);
   for (const ManifestFile& f : manifest.files) {
     std::string name = FileOfSavedName(f.name);
@@ -70,6 +79,27 @@ bool RecordFilesOf(const Manifest& manifest, std::vector<std::string>& files) {
     files.push_back(name);
   }
   return !files.empty();
+}
+
+// Backups of earlier program versions hold the record files themselves
+// (BUBE.DAT with its index files beside it) and no manifest; their file
+// format is not ours to read, so they are told apart from foreign
+// directories only to say so.
+bool HoldsOldFormatBackup(const std::string& directory) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(directory, ec)) {
+    std::string name = entry.path().filename().string();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "bube.dat") return true;
+  }
+  return false;
+}
+
+// The refusal of what is not a backup of this version.
+RestoreOutcome NotReadable(RestoreOutcome out, const std::string& directory) {
+  ShowMessage(HoldsOldFormatBackup(directory) ? msg::kOldFormatBackup : msg::kNotOurBackup, 0, directory);
+  out.status = BackupOutcome::kRefused;
+  return out;
 }
 
 RestoreOutcome Refused(RestoreOutcome out, BackupOutcome status = BackupOutcome::kRefused) {
@@ -85,7 +115,7 @@ bool TargetHoldsFiles(const std::string& directory) {
 }
 
 bool RemoveEarlierBackup(const std::string& directory) {
-  std::vector<std::string> names = {kDiskLabelName, kPartListName, kManifestName};
+  std::vector<std::string> names = {kDiskLabelName, kPartListName, kManifestName, kYearImageName};
   for (const MandantFile& f : MandantFiles()) names.push_back(SavedName(f.name));
   return RemoveOwnFiles(directory, names);
 }
@@ -108,13 +138,23 @@ BackupOutcome BackupYear(const YearBackupRequest& request, ProgressObserver* pro
   std::string staging = FreshStaging("sichern");
   if (staging.empty()) return SavingFailed(SeriesStatus::kWriteFailed, "");
 
-  ProgressStarted(progress, static_cast<long>(files.size()) + 1);
+  // In SQLite the year's database is saved whole, indexes and all, so that
+  // the restore copies it back instead of inserting every record again; the
+  // server's records are saved file by file.
+  const bool fileByFile = recman::ServerInUse();
+  ProgressStarted(progress, (fileByFile ? static_cast<long>(files.size()) : 1) + 1);
   ProgressStep(progress, "Die Daten werden gelesen");
-  std::vector<SnapshotFile> snapshot;
-  for (const std::string& f : files)
-    snapshot.push_back({YearDirectory(request.year) + "/" + f + ".btr", SavedName(f)});
   Manifest manifest{m.number, std::atoi(request.year.c_str()), kBackupDataVersion, m.fiscalStartMonth, current, {}};
-  if (int status = SaveSnapshot(snapshot, staging, manifest.files)) {
+  int saved = recman::kOk;
+  if (fileByFile) {
+    std::vector<SnapshotFile> snapshot;
+    for (const std::string& f : files)
+      snapshot.push_back({YearDirectory(request.year) + "/" + f + ".btr", SavedName(f)});
+    saved = SaveSnapshot(snapshot, staging, manifest.files);
+  } else {
+    saved = SaveYearImage(request.year, staging, manifest.files);
+  }
+  if (int status = saved) {
     RemoveStaging(staging);
     ReportDatabaseStatus(status);
     return BackupOutcome::kFailed;
@@ -152,10 +192,13 @@ RestoreOutcome RestoreYear(const YearRestoreRequest& request, ProgressObserver* 
   MediumReader reader(request.source, request.ask ? request.ask : MediumQuestion(NoFurtherMedium));
   std::optional<DiskLabel> label = reader.Begin();
   if (!label) {
-    if (request.ask) return Refused(out, BackupOutcome::kCancelled);
-    ShowMessage(msg::kNotOurBackup, 0, request.source);
-    return Refused(out);
+    if (request.ask && !HoldsOldFormatBackup(request.source)) return Refused(out, BackupOutcome::kCancelled);
+    return NotReadable(out, request.source);
   }
+  // Earlier versions labelled their disks alike, but wrote no manifest.
+  std::error_code ec;
+  if (!fs::exists(request.source + "/" + kManifestName, ec) && HoldsOldFormatBackup(request.source))
+    return NotReadable(out, request.source);
   std::string staging = FreshStaging("holen");
   if (staging.empty()) return out;
   struct StagingGone {
@@ -170,10 +213,8 @@ RestoreOutcome RestoreYear(const YearRestoreRequest& request, ProgressObserver* 
     if (std::optional<std::string> text = ReadText(staging + "/" + kManifestName)) manifest = DecodeManifest(*text);
   std::vector<std::string> files;
   if (!manifest || manifest->year != label->year || manifest->mandant != label->mandant ||
-      manifest->firstMonth != label->firstMonth || !RecordFilesOf(*manifest, files)) {
-    ShowMessage(msg::kNotOurBackup, 0, request.source);
-    return Refused(out);
-  }
+      manifest->firstMonth != label->firstMonth || !RecordFilesOf(*manifest, files))
+    return NotReadable(out, request.source);
   if (label->mandant != m.number && !ShowMessage(msg::kBackupOfOtherMandant)) return Refused(out, BackupOutcome::kCancelled);
   if (label->firstMonth != m.fiscalStartMonth) {
     ShowMessage(msg::kOtherFiscalYearStart);
@@ -182,6 +223,11 @@ RestoreOutcome RestoreYear(const YearRestoreRequest& request, ProgressObserver* 
   out.year = std::to_string(label->year);
   if (manifest->withYearIndependent && out.year != m.currentYear) {
     ShowMessage(msg::kBackupBeforeYearChange, 0, out.year);
+    return Refused(out);
+  }
+  const bool image = HoldsYearImage(*manifest);
+  if (image && recman::ServerInUse()) {
+    ShowMessage(msg::kYearImageNotOnServer, 0, out.year);
     return Refused(out);
   }
   if (!ShowMessage(msg::kAskReplaceYear, 0, out.year)) return Refused(out, BackupOutcome::kCancelled);
@@ -211,7 +257,8 @@ RestoreOutcome RestoreYear(const YearRestoreRequest& request, ProgressObserver* 
       if (!alone->ok()) return Refused(out);
     }
     bool replaced =
-        ReplaceYears({{out.year, staging, files, manifest->withYearIndependent}}, out.damage, out.disagreements);
+        image ? ReplaceYearByImage(out.year, staging, out.damage, out.disagreements)
+              : ReplaceYears({{out.year, staging, files, manifest->withYearIndependent}}, out.damage, out.disagreements);
     OpenMainFiles();
     if (!replaced) {
       if (!out.damage.empty()) ShowMessage(msg::kRestoredBooksInconsistent, 0, out.year);
@@ -220,6 +267,8 @@ RestoreOutcome RestoreYear(const YearRestoreRequest& request, ProgressObserver* 
     }
   }
   ProgressAdvanced(progress, ++done);
+  // The restored chart may lack an account the Mandant posts to by itself.
+  CheckCollectiveAccounts();
   // The other open year was not restored: its carried figures (or those
   // it takes from the restored year) may no longer agree.
   if (m.previousYear[0] != '\0' && (out.year == m.currentYear || out.year == m.previousYear)) {

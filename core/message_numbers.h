@@ -298,9 +298,11 @@
   X(kMandantBeingChanged,           793, "kann jetzt nicht geöffnet werden")                               \
   X(kNoReverseChargeRate,           794, "13b-Steuersatz")                                                 \
   X(kRestoredBooksInconsistent,       795, "ist beschädigt (Indizes oder Schlüssel")   \
+  X(kYearImageNotOnServer,          796, "nur in eine Datenablage ohne Datenbankserver")                   \
   X(kWrongUserPassword,             797, "alte Benutzer-Passwort")                                         \
   X(kOnlyAdministrator,             798, "einzige mit dem Recht zur Administration")                       \
   X(kAccountMissingInYear,          799, "in dem bebuchten Jahr nicht vorhanden")                          \
+  X(kOldFormatBackup,               801, "Sicherung einer früheren Programmversion")                       \
   X(kUstvaLocksPeriod,              804, "Nach dem Ausdruck der Voranmeldung")                             \
   X(kAskConvert,                    901, "müssen konvertiert werden")                                      \
   X(kAskEvaluationPasswordAgain,    902, "Auswertungen ist ungültig")                                      \

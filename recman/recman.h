@@ -177,6 +177,23 @@ int LoadFile(const std::string& path, const std::string& standalonePath);
 // commits either before all of them or after. kTransactionActive inside a
 // transaction.
 int SaveFiles(const std::vector<std::pair<std::string, std::string>>& files);
+// The records.db of whole directories (pairs of directory and image path),
+// page by page with every index, from one snapshot as SaveFiles. SQLite
+// directories only: kInvalidOperation for one on the server.
+// The name of a directory's database, and of an image of it: an image in a
+// directory of its own is read like any directory (CheckFile, ListFiles).
+inline constexpr char kDirectoryDatabase[] = "records.db";
+int SaveDirectoryImages(const std::vector<std::pair<std::string, std::string>>& images);
+// Puts such an image (a records.db, on the same file system) in place of a
+// directory's records.db by one rename: after a crash the directory holds
+// either database whole. The image directory and the target are let go of
+// first; kFileInUse while a file of the directory is open or another
+// process writes to it, kTransactionActive inside a transaction.
+int PutDirectoryImage(const std::string& directory, const std::string& image);
+// Lets go of a directory's records.db, so that it may be thrown away or
+// replaced behind the record manager's back; kFileInUse while a file of it
+// is open, kTransactionActive inside a transaction.
+int ReleaseDirectory(const std::string& directory);
 
 // Makes a directory's records.db part of the connection now. A transaction
 // covers the directories in use when it begins; one first needed after the

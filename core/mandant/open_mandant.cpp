@@ -52,6 +52,18 @@ bool LetUserIn(int number) {
   return !protectedByPassword || !seams.askPasswords || seams.askPasswords();
 }
 
+// The open-item settlement books discounts on the six deduction accounts;
+// the user hears at once when one is missing, not first at a settlement.
+void CheckDeductionAccounts() {
+  for (const std::string& account : CurrentMandantSettings().ab)
+    if (account.find_first_not_of(' ') == std::string::npos) {
+      ShowMessage(msg::kDeductionAccountsMissing);
+      return;
+    }
+}
+
+}  // namespace
+
 void CheckCollectiveAccounts() {
   const MandantValues& m = CurrentMandant();
   for (const char* account : {m.receivablesAccount, m.payablesAccount, m.carryForwardAccount}) {
@@ -65,18 +77,6 @@ void CheckCollectiveAccounts() {
     if (!found) ShowArgumentMessage(msg::kAccountNotInChart, 0, shown);
   }
 }
-
-// The open-item settlement books discounts on the six deduction accounts;
-// the user hears at once when one is missing, not first at a settlement.
-void CheckDeductionAccounts() {
-  for (const std::string& account : CurrentMandantSettings().ab)
-    if (account.find_first_not_of(' ') == std::string::npos) {
-      ShowMessage(msg::kDeductionAccountsMissing);
-      return;
-    }
-}
-
-}  // namespace
 
 bool OpenMandant(int number) {
   const MandantSeams& seams = CurrentMandantSeams();

@@ -10,4 +10,10 @@ namespace talvera {
 // new Mandant stays chosen with its files closed.
 bool OpenMandant(int number);
 
+// Looks up the receivables, payables and profit/loss carry-forward accounts
+// of the Mandant in the open general ledger; message 210 names each one
+// that is missing. Also after a restore, which may bring back a chart
+// without them.
+void CheckCollectiveAccounts();
+
 }  // namespace talvera

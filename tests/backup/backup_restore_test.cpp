@@ -3,8 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include <sqlite3.h>
 
 #include "backup/backup_manifest.h"
 #include "backup/mandant_archive.h"
@@ -63,13 +66,8 @@ TEST_F(YearBackupTest, RestoresTheSavedYearRecordForRecord) {
     ASSERT_TRUE(m);
     EXPECT_EQ(m->withYearIndependent, row.yearIndependent);
     EXPECT_EQ(m->year, std::atoi(row.year));
-    bool hasBat = false, hasBankIban = false;
-    for (const ManifestFile& f : m->files) {
-      hasBat = hasBat || f.name == "bat.sav";
-      hasBankIban = hasBankIban || f.name == "bankiban.sav";
-    }
-    EXPECT_EQ(hasBat, row.yearIndependent);
-    EXPECT_EQ(hasBankIban, row.yearIndependent) << "the side file goes with the current year";
+    ASSERT_EQ(m->files.size(), 1u);
+    EXPECT_EQ(m->files.front().name, kYearImageName) << "the year's database is saved whole";
     ASSERT_EQ(ReadDiskLabel(target)->year, std::atoi(row.year));
 
     ASSERT_TRUE(SwitchWorkingYear(row.year));
@@ -176,12 +174,21 @@ TEST_F(YearBackupTest, RestoreRefusesWhatItMustNotTake) {
       {"a damaged file",
        [&] {
          std::string d = copy("damaged");
-         std::fstream f(d + "/bube.sav", std::ios::in | std::ios::out | std::ios::binary);
+         std::fstream f(d + "/" + kYearImageName, std::ios::in | std::ios::out | std::ios::binary);
          f.seekp(100);
          f.put('X');
          return d;
        },
        {kIdYes}, BackupOutcome::kFailed, msg::kBackupDamaged},
+      {"a backup of an earlier program version",
+       [&] {
+         std::string d = target_.path() + "/alt";
+         fs::create_directories(d);
+         fs::copy_file(saved + "/" + kDiskLabelName, d + "/" + kDiskLabelName);
+         for (const char* name : {"BUBE.DAT", "BUBE.IDX", "SAKO.DAT", "OPBAT.DAT"}) std::ofstream(d + "/" + name) << "alt";
+         return d;
+       },
+       {}, BackupOutcome::kRefused, msg::kOldFormatBackup},
       {"another Mandant, not confirmed",
        [&] {
          CurrentMandant().number = 2;
@@ -217,6 +224,57 @@ TEST_F(YearBackupTest, RestoreRefusesWhatItMustNotTake) {
     EXPECT_EQ(FingerprintOf(data_.path()), before);
     EXPECT_FALSE(fs::exists(data_.path() + "/.holen")) << "the staging directory is left behind";
   }
+}
+
+// The saved database is taken whole, so a key stored wrongly in it would
+// come back as it is: such a database is refused before the year is
+// touched, even with a manifest that agrees with it.
+TEST_F(YearBackupTest, RestoreRefusesADamagedDatabaseAndKeepsTheYear) {
+  ASSERT_NO_FATAL_FAILURE(MakeBooks());
+  const std::string saved = target_.path() + "/saved";
+  ASSERT_EQ(Save("2026", saved), BackupOutcome::kDone);
+  const std::string image = saved + "/" + kYearImageName;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(image.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* q = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT tbl FROM recman_catalogue WHERE name = 'sako.btr'", -1, &q, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+  const std::string table = "r" + std::to_string(sqlite3_column_int(q, 0));
+  sqlite3_finalize(q);
+  // The first account's stored number key no longer matches its record.
+  const std::string damage =
+      "UPDATE " + table + " SET k0 = x'2020203939393939' WHERE id = (SELECT min(id) FROM " + table + ")";
+  ASSERT_EQ(sqlite3_exec(db, damage.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  std::optional<Manifest> m = DecodeManifest(ReadBytes(saved + "/" + kManifestName));
+  ASSERT_TRUE(m);
+  m->files = {*DescribeFile(image, kYearImageName)};
+  std::ofstream(saved + "/" + kManifestName, std::ios::trunc) << EncodeManifest(*m);
+
+  PostSomethingElse();
+  const Fingerprint before = FingerprintOf(data_.path());
+  messages_.answers = {kIdYes};
+  RestoreOutcome r = Load(saved);
+  ASSERT_TRUE(OpenMainFiles());
+  EXPECT_EQ(r.status, BackupOutcome::kFailed);
+  EXPECT_FALSE(r.damage.empty());
+  EXPECT_EQ(messages_.shown.back().number, msg::kRestoredBooksInconsistent);
+  EXPECT_EQ(FingerprintOf(data_.path()), before);
+}
+
+// After a restore the accounts the Mandant posts to by itself are looked
+// up in the restored chart, as when the Mandant is opened.
+TEST_F(YearBackupTest, RestoreNamesACollectiveAccountTheChartLacks) {
+  ASSERT_NO_FATAL_FAILURE(MakeBooks());
+  const std::string saved = target_.path() + "/saved";
+  ASSERT_EQ(Save("2026", saved), BackupOutcome::kDone);
+  std::strcpy(CurrentMandant().payablesAccount, "   1699");
+  messages_.shown.clear();
+  RestoreOutcome r = Load(saved);
+  EXPECT_EQ(r.status, BackupOutcome::kDone);
+  EXPECT_EQ(messages_.Numbers(), (std::vector<int>{msg::kAskReplaceYear, msg::kAccountNotInChart}));
+  EXPECT_NE(messages_.shown.back().text.find("1699"), std::string::npos) << messages_.shown.back().text;
 }
 
 TEST_F(YearBackupTest, BackupRefusesTheYearDirectoryAsTarget) {

@@ -1,7 +1,7 @@
 // A restore killed 50 times from the same books, half of them before a
-// random file change of the database, half at a random moment of the whole
-// run (joining the files, the replacement, what follows the commit):
-// afterwards the year holds exactly what it held before or exactly the
+// random file change of the database (when it makes any), the others at a
+// random moment of the whole run (joining the files, the replacement,
+// what follows it): afterwards the year holds exactly what it held before or exactly the
 // backup, and the year's checks pass.
 #include <signal.h>
 #include <sys/wait.h>
@@ -95,10 +95,12 @@ TEST_F(RestoreCrashTest, KilledRestoreLeavesTheYearAsItWasOrRestored) {
   ASSERT_EQ(RestoreInChild(0, &ticks), 0);
   auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
   ASSERT_EQ(FingerprintOf(data_.path(), {"2026"}), backedUp);
-  ASSERT_GT(ticks, 10);
+  // A year saved whole is swapped in by a rename, without a write through
+  // SQLite before it: then every kill falls at a random moment.
+  const bool writesThroughSqlite = ticks > 0;
 
   std::mt19937 random(20261213);
-  std::uniform_int_distribution<long> point(1, ticks);
+  std::uniform_int_distribution<long> point(1, std::max(ticks, 1L));
   std::uniform_int_distribution<long> moment(0, whole.count());
   int oldYear = 0, restoredYear = 0;
   for (int kill = 0; kill < kKills && !HasFailure(); ++kill) {
@@ -106,7 +108,7 @@ TEST_F(RestoreCrashTest, KilledRestoreLeavesTheYearAsItWasOrRestored) {
     ASSERT_TRUE(OpenMainFiles());
     int result;
     std::string trace;
-    if (kill % 2 == 0) {
+    if (writesThroughSqlite && kill % 2 == 0) {
       // The last kills of this kind fall on the commit.
       long limit = kill >= kKills - 10 ? ticks - (kKills - 2 - kill) / 2 : point(random);
       trace = "killed before file change " + std::to_string(limit) + " of " + std::to_string(ticks);

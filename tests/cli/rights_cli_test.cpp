@@ -126,7 +126,8 @@ TEST_F(RightsCliTest, EveryCommandRefusesAUserWithoutItsRight) {
       {{"export", "--art", "buchungen", "--datei", data_ / "export.txt"}, "hat nicht das Recht \"Daten exportieren\""},
   };
   const auto before = Books();
-  std::set<std::string> covered = {"mandanten", "mandant", "zuruecksichern"};  // they open no Mandant
+  // They open no Mandant ("zuruecksichern" logs in only where the Mandant has users: its own test).
+  std::set<std::string> covered = {"mandanten", "mandant", "zuruecksichern"};
   for (const Row& row : rows) {
     covered.insert(row.args.front());
     std::vector<std::string> args = row.args;
@@ -149,6 +150,37 @@ TEST_F(RightsCliTest, EveryCommandRefusesAUserWithoutItsRight) {
     at += 12;
     std::string command = help.out.substr(at, help.out.find_first_of(" \n", at) - at);
     EXPECT_TRUE(covered.count(command)) << "no row for \"" << command << "\"";
+  }
+}
+
+// Cause: the restore from the command line replaced a Mandant with users
+// without anybody logging in. Now it needs a user with the right to restore.
+TEST_F(RightsCliTest, RestoreOverAMandantWithUsersNeedsTheirLogin) {
+  AddUsers();
+  const std::string usb = data_ / "usb";
+  CliResult saved = RunAs({"sichern", "--mandant", "1", "--ziel", usb}, "Chef", "geheim");
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  std::string archive;
+  for (const auto& e : std::filesystem::directory_iterator(usb)) archive = e.path().string();
+  const auto before = Books();
+  struct Row {
+    const char* name;
+    const char* user;
+    const char* password;
+    int status;
+    const char* expected;  // in the error output
+  } rows[] = {
+      {"nobody named", nullptr, nullptr, 2, "hat Benutzer: geben Sie --benutzer NAME an"},
+      {"a user without the right", "Gast", "gast", 2, "hat nicht das Recht \"Holen\""},
+      {"a wrong password", "Chef", "falsch", 2, ""},
+      {"the administrator", "Chef", "geheim", 0, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CliResult r = RunAs({"zuruecksichern", "--datei", archive}, row.user, row.password);
+    EXPECT_EQ(r.status, row.status) << r.err << r.out;
+    EXPECT_TRUE(Contains(r.err, row.expected)) << r.err;
+    if (row.status != 0) EXPECT_EQ(Books(), before);
   }
 }
 

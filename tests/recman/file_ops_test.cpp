@@ -126,6 +126,30 @@ TEST(FileOps, SaveAndLoadKeepRecordsAndDuplicateOrder) {
   EXPECT_EQ(LoadFile(path, dir.path() + "/missing.sav"), kFileNotFound);
 }
 
+// A directory's database saved whole and put back: the image reads like
+// any directory, is refused while a file of the target is open, and then
+// replaces the target's records, indexes and all.
+TEST(FileOps, DirectoryImageReplacesTheDatabaseWhole) {
+  TempDir dir;
+  const std::string year = dir.path() + "/2026", staging = dir.path() + "/.holen";
+  std::filesystem::create_directories(year);
+  std::filesystem::create_directories(staging);
+  const std::string image = staging + "/" + kDirectoryDatabase;
+  Fill(year + "/bube.btr", kRows);
+  ASSERT_EQ(SaveDirectoryImages({{year, image}}), kOk);
+  {
+    RecordFile file(year + "/bube.btr");
+    Bytes later = Row(99, 1);
+    ASSERT_EQ(file.Insert(&later), kOk);
+    EXPECT_EQ(PutDirectoryImage(year, image), kFileInUse);
+  }
+  EXPECT_EQ(IdsByGroup(staging + "/bube.btr"), kByGroup);
+  ASSERT_EQ(PutDirectoryImage(year, image), kOk);
+  EXPECT_EQ(IdsByGroup(year + "/bube.btr"), kByGroup);
+  EXPECT_FALSE(std::filesystem::exists(image));
+  EXPECT_EQ(SaveDirectoryImages({{dir.path() + "/fehlt", staging + "/x.db"}}), kFileNotFound);
+}
+
 TEST(DamagedDatabase, GivesAStatusNeverACrash) {
   struct Case {
     const char* name;

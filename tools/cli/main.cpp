@@ -463,7 +463,7 @@ int RunZuruecksichern(const Arguments& a) {
     Say(error);
     return kExitUsage;
   }
-  int status = RunArchiveRestore(file);
+  int status = RunArchiveRestore(file, a.access, *g_presenter);
   CloseCliMandant();
   return status;
 }
@@ -668,8 +668,9 @@ const std::vector<CommandEntry>& Commands() {
       {"zuruecksichern", "talvi-cli zuruecksichern --datei DATEI",
        "Holt eine mit \"sichern\" geschriebene Datei in den Datenpfad zurück: die Dateien werden erst\n"
        "geprüft (Prüfsummen, Summen gegen das Journal) und dann in einem Schritt ersetzt; geht etwas\n"
-       "schief, bleibt der Mandant unverändert. Der Mandant darf dabei nirgends sonst geöffnet sein.",
-       {"datei"}, {}, {kNoMandant}, RunZuruecksichern},
+       "schief, bleibt der Mandant unverändert. Der Mandant darf dabei nirgends sonst geöffnet sein.\n"
+       "Hat der Mandant im Datenpfad Benutzer, ist die Anmeldung mit --benutzer nötig.",
+       {"datei"}, {}, {3031}, RunZuruecksichern},
       {"reorganisieren", "talvi-cli reorganisieren --mandant NR [--vorjahr]",
        "Baut die Periodensummen der Sach-, Personenkonten und Kostenstellen aus dem Journal neu auf\n"
        "(je Konto ein Schritt, geschrieben wird nur, was sich ändert) und prüft danach die Bücher.\n"

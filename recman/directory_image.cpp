@@ -1,0 +1,166 @@
+// A directory's records.db copied page by page (SQLite's online backup) and
+// put back whole. Copying pages keeps every index as it is: loading the
+// records one by one would build all indexes again, which for a year's
+// journal costs many times the copy.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include "database.h"
+#include "durable_files.h"
+#include "open_files.h"
+#include "recman.h"
+#include "server_files.h"
+
+namespace recman {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The pages of one attached schema into a new database file. The copy
+// needs no journal and no syncs of its own: a half-written image is thrown
+// away, and whoever keeps it syncs it.
+int CopyPages(sqlite3* from, const std::string& schema, const std::string& imagePath) {
+  std::error_code ec;
+  fs::remove(imagePath, ec);
+  sqlite3* to = nullptr;
+  int rc = sqlite3_open_v2(imagePath.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(to, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, schema.c_str());
+    if (!backup) {
+      rc = sqlite3_errcode(to);
+    } else {
+      // All pages in one step: the source's read transaction, already open,
+      // stays the one snapshot they come from.
+      rc = sqlite3_backup_step(backup, -1);
+      int finished = sqlite3_backup_finish(backup);
+      rc = rc == SQLITE_DONE ? finished : rc;
+    }
+  }
+  sqlite3_close(to);
+  if (rc != SQLITE_OK) fs::remove(imagePath, ec);
+  return rc == SQLITE_OK ? kOk : StatusOf(rc, true);
+}
+
+bool SyncFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Whether the connection still has the database file attached (a detach
+// that failed would keep it reading the old file after the swap).
+bool StillAttached(sqlite3* db, const std::string& database) {
+  if (!db) return false;
+  sqlite3_stmt* query = nullptr;
+  bool attached = false;
+  if (sqlite3_prepare_v2(db, "PRAGMA database_list", -1, &query, nullptr) != SQLITE_OK) return true;
+  while (sqlite3_step(query) == SQLITE_ROW) {
+    const char* file = reinterpret_cast<const char*>(sqlite3_column_text(query, 2));
+    std::error_code ec;
+    attached = attached || (file && *file && fs::equivalent(file, database, ec));
+  }
+  sqlite3_finalize(query);
+  return attached;
+}
+
+int CanonicalDirectory(const std::string& directory, std::string* canonical) {
+  std::string name;
+  return SplitPath(directory + "/x", canonical, &name);
+}
+
+}  // namespace
+
+int SaveDirectoryImages(const std::vector<std::pair<std::string, std::string>>& images) {
+  std::lock_guard<std::mutex> lock(RecmanMutex());
+  Database& db = Database::Instance();
+  if (db.InTransaction()) return kTransactionActive;
+  try {
+    std::vector<Directory*> dirs;
+    for (const auto& [directory, image] : images) {
+      if (DirectoryOnServer(directory)) return kInvalidOperation;
+      std::string canonical;
+      if (int status = CanonicalDirectory(directory, &canonical)) return status;
+      Directory* dir = nullptr;
+      if (int status = db.Use(canonical, false, &dir)) return status;
+      dirs.push_back(dir);
+    }
+    // The read locks of all directories are taken before the first page is
+    // copied, as SaveFiles does: the images agree with each other.
+    if (int status = db.Begin({})) return status;
+    int status = kOk;
+    for (Directory* dir : dirs) {
+      int rc = db.Exec("SELECT count(*) FROM " + Quote(dir->schema) + "." + kCatalogue);
+      if (rc != SQLITE_OK) {
+        status = StatusOf(rc, true);
+        break;
+      }
+    }
+    for (std::size_t i = 0; status == kOk && i < images.size(); ++i)
+      status = CopyPages(db.Handle(), dirs[i]->schema, images[i].second);
+    int ended = db.Rollback();
+    return status ? status : ended;
+  } catch (...) {
+    if (db.InTransaction()) db.Rollback();
+    return kIoError;
+  }
+}
+
+int PutDirectoryImage(const std::string& directory, const std::string& image) {
+  std::lock_guard<std::mutex> lock(RecmanMutex());
+  Database& db = Database::Instance();
+  if (db.InTransaction()) return kTransactionActive;
+  try {
+    if (DirectoryOnServer(directory)) return kInvalidOperation;
+    std::string target, imageDirectory, imageName;
+    if (int status = CanonicalDirectory(directory, &target)) return status;
+    if (int status = SplitPath(image, &imageDirectory, &imageName)) return status;
+    const OpenFiles& open = OpenFiles::Instance();
+    if (open.AnyOpen(&target)) return kFileInUse;
+    const std::string database = target + "/" + kDatabaseName;
+    std::error_code ec;
+    if (fs::exists(database, ec)) {
+      // A read rolls back what a killed writer left in the journal; a
+      // journal still there afterwards belongs to a writer at work.
+      Directory* dir = nullptr;
+      if (int status = db.Use(target, false, &dir)) return status;
+      int rc = db.Exec("SELECT count(*) FROM " + Quote(dir->schema) + ".sqlite_schema");
+      if (rc != SQLITE_OK) return StatusOf(rc, true);
+      if (fs::exists(database + "-journal", ec)) return kFileInUse;
+    }
+    if (int status = db.Release(imageDirectory, open.AnyOpen())) return status;
+    if (int status = db.Release(target, open.AnyOpen())) return status;
+    if (StillAttached(db.Handle(), database) || StillAttached(db.Handle(), image)) return kFileInUse;
+    if (!SyncFile(image)) return kIoError;
+    // One rename: after a crash the directory holds the old database or the
+    // new one, never a mixture.
+    if (std::rename(image.c_str(), database.c_str()) != 0) return kIoError;
+    if (!SyncDirectory(target)) return kIoError;
+    SyncDirectory(imageDirectory);
+    return kOk;
+  } catch (...) {
+    return kIoError;
+  }
+}
+
+int ReleaseDirectory(const std::string& directory) {
+  std::lock_guard<std::mutex> lock(RecmanMutex());
+  try {
+    if (DirectoryOnServer(directory)) return kOk;
+    std::string canonical;
+    if (int status = CanonicalDirectory(directory, &canonical)) return status;
+    const OpenFiles& open = OpenFiles::Instance();
+    if (open.AnyOpen(&canonical)) return kFileInUse;
+    return Database::Instance().Release(canonical, open.AnyOpen());
+  } catch (...) {
+    return kIoError;
+  }
+}
+
+}  // namespace recman
