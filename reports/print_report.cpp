@@ -59,6 +59,19 @@ struct SideDocument {
 // several times as long for the same page; one document a page thread,
 // saved when the run ends. The Qt job then only counts the pages, shows
 // the abort dialog and gives the file its name.
+
+// A document of a run written as texts and the file it is saved to: the
+// run's own for the first, the second document's for the first of the
+// second lane, a temporary file of its own for each further one. A lane's
+// document holds its pages in memory, so a lane goes on in a new part
+// after kPagesPerPart pages; the parts are joined when the run ends.
+struct TextPart {
+  std::unique_ptr<TextPdf> document;  // null once saved
+  std::string path;
+  bool temporary = false;  // the path is removed with the run
+};
+constexpr int kPagesPerPart = 1000;
+
 struct RunState {
   int depth = 0;
   std::unique_ptr<PrintJob> job;
@@ -66,7 +79,9 @@ struct RunState {
   std::unique_ptr<SideDocument> side;
   std::vector<PdfPageSpan> spans;
   bool text = false;
-  std::unique_ptr<TextPdf> texts[2];  // of the page threads' lanes
+  std::vector<TextPart> parts;
+  int laneParts[2] = {-1, -1};  // the part each page thread's lane writes
+  bool sideTaken = false;       // the second document's file is a part's
 };
 
 RunState& Run() {
@@ -246,20 +261,73 @@ bool WritePages(TextPdf& document, PrintJob& job, const ReportBuffer& buffer, in
   return PutOnPages(buffer, lines, plan, draw, next, pages);
 }
 
-// The text document of a lane of the run, opened on first use; null when
-// it cannot be.
+// Saves a part into its file, which was made when the part began; when it
+// is gone, its directory was cleared under the run, which is then not
+// trusted to be whole.
+bool SavePart(TextPart& part) {
+  if (!part.document) return true;
+  bool saved = std::filesystem::exists(part.path) && part.document->Save(part.path);
+  part.document.reset();
+  return saved;
+}
+
+void RemoveTemporaryParts(std::vector<TextPart>& parts) {
+  for (const TextPart& part : parts)
+    if (part.temporary) ::unlink(part.path.c_str());
+  parts.clear();
+}
+
+std::string NewTemporaryFile() {
+  std::string path = TemporaryDirectory() + "/talvera-seiten-XXXXXX";
+  int fd = ::mkstemp(path.data());
+  if (fd < 0) return {};
+  ::close(fd);
+  return path;
+}
+
+SideDocument* Side();
+
+// The file of a new part of `lane`; empty when none can be made.
+TextPart NewPart(int lane) {
+  RunState& run = Run();
+  TextPart part;
+  if (run.parts.empty()) {
+    part.path = run.job->OutputFile();
+  } else if (lane == 1 && !run.sideTaken && Side()) {
+    part.path = Side()->path;
+    run.sideTaken = true;
+  } else {
+    part.path = NewTemporaryFile();
+    part.temporary = true;
+  }
+  return part;
+}
+
+// The text document a report of `lane` goes into: the lane's part, or a
+// new one when it has none or a full one (which is saved first); null
+// when it cannot be had. On the main thread, while the lane is idle.
 TextPdf* LaneText(int lane, const PagePlan& plan) {
-  std::unique_ptr<TextPdf>& document = Run().texts[lane];
-  if (document) return document.get();
+  RunState& run = Run();
+  int& index = run.laneParts[lane];
+  TextPdf* current = index >= 0 ? run.parts[static_cast<std::size_t>(index)].document.get() : nullptr;
+  if (current && current->Pages() < kPagesPerPart) return current;
+  TextPart part = NewPart(lane);
+  // Without temporary files a lane goes on in the part it has.
+  if (part.path.empty()) return current;
+  if (current && !SavePart(run.parts[static_cast<std::size_t>(index)])) {
+    if (part.temporary) ::unlink(part.path.c_str());
+    return nullptr;
+  }
   TextPdfOptions options;
   options.pageWidth = plan.frame.pageWidth;
   options.pageHeight = plan.frame.pageHeight;
   options.title = plan.printer->docName().toStdString();
   options.creator = plan.printer->creator().toStdString();
-  auto made = std::make_unique<TextPdf>();
-  if (!made->Open(options)) return nullptr;
-  document = std::move(made);
-  return document.get();
+  part.document = std::make_unique<TextPdf>();
+  bool opened = part.document->Open(options);
+  index = static_cast<int>(run.parts.size());
+  run.parts.push_back(std::move(part));
+  return opened ? run.parts.back().document.get() : nullptr;
 }
 
 // ---- Painting behind ------------------------------------------------------
@@ -285,6 +353,7 @@ struct Lane {
   std::string title;
   ReportBuffer report;    // the report being painted
   PagePlan plan;
+  TextPdf* text = nullptr;  // where it goes in a run written as texts
 };
 
 struct BehindState {
@@ -345,16 +414,16 @@ struct RunDocument {
   std::unique_ptr<SideDocument> side;
   std::vector<PdfPageSpan> spans;
   bool text = false;
-  std::unique_ptr<TextPdf> texts[2];
+  std::vector<TextPart> parts;
 };
 
 RunDocument TakeRunDocument() {
   RunState& run = Run();
   Behind().lanePages[0] = Behind().lanePages[1] = 0;
-  RunDocument document{std::move(run.job), std::move(run.side), std::exchange(run.spans, {}),
-                       std::exchange(run.text, false), {}};
-  for (int lane = 0; lane < 2; ++lane) document.texts[lane] = std::move(run.texts[lane]);
-  return document;
+  run.laneParts[0] = run.laneParts[1] = -1;
+  run.sideTaken = false;
+  return {std::move(run.job), std::move(run.side), std::exchange(run.spans, {}),
+          std::exchange(run.text, false), std::exchange(run.parts, {})};
 }
 
 // A report of a run could not be printed: the run's document is lost with
@@ -364,6 +433,7 @@ void DropRunDocument(std::string_view title) {
   Behind().failedTitle.clear();
   RunDocument document = TakeRunDocument();
   if (document.side) EndSide(*document.side);
+  RemoveTemporaryParts(document.parts);
   document = {};
   WarnNotPrinted(title);
 }
@@ -443,7 +513,7 @@ void PaintLane(int index, int lines) {
   lane.pages = 1;
   bool painted = false;
   if (Run().text) {
-    painted = WritePages(*Run().texts[index], *job, lane.report, lines, lane.plan, false, lane.pages);
+    painted = WritePages(*lane.text, *job, lane.report, lines, lane.plan, false, lane.pages);
   } else if (index == 0) {
     painted = PaintPages(job->Painter(), lane.report, lines, lane.plan,
                          [job] { return job->NextPageBehind(); }, lane.pages);
@@ -488,7 +558,13 @@ bool PrintPagesBehind(QWidget* owner, int kind, int lines, ReportBuffer& buffer)
   lane.painting = true;
   lane.title = ReportTitle(kind);
   lane.span = Run().spans.size();
-  Run().spans.push_back({index, 0});
+  int part = index;
+  if (Run().text) {
+    // The part the lane's report goes into, which BeginFirstPage settled.
+    part = Run().laneParts[index];
+    lane.text = Run().parts[static_cast<std::size_t>(part)].document.get();
+  }
+  Run().spans.push_back({part, 0});
   PageThreads::Instance().Start(index, [index, lines] { PaintLane(index, lines); });
   return true;
 }
@@ -504,7 +580,7 @@ bool PrintPages(QWidget* owner, int kind, int lines, const ReportBuffer& buffer)
     int pages = 0;
     TextPdf* document = LaneText(0, plan);
     if (!document || !WritePages(*document, *job, buffer, lines, plan, true, pages)) return false;
-    Run().spans.push_back({0, pages});
+    Run().spans.push_back({Run().laneParts[0], pages});
     return job->KeepGoing();
   }
   // A page that cannot be begun has failed or aborted the job, which
@@ -519,23 +595,21 @@ bool PrintPages(QWidget* owner, int kind, int lines, const ReportBuffer& buffer)
 // Ends the run's document: the side document's pages go into their places
 // in the file. False when anything went wrong; the file is then removed
 // rather than left with pages missing in between.
-// The same for a run written as texts: the first lane's document is saved
-// into the job's file, the second one's into its temporary file, and the
-// two are joined as painted ones are.
+// The same for a run written as texts: the parts still open are saved
+// into their files, and the parts are joined into the job's file as
+// painted ones are.
 bool EndTextDocument(RunDocument& document) {
-  auto& [job, side, spans, text, texts] = document;
+  auto& [job, side, spans, text, parts] = document;
   bool ok = job->EndDocument();
   std::string target = job->OutputFile();
-  bool beside = std::any_of(spans.begin(), spans.end(), [](const PdfPageSpan& s) { return s.part == 1; });
-  ok = ok && texts[0] && texts[0]->Save(target);
-  // The second part's temporary file holds its place from its first page
-  // on; when it is gone, the temporary directory was cleared under the run,
-  // which is then not trusted to be whole.
-  if (ok && beside)
-    ok = side && texts[1] && std::filesystem::exists(side->path) && texts[1]->Save(side->path);
-  texts[0].reset();
-  texts[1].reset();
-  if (ok && beside) ok = JoinPdfParts({target, side->path}, spans, target);
+  std::vector<std::string> paths;
+  for (TextPart& part : parts) {
+    ok = SavePart(part) && ok;
+    paths.push_back(part.path);
+  }
+  ReleaseUnusedHeap();  // what the documents held, before the parts are put together
+  if (ok && parts.size() > 1) ok = JoinPdfParts(paths, spans, target);
+  RemoveTemporaryParts(parts);
   if (!ok) ::unlink(target.c_str());
   return job->Publish(ok);
 }
@@ -543,7 +617,7 @@ bool EndTextDocument(RunDocument& document) {
 bool EndRunDocument() {
   RunDocument document = TakeRunDocument();
   if (document.text) return EndTextDocument(document);
-  auto& [job, side, spans, text, texts] = document;
+  auto& [job, side, spans, text, parts] = document;
   bool ok = job->EndDocument();
   if (!side) return job->Publish(ok);
   ok = EndSide(*side) && ok;
