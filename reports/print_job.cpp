@@ -131,6 +131,24 @@ bool PrintJob::Start() {
   return !aborted_ && !failed_;
 }
 
+bool PrintJob::StartWithoutPainting() {
+  // Made now, as beginning a painter would, so that a file that cannot be
+  // written refuses the job before anything is built for it.
+  FILE* file = printer_ && WriteToTemporaryFile() ? std::fopen(OutputFile().c_str(), "wb") : nullptr;
+  if (!file) {
+    failed_ = true;
+    return false;
+  }
+  std::fclose(file);
+  page_ = 0;
+  Pump(true);
+  return !aborted_ && !failed_;
+}
+
+std::string PrintJob::OutputFile() const {
+  return printer_ ? printer_->outputFileName().toStdString() : std::string();
+}
+
 bool PrintJob::NextPage() { return KeepGoing() && NextPageBehind() && KeepGoing(); }
 
 bool PrintJob::NextPageBehind() {

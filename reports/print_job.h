@@ -50,6 +50,12 @@ class PrintJob {
 
   // Starts the document; false when the printer refuses.
   bool Start();
+  // Starts a job whose pages another writer puts into the printer's file
+  // (see OutputFile): the file is made, but nothing is painted, and pages
+  // are counted with CountPageBeside; false when the file cannot be made.
+  bool StartWithoutPainting();
+  // The file the job's document goes to (a temporary one until Publish).
+  std::string OutputFile() const;
   // Begins the next page (the first one is begun by Start) and counts it;
   // false when the printer fails or the user aborted.
   bool NextPage();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -25,6 +26,8 @@
 #include "reports/report_kinds.h"
 #include "reports/report_state.h"
 #include "reports/spill_file.h"
+#include "reports/text_pages.h"
+#include "reports/text_pdf.h"
 
 namespace talvera {
 namespace {
@@ -50,12 +53,35 @@ struct SideDocument {
 // The job a print run keeps open for the PDF file, the title of the report
 // that opened it, and, when reports are painted side by side, the second
 // document and which pages of the two documents come one after the other.
+//
+// A run whose report font has a TrueType file writes its pages as texts
+// (TextPdf) rather than painting them through Qt's PDF engine, which takes
+// several times as long for the same page; one document a page thread,
+// saved when the run ends. The Qt job then only counts the pages, shows
+// the abort dialog and gives the file its name.
+
+// A document of a run written as texts and the file it is saved to: the
+// run's own for the first, the second document's for the first of the
+// second lane, a temporary file of its own for each further one. A lane's
+// document holds its pages in memory, so a lane goes on in a new part
+// after kPagesPerPart pages; the parts are joined when the run ends.
+struct TextPart {
+  std::unique_ptr<TextPdf> document;  // null once saved
+  std::string path;
+  bool temporary = false;  // the path is removed with the run
+};
+constexpr int kPagesPerPart = 1000;
+
 struct RunState {
   int depth = 0;
   std::unique_ptr<PrintJob> job;
   std::string title;
   std::unique_ptr<SideDocument> side;
   std::vector<PdfPageSpan> spans;
+  bool text = false;
+  std::vector<TextPart> parts;
+  int laneParts[2] = {-1, -1};  // the part each page thread's lane writes
+  bool sideTaken = false;       // the second document's file is a part's
 };
 
 RunState& Run() {
@@ -98,21 +124,26 @@ int PagesOf(const ReportBuffer& buffer, int lines, int linesPerPage) {
 }
 
 // The job the pages go to: a new one, or the open one of a print run on the
-// PDF file, which just goes on to a new page.
-PrintJob* StartJob(QWidget* owner, int kind, int pages, std::unique_ptr<PrintJob>& own) {
+// PDF file, which just goes on to a new page. The first report of a run
+// decides whether the run is written as texts: when its font has a
+// TrueType file (`text`).
+PrintJob* StartJob(QWidget* owner, int kind, int pages, bool text, std::unique_ptr<PrintJob>& own) {
   QString title = QString::fromStdString(std::string(ReportTitle(kind)));
   if (RunsIntoOneDocument() && Run().job) {
-    if (!Run().job->NextPage()) return nullptr;
+    // A run written as texts begins its pages in its own documents.
+    if (!(Run().text ? Run().job->KeepGoing() : Run().job->NextPage())) return nullptr;
     return Run().job.get();
   }
   auto job = std::make_unique<PrintJob>(CurrentPrinter(), owner, "TALVI: " + title, title,
                                         QString::number(pages));
-  bool started = job->Start();
   if (RunsIntoOneDocument()) {
+    Run().text = text;
+    bool started = text ? job->StartWithoutPainting() : job->Start();
     Run().job = std::move(job);
     Run().title = ReportTitle(kind);
     return started ? Run().job.get() : nullptr;
   }
+  bool started = job->Start();
   own = std::move(job);
   return started ? own.get() : nullptr;
 }
@@ -128,6 +159,8 @@ void WarnNotPrinted(std::string_view title) {
 // thread while the next report is built.
 struct PagePlan {
   QFont font;
+  QPrinter* printer = nullptr;  // what the layout was measured on
+  TextPageFrame frame;          // for a run written as texts
   PrinterMetrics metrics;
   int displayWidth = 0;
   int leftChars = 0;
@@ -137,6 +170,8 @@ struct PagePlan {
 bool PlanPages(int kind, const ReportBuffer& buffer, PagePlan& plan) {
   if (!SelectPrintFont(kind, buffer.Width())) return false;
   plan.font = UnsharedPrintFont();
+  plan.printer = CurrentPrinter();
+  if (RunsIntoOneDocument()) plan.frame = TextPageFrameOf(*plan.printer, plan.font);
   plan.metrics = CurrentPrinterMetrics();
   StretchedLayout layout = StretchReport(kind, buffer, plan.metrics.lineWidth, false);
   plan.displayWidth = layout.width;
@@ -145,22 +180,27 @@ bool PlanPages(int kind, const ReportBuffer& buffer, PagePlan& plan) {
   return true;
 }
 
-// Paints lines 1 to `lines` of `buffer` from the page the painter is on;
-// `nextPage` begins each further page, and `pages` counts the pages the
-// report took, that one included. False when a page cannot be begun.
-bool PaintPages(QPainter& painter, const ReportBuffer& buffer, int lines, const PagePlan& plan,
-                const std::function<bool()>& nextPage, int& pages) {
-  pages = 1;
-  const PrinterMetrics& metrics = plan.metrics;
+LineGeometry GeometryOf(const PagePlan& plan) {
   LineGeometry geometry;
   geometry.font = plan.font;
-  geometry.charWidth = metrics.charWidth;
-  geometry.lineHeight = metrics.lineHeight;
+  geometry.charWidth = plan.metrics.charWidth;
+  geometry.lineHeight = plan.metrics.lineHeight;
   geometry.width = plan.displayWidth;
   geometry.leftChars = plan.leftChars;
   geometry.tabs = &plan.tabs;
-  painter.setFont(geometry.font);
-  LineRenderer renderer(painter, geometry);
+  return geometry;
+}
+
+using DrawLine = std::function<void(double top, std::string_view line)>;
+
+// Puts lines 1 to `lines` of `buffer` on pages from the page that is open;
+// `draw` draws a line at its top, `nextPage` begins each further page, and
+// `pages` counts the pages the report took, that one included. False when
+// a page cannot be begun.
+bool PutOnPages(const ReportBuffer& buffer, int lines, const PagePlan& plan, const DrawLine& draw,
+                const std::function<bool()>& nextPage, int& pages) {
+  pages = 1;
+  const PrinterMetrics& metrics = plan.metrics;
   // The page the job started is open; later pages begin with their first
   // line that draws something, so trailing empty lines open no blank page.
   bool pageOpen = true;
@@ -182,15 +222,112 @@ bool PaintPages(QPainter& painter, const ReportBuffer& buffer, int lines, const 
     if (!pageOpen || pageFull) {
       if (!nextPage()) return false;
       ++pages;
-      painter.setFont(geometry.font);
-      renderer.ForgetPainterFont();
       if (pageOpen) row = 0;
       pageOpen = true;
     }
-    renderer.Draw((row + kTopRows) * metrics.lineHeight, line);
+    draw((row + kTopRows) * metrics.lineHeight, line);
     ++row;
   }
   return true;
+}
+
+// Paints the report from the page the painter is on (see PutOnPages).
+bool PaintPages(QPainter& painter, const ReportBuffer& buffer, int lines, const PagePlan& plan,
+                const std::function<bool()>& nextPage, int& pages) {
+  LineGeometry geometry = GeometryOf(plan);
+  painter.setFont(geometry.font);
+  LineRenderer renderer(painter, geometry);
+  auto draw = [&renderer](double top, std::string_view line) { renderer.Draw(top, line); };
+  auto next = [&] {
+    if (!nextPage()) return false;
+    painter.setFont(geometry.font);
+    renderer.ForgetPainterFont();
+    return true;
+  };
+  return PutOnPages(buffer, lines, plan, draw, next, pages);
+}
+
+// Writes the report as texts into `document`, from a new page; each page is
+// counted by the run's job. `pump`: on the main thread, which lets the
+// abort dialog see its button between pages.
+bool WritePages(TextPdf& document, PrintJob& job, const ReportBuffer& buffer, int lines,
+                const PagePlan& plan, bool pump, int& pages) {
+  auto next = [&] { return (!pump || job.KeepGoing()) && job.CountPageBeside() && document.NewPage(); };
+  if (!next()) return false;
+  LineGeometry geometry = GeometryOf(plan);
+  TextLineWriter writer(document, geometry, plan.printer, plan.frame);
+  if (!writer.Usable()) return false;
+  auto draw = [&writer](double top, std::string_view line) { writer.Draw(top, line); };
+  return PutOnPages(buffer, lines, plan, draw, next, pages);
+}
+
+// Saves a part into its file, which was made when the part began; when it
+// is gone, its directory was cleared under the run, which is then not
+// trusted to be whole.
+bool SavePart(TextPart& part) {
+  if (!part.document) return true;
+  bool saved = std::filesystem::exists(part.path) && part.document->Save(part.path);
+  part.document.reset();
+  return saved;
+}
+
+void RemoveTemporaryParts(std::vector<TextPart>& parts) {
+  for (const TextPart& part : parts)
+    if (part.temporary) ::unlink(part.path.c_str());
+  parts.clear();
+}
+
+std::string NewTemporaryFile() {
+  std::string path = TemporaryDirectory() + "/talvera-seiten-XXXXXX";
+  int fd = ::mkstemp(path.data());
+  if (fd < 0) return {};
+  ::close(fd);
+  return path;
+}
+
+SideDocument* Side();
+
+// The file of a new part of `lane`; empty when none can be made.
+TextPart NewPart(int lane) {
+  RunState& run = Run();
+  TextPart part;
+  if (run.parts.empty()) {
+    part.path = run.job->OutputFile();
+  } else if (lane == 1 && !run.sideTaken && Side()) {
+    part.path = Side()->path;
+    run.sideTaken = true;
+  } else {
+    part.path = NewTemporaryFile();
+    part.temporary = true;
+  }
+  return part;
+}
+
+// The text document a report of `lane` goes into: the lane's part, or a
+// new one when it has none or a full one (which is saved first); null
+// when it cannot be had. On the main thread, while the lane is idle.
+TextPdf* LaneText(int lane, const PagePlan& plan) {
+  RunState& run = Run();
+  int& index = run.laneParts[lane];
+  TextPdf* current = index >= 0 ? run.parts[static_cast<std::size_t>(index)].document.get() : nullptr;
+  if (current && current->Pages() < kPagesPerPart) return current;
+  TextPart part = NewPart(lane);
+  // Without temporary files a lane goes on in the part it has.
+  if (part.path.empty()) return current;
+  if (current && !SavePart(run.parts[static_cast<std::size_t>(index)])) {
+    if (part.temporary) ::unlink(part.path.c_str());
+    return nullptr;
+  }
+  TextPdfOptions options;
+  options.pageWidth = plan.frame.pageWidth;
+  options.pageHeight = plan.frame.pageHeight;
+  options.title = plan.printer->docName().toStdString();
+  options.creator = plan.printer->creator().toStdString();
+  part.document = std::make_unique<TextPdf>();
+  bool opened = part.document->Open(options);
+  index = static_cast<int>(run.parts.size());
+  run.parts.push_back(std::move(part));
+  return opened ? run.parts.back().document.get() : nullptr;
 }
 
 // ---- Painting behind ------------------------------------------------------
@@ -216,6 +353,7 @@ struct Lane {
   std::string title;
   ReportBuffer report;    // the report being painted
   PagePlan plan;
+  TextPdf* text = nullptr;  // where it goes in a run written as texts
 };
 
 struct BehindState {
@@ -275,12 +413,17 @@ struct RunDocument {
   std::unique_ptr<PrintJob> job;
   std::unique_ptr<SideDocument> side;
   std::vector<PdfPageSpan> spans;
+  bool text = false;
+  std::vector<TextPart> parts;
 };
 
 RunDocument TakeRunDocument() {
   RunState& run = Run();
   Behind().lanePages[0] = Behind().lanePages[1] = 0;
-  return {std::move(run.job), std::move(run.side), std::exchange(run.spans, {})};
+  run.laneParts[0] = run.laneParts[1] = -1;
+  run.sideTaken = false;
+  return {std::move(run.job), std::move(run.side), std::exchange(run.spans, {}),
+          std::exchange(run.text, false), std::exchange(run.parts, {})};
 }
 
 // A report of a run could not be printed: the run's document is lost with
@@ -290,6 +433,7 @@ void DropRunDocument(std::string_view title) {
   Behind().failedTitle.clear();
   RunDocument document = TakeRunDocument();
   if (document.side) EndSide(*document.side);
+  RemoveTemporaryParts(document.parts);
   document = {};
   WarnNotPrinted(title);
 }
@@ -351,9 +495,13 @@ int FreeLane() {
 
 // Begins the report's first page in the lane's document (the report takes
 // `pages`).
-bool BeginFirstPage(int lane, QWidget* owner, int kind, int pages) {
+bool BeginFirstPage(int lane, QWidget* owner, int kind, int pages, const PagePlan& plan) {
   std::unique_ptr<PrintJob> own;  // stays empty: a run into one document keeps its job
-  if (lane == 0) return StartJob(owner, kind, pages, own);
+  if (lane == 0) {
+    if (!StartJob(owner, kind, pages, !plan.frame.fontFile.empty(), own)) return false;
+    return !Run().text || LaneText(0, plan);
+  }
+  if (Run().text) return Run().job->KeepGoing() && LaneText(1, plan);
   // The side document begins its pages on its own thread.
   return Run().job->KeepGoing();
 }
@@ -364,7 +512,9 @@ void PaintLane(int index, int lines) {
   PrintJob* job = Run().job.get();
   lane.pages = 1;
   bool painted = false;
-  if (index == 0) {
+  if (Run().text) {
+    painted = WritePages(*lane.text, *job, lane.report, lines, lane.plan, false, lane.pages);
+  } else if (index == 0) {
     painted = PaintPages(job->Painter(), lane.report, lines, lane.plan,
                          [job] { return job->NextPageBehind(); }, lane.pages);
   } else {
@@ -391,7 +541,8 @@ bool PrintPagesBehind(QWidget* owner, int kind, int lines, ReportBuffer& buffer)
   Lane& lane = behind.lanes[index];
   int pages = 0;
   if (!PlanPages(kind, buffer, lane.plan) ||
-      !BeginFirstPage(index, owner, kind, pages = PagesOf(buffer, lines, lane.plan.metrics.linesPerPage))) {
+      !BeginFirstPage(index, owner, kind, pages = PagesOf(buffer, lines, lane.plan.metrics.linesPerPage),
+                      lane.plan)) {
     DropRunDocument(ReportTitle(kind));
     return false;
   }
@@ -407,7 +558,13 @@ bool PrintPagesBehind(QWidget* owner, int kind, int lines, ReportBuffer& buffer)
   lane.painting = true;
   lane.title = ReportTitle(kind);
   lane.span = Run().spans.size();
-  Run().spans.push_back({index, 0});
+  int part = index;
+  if (Run().text) {
+    // The part the lane's report goes into, which BeginFirstPage settled.
+    part = Run().laneParts[index];
+    lane.text = Run().parts[static_cast<std::size_t>(part)].document.get();
+  }
+  Run().spans.push_back({part, 0});
   PageThreads::Instance().Start(index, [index, lines] { PaintLane(index, lines); });
   return true;
 }
@@ -416,8 +573,16 @@ bool PrintPages(QWidget* owner, int kind, int lines, const ReportBuffer& buffer)
   PagePlan plan;
   if (!PlanPages(kind, buffer, plan)) return false;
   std::unique_ptr<PrintJob> own;
-  PrintJob* job = StartJob(owner, kind, PagesOf(buffer, lines, plan.metrics.linesPerPage), own);
+  PrintJob* job = StartJob(owner, kind, PagesOf(buffer, lines, plan.metrics.linesPerPage),
+                           !plan.frame.fontFile.empty(), own);
   if (!job) return own ? own->Finish() : false;
+  if (!own && Run().text) {
+    int pages = 0;
+    TextPdf* document = LaneText(0, plan);
+    if (!document || !WritePages(*document, *job, buffer, lines, plan, true, pages)) return false;
+    Run().spans.push_back({Run().laneParts[0], pages});
+    return job->KeepGoing();
+  }
   // A page that cannot be begun has failed or aborted the job, which
   // finishing reports.
   int pages = 0;
@@ -430,8 +595,29 @@ bool PrintPages(QWidget* owner, int kind, int lines, const ReportBuffer& buffer)
 // Ends the run's document: the side document's pages go into their places
 // in the file. False when anything went wrong; the file is then removed
 // rather than left with pages missing in between.
+// The same for a run written as texts: the parts still open are saved
+// into their files, and the parts are joined into the job's file as
+// painted ones are.
+bool EndTextDocument(RunDocument& document) {
+  auto& [job, side, spans, text, parts] = document;
+  bool ok = job->EndDocument();
+  std::string target = job->OutputFile();
+  std::vector<std::string> paths;
+  for (TextPart& part : parts) {
+    ok = SavePart(part) && ok;
+    paths.push_back(part.path);
+  }
+  ReleaseUnusedHeap();  // what the documents held, before the parts are put together
+  if (ok && parts.size() > 1) ok = JoinPdfParts(paths, spans, target);
+  RemoveTemporaryParts(parts);
+  if (!ok) ::unlink(target.c_str());
+  return job->Publish(ok);
+}
+
 bool EndRunDocument() {
-  auto [job, side, spans] = TakeRunDocument();
+  RunDocument document = TakeRunDocument();
+  if (document.text) return EndTextDocument(document);
+  auto& [job, side, spans, text, parts] = document;
   bool ok = job->EndDocument();
   if (!side) return job->Publish(ok);
   ok = EndSide(*side) && ok;

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  libsqlite3-dev sqlite3 zlib1g-dev libssl-dev libqpdf-dev
+  libsqlite3-dev sqlite3 zlib1g-dev libssl-dev libqpdf-dev libhpdf-dev libfontconfig-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libarchive-dev
   qt6-base-dev libgl-dev libx11-dev fonts-dejavu-core

@@ -280,6 +280,42 @@ TEST_F(PrintTest, ARunOfReportsGoesIntoOnePdf) {
   }
 }
 
+// A long run goes on in new documents as it grows, so that it is not held
+// in memory whole; the documents are joined in the order of the reports.
+TEST_F(PrintTest, ALongRunKeepsItsPagesInOrderAcrossDocuments) {
+  if (!HavePoppler()) GTEST_SKIP() << "pdfinfo/pdftotext (poppler-utils) are not installed";
+  std::string temporary = dir_ / "temp";
+  std::filesystem::create_directory(temporary);
+  TemporaryFilesIn temporaryFiles(temporary);
+  constexpr int kReports = 5, kPages = 550;
+  {
+    PrintRun run;
+    PrintBehind painter;
+    for (int k = 1; k <= kReports; ++k) {
+      ASSERT_TRUE(BeginReport("TQKBLAOBJ0", "TQKBLATAB0"));
+      AddEmptyLine();
+      for (int page = 1; page <= kPages; ++page) {
+        AddTextLine("\1Blatt " + std::to_string(k) + " Seite " + std::to_string(page));
+        AddPageBreak();
+      }
+      ASSERT_TRUE(PrintReport(nullptr, TakeBuiltReportToPrint(kReportKontenblatt, TheReportBuffer().LineCount())));
+    }
+    EXPECT_TRUE(painter.Finish());
+  }
+  EXPECT_TRUE(messages_.shown.empty());
+  EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "no part is left behind";
+  EXPECT_EQ(PdfPages(), kReports * kPages);
+  std::string text = PdfText();
+  std::size_t last = 0;
+  for (int k = 1; k <= kReports; ++k)
+    for (int page : {1, kPages}) {
+      std::size_t at = text.find("Blatt " + std::to_string(k) + " Seite " + std::to_string(page) + "\n");
+      ASSERT_NE(at, std::string::npos) << k << "/" << page;
+      EXPECT_GE(at, last) << k << "/" << page;
+      last = at;
+    }
+}
+
 // Builds a sheet of `pages` pages and prints it; what PrintReport says.
 bool PrintSheet(const std::string& name, int pages) {
   EXPECT_TRUE(BeginReport("TQKBLAOBJ0", "TQKBLATAB0"));
