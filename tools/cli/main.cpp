@@ -173,6 +173,13 @@ int OpenMandantOption(const Arguments& a) {
 
 // ---- PDF --------------------------------------------------------------------
 
+// Qt's own notes (a missing XDG_RUNTIME_DIR, what the offscreen platform
+// cannot do) are no concern of whoever calls talvi-cli: only its own
+// messages go to standard error. What would end the program is still said.
+void KeepQtNotesQuiet(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) Say(text.toStdString());
+}
+
 // Printing needs an application object (fonts, the print engine); without
 // a display it runs on the offscreen platform.
 std::unique_ptr<QApplication> MakeApplication() {
@@ -738,6 +745,7 @@ void MainHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qInstallMessageHandler(KeepQtNotesQuiet);
   CliPresenter presenter;
   g_presenter = &presenter;
   ResetDayToday();
