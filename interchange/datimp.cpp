@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "core/layouts/sako.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/master_data_kept.h"
 #include "core/message_hold.h"
 #include "core/message_numbers.h"
 #include "core/period_date.h"
@@ -568,6 +570,11 @@ bool SeparatorCodeAllowed(long code) { return code >= 1 && code <= 255; }
 
 ImportOutcome ImportTextFile(const ImportRequest& request, const std::function<bool()>& stopRequested,
                              const std::function<void(long, long)>& progress) {
+  // Bookings change no account and no tax rate: for them the lookups keep
+  // what they read for the run. An account made meanwhile at another
+  // workstation may then be refused; its lines come back in the error file.
+  std::optional<MasterDataKept> masterData;
+  if (request.kind == ImportKind::kBuchungen || request.kind == ImportKind::kStapel) masterData.emplace();
   LineImporter importer(request);
   if (!importer.Prepare()) {
     ImportOutcome o;
