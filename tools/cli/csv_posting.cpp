@@ -16,6 +16,7 @@
 #include "core/file_amount.h"
 #include "core/layouts/bat.h"
 #include "core/layouts/layouts.h"
+#include "core/master_data_kept.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
 #include "core/message_numbers.h"
@@ -166,6 +167,7 @@ bool CheckSingle(const CsvLine& line, CliPresenter& presenter, Booking& checked,
   if (!CostCentreKind(line, draft.costCentreKind, refusal)) return false;
   EvaluationOptions options;
   options.costAccounting = CurrentSettings().kr;
+  options.withBalances = false;
   AccountDisplay debit, credit;
   {
     MessageCapture capture(presenter);
@@ -507,6 +509,11 @@ Refusal PostedBeforeRefusal(const std::vector<PostedFile>& postings) {
 PostingRun PostBookingFile(const std::string& path, const PostingOptions& options, CliPresenter& presenter,
                            const std::function<void(long, int)>& progress) {
   PostingRun run;
+  // Posting changes no account or tax rate: their lookups keep what they
+  // read. The run stops posting at the first refusal, so the engine may
+  // keep notes of the journal records it wrote.
+  MasterDataKept masterData;
+  JournalChainsKept journalChains;
   // Everything a booking may touch is opened before the transaction
   // begins. Each booking is checked and, while nothing of the file has
   // been refused, posted at once: one pass, one transaction. A refusal
