@@ -8,7 +8,9 @@
 // Then, each as its own talvi-cli process:
 //   - buchen: the whole file checked and posted in one transaction
 //     (bookings per second of wall and of processor time; the processor
-//     time set against plain SQLite writing the same records);
+//     time set against plain SQLite writing the same records), and the
+//     year exported and imported again by the text import into a fresh
+//     Mandant;
 //   - the trial balance per 15.06. (mid-month: totals plus the postings of
 //     16-30 June) and per 30.06. (the stored totals alone), the journal of
 //     June and of the year, the UStVA of June and of the second quarter
@@ -424,6 +426,30 @@ void Evaluation(const std::string& root, const std::string& name, const std::vec
   g_times[name].push_back(run.seconds);
 }
 
+// The year posted, exported as text and imported into a fresh Mandant by
+// the text import (a document per booking, each with its progress), set
+// against the plain SQLite posting of the same bookings.
+void ImportAgain(const std::string& root, long bookings, double plainCpuSeconds) {
+  std::string text = root + "/jahr.txt";
+  ProcessRun exported = RunCli(root, {"export", "--mandant", "1", "--art", "buchungen", "--jahr", "2026", "--datei", text},
+                               root + "/export.txt");
+  std::string other = TempDirectory("bench-cli-import");
+  if (!exported.ok || other.empty() || !MakeMandant(other)) {
+    std::fprintf(stderr, "bench-cli: the import cannot be prepared\n");
+    return;
+  }
+  ProcessRun imported =
+      RunCli(other, {"import", "--mandant", "1", "--art", "buchungen", "--datei", text}, other + "/import.txt");
+  if (imported.ok) {
+    Figure("import_cpu_seconds", imported.cpuSeconds);
+    Figure("import_bookings_per_cpu_second", bookings / imported.cpuSeconds);
+    Figure("import_cpu_ratio", plainCpuSeconds > 0 ? imported.cpuSeconds / plainCpuSeconds : -1);
+  }
+  ::setenv("TALVERA_WINDIR", root.c_str(), 1);
+  std::error_code ec;
+  std::filesystem::remove_all(other, ec);
+}
+
 std::string g_keep;
 bool g_postOnly = false;  // --post-only: the posting figures alone
 
@@ -460,6 +486,7 @@ bool RunSize(long bookings) {
     Figure("post_sqlite_cpu_seconds", plain);
     Figure("post_cpu_ratio", plain > 0 ? post.cpuSeconds / plain : -1);
     Figure("post_peak_mb", post.peakMb);
+    ImportAgain(root, bookings, plain);
   }
   if (g_postOnly) return true;
 

@@ -566,6 +566,10 @@ std::string ErrorTextOf(int message) {
   return text ? *text : "Fehlertext nicht ermittelbar";
 }
 
+// Documents of an import of bookings committed together: a commit is a
+// durable write, and a stop takes back at most this many.
+constexpr int kDocumentsPerCommit = 500;
+
 bool SeparatorCodeAllowed(long code) { return code >= 1 && code <= 255; }
 
 ImportOutcome ImportTextFile(const ImportRequest& request, const std::function<bool()>& stopRequested,
@@ -588,6 +592,9 @@ ImportOutcome ImportTextFile(const ImportRequest& request, const std::function<b
   options.unitKey = [&importer](std::string_view line) { return importer.UnitKey(line); };
   bool accounts = request.kind != ImportKind::kBuchungen;
   options.storeFailureMessage = accounts ? msg::kImportAccountNotTaken : msg::kImportBookingNotPosted;
+  // A document is checked whole before anything of it is written, so a
+  // rejected one writes nothing: documents may share their commit.
+  if (masterData) options.unitsPerCommit = kDocumentsPerCommit;
   UnitWork work = [&importer](const std::vector<ImportLine>& lines) {
     LineResult result = importer.Work(lines);
     // The protocol commits a stored unit right after this returns; a
