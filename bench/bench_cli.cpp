@@ -7,7 +7,10 @@
 // 2026 (sales at 19 % and 7 %, purchases, payments, cash and expenses).
 // Then, each as its own talvi-cli process:
 //   - buchen: the whole file checked and posted in one transaction
-//     (bookings per second);
+//     (bookings per second of wall and of processor time; the processor
+//     time set against plain SQLite writing the same records), and the
+//     year exported and imported again by the text import into a fresh
+//     Mandant;
 //   - the trial balance per 15.06. (mid-month: totals plus the postings of
 //     16-30 June) and per 30.06. (the stored totals alone), the journal of
 //     June and of the year, the UStVA of June and of the second quarter
@@ -24,7 +27,7 @@
 // Dates in the journal keys count years from 1980 (2026 is 46). Peak memory
 // is each process's maximum resident set.
 //
-//   bench-cli [--keep DIR] [--gross | SIZE...]
+//   bench-cli [--keep DIR] [--post-only] [--gross | SIZE...]
 //
 // With --keep the data root of each size stays in DIR/<size> and a later
 // run with the same DIR evaluates it again without posting the year anew
@@ -163,8 +166,13 @@ void WriteBookings(const std::string& path, long bookings) {
 struct ProcessRun {
   bool ok = false;
   double seconds = 0;
+  double cpuSeconds = 0;  // user and system time of the process
   double peakMb = 0;
 };
+
+double CpuSeconds(const rusage& usage) {
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 ProcessRun RunCli(const std::string& root, const std::vector<std::string>& args, const std::string& outPath) {
   ProcessRun run;
@@ -189,6 +197,7 @@ ProcessRun RunCli(const std::string& root, const std::vector<std::string>& args,
   run.seconds = Seconds(start);
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   run.peakMb = usage.ru_maxrss / 1024.0;
+  run.cpuSeconds = CpuSeconds(usage);
   if (!run.ok) std::fprintf(stderr, "bench-cli: talvi-cli %s failed (status %d)\n", args[0].c_str(), WEXITSTATUS(status));
   return run;
 }
@@ -308,6 +317,89 @@ class PlainBooks {
   std::string bube_, sako_;
 };
 
+// What posting the file writes, done by plain SQLite on a copy of the
+// Mandant's database as it was before: per booking the journal records
+// (two, and a collective record for every booking with a customer or
+// vendor) and the updates of the account records they move (debit,
+// credit, tax account where taxed, the collective account), all in one
+// transaction with one durable commit. Processor seconds.
+double PlainPosting(const std::string& db, long bookings) {
+  sqlite3* h = nullptr;
+  if (sqlite3_open(db.c_str(), &h) != SQLITE_OK) return -1;
+  auto table = [h](const char* like) {
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(h, "SELECT tbl FROM recman_catalogue WHERE name LIKE ?1", -1, &q, nullptr);
+    sqlite3_bind_text(q, 1, like, -1, SQLITE_STATIC);
+    std::string t = sqlite3_step(q) == SQLITE_ROW ? "r" + std::to_string(sqlite3_column_int(q, 0)) : "";
+    sqlite3_finalize(q);
+    return t;
+  };
+  std::string bube = table("bube.%"), sako = table("sako.%");
+  int keys = 0;
+  {
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(h, ("PRAGMA table_info(" + bube + ")").c_str(), -1, &q, nullptr);
+    while (sqlite3_step(q) == SQLITE_ROW)
+      if (reinterpret_cast<const char*>(sqlite3_column_text(q, 1))[0] == 'k') ++keys;
+    sqlite3_finalize(q);
+  }
+  std::vector<std::string> accountKeys;
+  std::vector<char> accountRecord;
+  {
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(h, ("SELECT k0, data FROM " + sako + " ORDER BY k0 LIMIT 16").c_str(), -1, &q, nullptr);
+    while (sqlite3_step(q) == SQLITE_ROW) {
+      accountKeys.emplace_back(static_cast<const char*>(sqlite3_column_blob(q, 0)), sqlite3_column_bytes(q, 0));
+      const char* d = static_cast<const char*>(sqlite3_column_blob(q, 1));
+      accountRecord.assign(d, d + sqlite3_column_bytes(q, 1));
+    }
+    sqlite3_finalize(q);
+  }
+  if (bube.empty() || accountKeys.empty()) return -1;
+  std::string columns = "ver, data", values = "1, ?1";
+  for (int k = 0; k < keys; ++k) {
+    columns += ", k" + std::to_string(k);
+    values += ", ?" + std::to_string(k + 2);
+  }
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_stmt* update = nullptr;
+  sqlite3_prepare_v2(h, ("INSERT INTO " + bube + "(" + columns + ") VALUES(" + values + ")").c_str(), -1, &insert,
+                     nullptr);
+  sqlite3_prepare_v2(h, ("UPDATE " + sako + " SET data = ?1, ver = ver + 1 WHERE k0 = ?2").c_str(), -1, &update,
+                     nullptr);
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  std::vector<char> record(layouts::bube::kLayout.recordLength, ' ');
+  long row = 0;
+  for (long i = 0; i < bookings; ++i) {
+    bool personal = i % 10 < 6;
+    int records = personal ? 3 : 2;
+    for (int r = 0; r < records; ++r, ++row) {
+      char key[16];
+      std::snprintf(key, sizeof key, "46%08ld", row);
+      sqlite3_bind_blob(insert, 1, record.data(), static_cast<int>(record.size()), SQLITE_STATIC);
+      for (int k = 0; k < keys; ++k) sqlite3_bind_blob(insert, k + 2, key, 10 - (k ? 2 : 0), SQLITE_TRANSIENT);
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+    }
+    int updates = 2 + (i % 10 < 4 ? 1 : 0) + (personal ? 1 : 0);
+    for (int u = 0; u < updates; ++u) {
+      const std::string& k = accountKeys[(i + u * 5) % accountKeys.size()];
+      sqlite3_bind_blob(update, 1, accountRecord.data(), static_cast<int>(accountRecord.size()), SQLITE_STATIC);
+      sqlite3_bind_blob(update, 2, k.data(), static_cast<int>(k.size()), SQLITE_STATIC);
+      sqlite3_step(update);
+      sqlite3_reset(update);
+    }
+  }
+  bool committed = sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  getrusage(RUSAGE_SELF, &after);
+  sqlite3_finalize(insert);
+  sqlite3_finalize(update);
+  sqlite3_close(h);
+  return committed ? CpuSeconds(after) - CpuSeconds(before) : -1;
+}
+
 // Each evaluation's time per size, in the order of the sizes, for the growth
 // figures at the end.
 std::map<std::string, std::vector<double>> g_times;
@@ -334,7 +426,32 @@ void Evaluation(const std::string& root, const std::string& name, const std::vec
   g_times[name].push_back(run.seconds);
 }
 
+// The year posted, exported as text and imported into a fresh Mandant by
+// the text import (a document per booking, each with its progress), set
+// against the plain SQLite posting of the same bookings.
+void ImportAgain(const std::string& root, long bookings, double plainCpuSeconds) {
+  std::string text = root + "/jahr.txt";
+  ProcessRun exported = RunCli(root, {"export", "--mandant", "1", "--art", "buchungen", "--jahr", "2026", "--datei", text},
+                               root + "/export.txt");
+  std::string other = TempDirectory("bench-cli-import");
+  if (!exported.ok || other.empty() || !MakeMandant(other)) {
+    std::fprintf(stderr, "bench-cli: the import cannot be prepared\n");
+    return;
+  }
+  ProcessRun imported =
+      RunCli(other, {"import", "--mandant", "1", "--art", "buchungen", "--datei", text}, other + "/import.txt");
+  if (imported.ok) {
+    Figure("import_cpu_seconds", imported.cpuSeconds);
+    Figure("import_bookings_per_cpu_second", bookings / imported.cpuSeconds);
+    Figure("import_cpu_ratio", plainCpuSeconds > 0 ? imported.cpuSeconds / plainCpuSeconds : -1);
+  }
+  ::setenv("TALVERA_WINDIR", root.c_str(), 1);
+  std::error_code ec;
+  std::filesystem::remove_all(other, ec);
+}
+
 std::string g_keep;
+bool g_postOnly = false;  // --post-only: the posting figures alone
 
 bool RunSize(long bookings) {
   g_suffix = std::to_string(bookings);
@@ -355,18 +472,30 @@ bool RunSize(long bookings) {
     }
     std::string csv = root + "/jahr.csv";
     WriteBookings(csv, bookings);
+    std::string plainDb = root + "/plain.db";
+    std::filesystem::copy_file(root + "/daten/2026/records.db", plainDb);
     ProcessRun post = RunCli(root, {"buchen", "--mandant", "1", "--csv", csv}, root + "/buchen.tmp");
     if (!post.ok) return false;
     std::filesystem::rename(root + "/buchen.tmp", root + "/buchen.txt");
     Figure("post_seconds", post.seconds);
+    Figure("post_cpu_seconds", post.cpuSeconds);
     Figure("post_bookings_per_second", bookings / post.seconds);
+    Figure("post_bookings_per_cpu_second", bookings / post.cpuSeconds);
+    double plain = PlainPosting(plainDb, bookings);
+    std::filesystem::remove(plainDb);
+    Figure("post_sqlite_cpu_seconds", plain);
+    Figure("post_cpu_ratio", plain > 0 ? post.cpuSeconds / plain : -1);
     Figure("post_peak_mb", post.peakMb);
+    ImportAgain(root, bookings, plain);
   }
+  if (g_postOnly) return true;
 
   // What every call costs before it reads: the process, the settings, the
   // Mandant file.
   ProcessRun start = RunCli(root, {"mandanten"}, root + "/mandanten.txt");
   Figure("start_seconds", start.seconds);
+  Figure("start_cpu_seconds", start.cpuSeconds);
+  Figure("start_peak_mb", start.peakMb);
   PlainBooks plain(root + "/daten/2026/records.db");
   std::vector<std::string> m = {"--mandant", "1"};
   auto with = [&m](std::vector<std::string> a) {
@@ -418,6 +547,7 @@ int main(int argc, char** argv) {
   std::vector<long> sizes;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--gross") == 0) sizes = {100000, 1000000};
+    else if (std::strcmp(argv[i], "--post-only") == 0) g_postOnly = true;
     else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc) g_keep = argv[++i];
     else sizes.push_back(std::atol(argv[i]));
   }

@@ -1,10 +1,13 @@
 #include "core/account_lookup.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/layouts/personal.h"
 #include "core/layouts/sako.h"
+#include "core/master_data_kept.h"
 #include "core/record_store.h"
 
 namespace talvera {
@@ -38,14 +41,30 @@ bool Search(const char* text, int width, int keyNumber, AccountKind& kind) {
   return true;
 }
 
+// Kinds found in the current run, by key number and text.
+bool KeptSearch(const char* text, int width, int keyNumber, AccountKind& kind) {
+  static std::unordered_map<std::string, AccountKind> kinds;
+  static unsigned filledFor = 0;
+  auto* kept = KeptFor(kinds, filledFor);
+  if (!kept) return Search(text, width, keyNumber, kind);
+  std::string key = std::to_string(keyNumber) + std::string(text, strnlen(text, width + 1));
+  if (auto it = kept->find(key); it != kept->end()) {
+    kind = it->second;
+    return true;
+  }
+  if (!Search(text, width, keyNumber, kind)) return false;
+  kept->emplace(std::move(key), kind);
+  return true;
+}
+
 }  // namespace
 
 bool LookUpAccount(const char* number, AccountKind& kind) {
-  return Search(number, layouts::sako::kAccountNo.width, 0, kind);
+  return KeptSearch(number, layouts::sako::kAccountNo.width, 0, kind);
 }
 
 bool LookUpShortCode(const char* code, AccountKind& kind) {
-  return Search(code, layouts::sako::kShortCode.width, 1, kind);
+  return KeptSearch(code, layouts::sako::kShortCode.width, 1, kind);
 }
 
 }  // namespace talvera

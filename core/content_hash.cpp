@@ -51,6 +51,7 @@ HashingFileBuffer::int_type HashingFileBuffer::underflow() {
     return traits_type::eof();
   }
   hash_.Add(buffer_, n);
+  read_ += static_cast<long long>(n);
   setg(buffer_, buffer_, buffer_ + n);
   return traits_type::to_int_type(*gptr());
 }

@@ -40,6 +40,8 @@ class HashingFileBuffer : public std::streambuf {
   // Reads the rest of the file (so that the hash covers all of it) and
   // returns the hash; false when reading failed.
   bool Finish(std::string& hexDigest);
+  // The bytes handed to the reader so far.
+  long long Consumed() const { return read_ - (egptr() - gptr()); }
 
  protected:
   int_type underflow() override;
@@ -47,6 +49,7 @@ class HashingFileBuffer : public std::streambuf {
  private:
   std::FILE* file_ = nullptr;
   bool failed_ = false;
+  long long read_ = 0;
   ContentHash hash_;
   char buffer_[1 << 16];
 };

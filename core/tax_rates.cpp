@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/layouts/steke.h"
+#include "core/master_data_kept.h"
 #include "core/message.h"
 #include "core/message_numbers.h"
 #include "core/record_store.h"
@@ -37,9 +38,48 @@ bool SameRate(const char* a, const char* b) {
   return AmountToCents(a, &x) && AmountToCents(b, &y) && x == y;
 }
 
+// The rate records as a run that keeps master data has read them once: in
+// the order of class and index, and in the order of the index key.
+struct KeptRates {
+  std::vector<RateRecord> byClass, byIndex;
+  bool read = false;
+  void clear() { *this = KeptRates{}; }
+};
+
+bool ReadAll(FileId file, std::vector<RateRecord>& out) {
+  char r[steke::kLayout.recordLength];
+  bool found = false;
+  bool ok = GetFirstFound(r, found, file);
+  while (ok && found) {
+    out.push_back(FromBytes(r));
+    ok = GetNextFound(r, found, file);
+  }
+  CloseSlot(kSlotSteke);
+  return ok;
+}
+
+// Null without a run that keeps master data, or when the store failed.
+const KeptRates* Kept() {
+  static KeptRates rates;
+  static unsigned filledFor = 0;
+  KeptRates* kept = KeptFor(rates, filledFor);
+  if (!kept || kept->read) return kept;
+  if (!ReadAll(kByClassAndIndex, kept->byClass) || !ReadAll(kByIndex, kept->byIndex)) {
+    kept->clear();
+    return nullptr;
+  }
+  kept->read = true;
+  return kept;
+}
+
 // Walks the records of one class from index 0 upwards until `visit` says stop.
 template <typename Visit>
 bool ForClass(int rateClass, Visit visit) {
+  if (const KeptRates* kept = Kept()) {
+    for (const RateRecord& r : kept->byClass)
+      if (r.rateClass == rateClass && !visit(r)) break;
+    return true;
+  }
   char r[steke::kLayout.recordLength] = {};
   layouts::SetNumber(r, steke::kRateClass, rateClass);
   bool found = false;
@@ -77,6 +117,16 @@ bool RateRecordAt(int classByte, const char* date, RateRecord& out, bool& found)
 }
 
 bool RateRecordByIndex(int rateClass, int index, RateRecord& out, bool& found) {
+  if (const KeptRates* kept = Kept()) {
+    found = false;
+    for (const RateRecord& r : kept->byClass) {
+      if (r.rateClass != rateClass || r.index != index) continue;
+      out = r;
+      found = true;
+      break;
+    }
+    return true;
+  }
   char r[steke::kLayout.recordLength] = {};
   layouts::SetNumber(r, steke::kRateClass, rateClass);
   layouts::SetNumber(r, steke::kIndex, index);
@@ -138,29 +188,33 @@ bool LoadRatesForToday() {
 void InstallRateLoading() { AddRateLoader(LoadRatesForToday); }
 
 bool RateRecordForRate(const char* rate, const char* date, RateRecord& out) {
-  char r[steke::kLayout.recordLength];
-  bool found = false;
   bool haveFirst = false;
   RateRecord first;
   bool matched = false;
-  bool ok = GetFirstFound(r, found, kByIndex);
-  while (ok && found) {
-    RateRecord record = FromBytes(r);
-    if (ValidAt(record, date)) {
-      if (!haveFirst && record.rateClass == kOtherRate) {
-        first = record;
-        haveFirst = true;
-      }
-      if (std::strcmp(record.rate, rate) == 0) {
-        out = record;
-        if (haveFirst && record.index > first.index) out.rateClass += 64;
-        matched = true;
-        break;
-      }
+  // False to stop.
+  auto visit = [&](const RateRecord& record) {
+    if (!ValidAt(record, date)) return true;
+    if (!haveFirst && record.rateClass == kOtherRate) {
+      first = record;
+      haveFirst = true;
     }
-    ok = GetNextFound(r, found, kByIndex);
+    if (std::strcmp(record.rate, rate) != 0) return true;
+    out = record;
+    if (haveFirst && record.index > first.index) out.rateClass += 64;
+    matched = true;
+    return false;
+  };
+  bool ok = true;
+  if (const KeptRates* kept = Kept()) {
+    for (const RateRecord& r : kept->byIndex)
+      if (!visit(r)) break;
+  } else {
+    char r[steke::kLayout.recordLength];
+    bool found = false;
+    ok = GetFirstFound(r, found, kByIndex);
+    while (ok && found && visit(FromBytes(r))) ok = GetNextFound(r, found, kByIndex);
+    CloseSlot(kSlotSteke);
   }
-  CloseSlot(kSlotSteke);
   if (!ok) return false;
   if (!matched && haveFirst) {
     out = first;

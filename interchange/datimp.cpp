@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "core/layouts/sako.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/master_data_kept.h"
 #include "core/message_hold.h"
 #include "core/message_numbers.h"
 #include "core/period_date.h"
@@ -564,10 +566,19 @@ std::string ErrorTextOf(int message) {
   return text ? *text : "Fehlertext nicht ermittelbar";
 }
 
+// Documents of an import of bookings committed together: a commit is a
+// durable write, and a stop takes back at most this many.
+constexpr int kDocumentsPerCommit = 500;
+
 bool SeparatorCodeAllowed(long code) { return code >= 1 && code <= 255; }
 
 ImportOutcome ImportTextFile(const ImportRequest& request, const std::function<bool()>& stopRequested,
                              const std::function<void(long, long)>& progress) {
+  // Bookings change no account and no tax rate: for them the lookups keep
+  // what they read for the run. An account made meanwhile at another
+  // workstation may then be refused; its lines come back in the error file.
+  std::optional<MasterDataKept> masterData;
+  if (request.kind == ImportKind::kBuchungen || request.kind == ImportKind::kStapel) masterData.emplace();
   LineImporter importer(request);
   if (!importer.Prepare()) {
     ImportOutcome o;
@@ -581,6 +592,9 @@ ImportOutcome ImportTextFile(const ImportRequest& request, const std::function<b
   options.unitKey = [&importer](std::string_view line) { return importer.UnitKey(line); };
   bool accounts = request.kind != ImportKind::kBuchungen;
   options.storeFailureMessage = accounts ? msg::kImportAccountNotTaken : msg::kImportBookingNotPosted;
+  // A document is checked whole before anything of it is written, so a
+  // rejected one writes nothing: documents may share their commit.
+  if (masterData) options.unitsPerCommit = kDocumentsPerCommit;
   UnitWork work = [&importer](const std::vector<ImportLine>& lines) {
     LineResult result = importer.Work(lines);
     // The protocol commits a stored unit right after this returns; a

@@ -165,6 +165,9 @@ class ImportRun {
   bool Resume();
   ImportOutcome Work();
   std::optional<ImportOutcome> WorkUnit(const std::vector<ImportLine>& unit);
+  std::optional<ImportOutcome> WorkUnitInBatch(const std::vector<ImportLine>& unit);
+  bool CommitBatch();
+  void DropBatch();
   ImportOutcome Stop(long line, int message);
   bool WriteRest();
   bool AppendError(std::string_view text, std::string_view line);
@@ -181,6 +184,12 @@ class ImportRun {
   bool errorDirty_ = false;
   long errorSize_ = 0, rejected_ = 0, stored_ = 0, lines_ = 0;
   bool resumed_ = false;
+  // The transaction of the units since the last commit, the first line of
+  // its first unit, and the counts as that commit left them.
+  std::optional<StoreTransaction> batch_;
+  int unitsInBatch_ = 0;
+  long batchFirst_ = 0;
+  long committedStored_ = 0, committedRejected_ = 0, committedErrorSize_ = 0;
 };
 
 ImportOutcome ImportRun::Ended(ImportOutcome::End end, int message) {
@@ -309,7 +318,84 @@ std::optional<ImportOutcome> ImportRun::WorkUnit(const std::vector<ImportLine>& 
   return std::nullopt;
 }
 
+// The batch's units with their progress go into the books at once; the
+// error lines they made are synced first.
+bool ImportRun::CommitBatch() {
+  if (!batch_) return true;
+  bool ok = TransactionDepth() == 1 && SyncErrorFile() && batch_->Commit();
+  batch_.reset();
+  CloseSlot(kSlotScratch);
+  unitsInBatch_ = 0;
+  if (ok) {
+    committedStored_ = stored_;
+    committedRejected_ = rejected_;
+    committedErrorSize_ = errorSize_;
+  }
+  return ok;
+}
+
+// Takes the batch back: its units are worked again by the next run, so
+// their error lines leave the error file.
+void ImportRun::DropBatch() {
+  batch_.reset();
+  CloseSlot(kSlotScratch);
+  unitsInBatch_ = 0;
+  stored_ = committedStored_;
+  rejected_ = committedRejected_;
+  if (errorSize_ > committedErrorSize_ && errorFd_ >= 0 && ::ftruncate(errorFd_, committedErrorSize_) == 0) {
+    errorSize_ = committedErrorSize_;
+    errorDirty_ = true;
+  }
+}
+
+std::optional<ImportOutcome> ImportRun::WorkUnitInBatch(const std::vector<ImportLine>& unit) {
+  const long first = unit.front().number;
+  auto failed = [&](int message) {
+    DropBatch();
+    return Stop(batchFirst_, message);
+  };
+  if (options_.stopRequested && options_.stopRequested()) {
+    if (!CommitBatch()) return failed(options_.storeFailureMessage);
+    return Stop(first, msg::kImportStopped);
+  }
+  if (!batch_) {
+    batch_.emplace();
+    batchFirst_ = first;
+    if (!batch_->began()) return failed(options_.storeFailureMessage);
+  }
+  LineResult result = work_(unit);
+  if (result.kind == LineResult::kStored) {
+    layouts::SetNumber(p_.record, P::kLastLine, unit.back().number);
+    layouts::SetNumber(p_.record, P::kStored, stored_ + static_cast<long>(unit.size()));
+    layouts::SetNumber(p_.record, P::kRejected, rejected_);
+    layouts::SetNumber(p_.record, P::kErrorFileSize, errorSize_);
+    // The error lines this progress counts are synced when the batch commits.
+    if (TransactionDepth() != 1 || !WriteProgress(p_)) result = LineResult::Failed(options_.storeFailureMessage);
+  }
+  switch (result.kind) {
+    case LineResult::kStored: stored_ += static_cast<long>(unit.size()); break;
+    case LineResult::kRejected:
+      for (std::size_t i = 0; i < unit.size(); ++i) {
+        const std::string& text =
+            i == result.faultyLine || result.companionText.empty() ? result.errorText : result.companionText;
+        if (!AppendError(text, unit[i].text)) {
+          if (!CommitBatch()) return failed(options_.storeFailureMessage);
+          return Stop(first, msg::kErrorFileNotOpened);
+        }
+      }
+      rejected_ += static_cast<long>(unit.size());
+      break;
+    case LineResult::kFailed: return failed(result.failureMessage);
+  }
+  if (++unitsInBatch_ >= options_.unitsPerCommit && !CommitBatch()) return failed(options_.storeFailureMessage);
+  if (options_.progress) options_.progress(unit.back().number, rejected_);
+  return std::nullopt;
+}
+
 ImportOutcome ImportRun::Work() {
+  committedStored_ = stored_;
+  committedRejected_ = rejected_;
+  committedErrorSize_ = errorSize_;
   LineSource source(tmpPath_);
   if (!source.ok()) return Ended(ImportOutcome::kNotStarted, msg::kImportFileUnusable);
   const long last = p_.Number(P::kLastLine);
@@ -326,12 +412,17 @@ ImportOutcome ImportRun::Work() {
       continue;
     }
     if (!unit.empty()) {
-      if (std::optional<ImportOutcome> stopped = WorkUnit(unit)) return *stopped;
+      std::optional<ImportOutcome> stopped = options_.unitsPerCommit > 1 ? WorkUnitInBatch(unit) : WorkUnit(unit);
+      if (stopped) return *stopped;
       unit.clear();
     }
     if (!got) break;
     unit.push_back({n, line});
     unitKey = key;
+  }
+  if (!CommitBatch()) {
+    DropBatch();
+    return Stop(batchFirst_, options_.storeFailureMessage);
   }
   if (source.failed()) return Stop(lines_ + 1, msg::kImportFileUnusable);
   layouts::SetNumber(p_.record, P::kState, P::kComplete);

@@ -87,6 +87,11 @@ struct ImportOptions {
   std::function<void(long line, long rejected)> progress;
   // Shown when the progress of a stored line cannot be recorded.
   int storeFailureMessage = msg::kImportBookingNotPosted;
+  // Units that share one transaction (and one durable commit), each with
+  // its progress recorded in it. Only for work that writes nothing for a
+  // unit it rejects: a unit that fails takes back the whole uncommitted
+  // batch, and the import stops at the batch's first line.
+  int unitsPerCommit = 1;
 };
 
 struct ImportOutcome {

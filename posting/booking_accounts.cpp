@@ -1,11 +1,14 @@
 #include "posting/booking_accounts.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "core/cp1252.h"
 #include "core/layouts/kore.h"
 #include "core/layouts/personal.h"
 #include "core/layouts/sako.h"
+#include "core/master_data_kept.h"
 #include "core/record_store.h"
 
 namespace talvera {
@@ -71,7 +74,30 @@ AccountKind PlaceholderKind(std::string_view text) {
   return kNoAccount;
 }
 
+namespace {
+
+bool ResolveFromStore(std::string_view typed, AccountRef& out);
+
+}  // namespace
+
 bool ResolveAccountText(std::string_view typed, AccountRef& out) {
+  static std::unordered_map<std::string, AccountRef> resolved;
+  static unsigned filledFor = 0;
+  auto* kept = KeptFor(resolved, filledFor);
+  if (!kept) return ResolveFromStore(typed, out);
+  std::string key(typed);
+  if (auto it = kept->find(key); it != kept->end()) {
+    out = it->second;
+    return true;
+  }
+  if (!ResolveFromStore(typed, out)) return false;
+  kept->emplace(std::move(key), out);
+  return true;
+}
+
+namespace {
+
+bool ResolveFromStore(std::string_view typed, AccountRef& out) {
   out = AccountRef{};
   std::string text = Trimmed(typed);
   if (text.empty()) return true;
@@ -88,6 +114,8 @@ bool ResolveAccountText(std::string_view typed, AccountRef& out) {
   if (code.size() >= static_cast<std::size_t>(sako::kShortCode.width)) return true;
   return Search(code, 1, out);
 }
+
+}  // namespace
 
 bool ReadAccountRecord(const char* number, int kind, std::vector<char>& record, bool& found) {
   found = false;

@@ -59,15 +59,15 @@ std::string Shown(const char* amount) {
   return shown;
 }
 
-// Reads a found account's record and its balance for display.
-bool Display(const AccountRef& a, std::vector<char>& record, AccountDisplay& out) {
+// Reads a found account's record and, when wanted, its balance for display.
+bool Display(const AccountRef& a, std::vector<char>& record, AccountDisplay& out, bool withBalance) {
   out = AccountDisplay{};
   out.account = a;
   record.clear();
   if (!a.found()) return true;
   bool found = false;
   if (!ReadAccountRecord(a.number, a.kind, record, found)) return false;
-  if (!found) return true;
+  if (!found || !withBalance) return true;
   AmountText balance;
   char side = 0;
   if (layouts::AccountBalance(record.data(), a.kind, balance, &side))
@@ -82,7 +82,8 @@ bool EvaluateDraftAccounts(BookingDraft& draft, const EvaluationOptions& options
   AccountRef d, c;
   if (!ResolveAccountText(draft.debit, d) || !ResolveAccountText(draft.credit, c)) return false;
   std::vector<char> debitRecord, creditRecord;
-  if (!Display(d, debitRecord, debit) || !Display(c, creditRecord, credit)) return false;
+  if (!Display(d, debitRecord, debit, options.withBalances) || !Display(c, creditRecord, credit, options.withBalances))
+    return false;
 
   // A customer or vendor: counter account, currency, text.
   draft.currencyEnabled = false;
@@ -96,7 +97,7 @@ bool EvaluateDraftAccounts(BookingDraft& draft, const EvaluationOptions& options
       other = counter;
       AccountRef found;
       std::vector<char> otherRecord;
-      if (!ResolveAccountText(other, found) || !Display(found, otherRecord, side == 0 ? credit : debit))
+      if (!ResolveAccountText(other, found) || !Display(found, otherRecord, side == 0 ? credit : debit, options.withBalances))
         return false;
     }
     std::string currency = layouts::GetText(r.data(), personal::kCurrency);

@@ -54,6 +54,7 @@ struct AccountDisplay {
 struct EvaluationOptions {
   bool textFromName = false;    // "NTB": a personal account's name becomes the booking text
   bool costAccounting = false;  // "KR": a Sachkonto's cost centres are proposed
+  bool withBalances = true;     // the accounts' balances for display; no one shows them to a file
 };
 
 // What leaving an account field does: both accounts are looked up; a

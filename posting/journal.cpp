@@ -1,6 +1,10 @@
 // Journal keys: YYPPDDnnnn, the posting date year first and a running
 // number within the day, so that key order is date order.
 #include <cstring>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
 
 #include "core/layouts/bube.h"
 #include "core/record_store.h"
@@ -27,7 +31,50 @@ void DayPrefix(const char* date, char* key) {
 
 bool SameAccount(const char* a, const char* b) { return a[0] && std::strncmp(a, b, 7) == 0; }
 
+int RunningNumber(const char* key) {
+  int running = 0;
+  for (int i = 6; i < 10; ++i) running = running * 10 + (key[i] - '0');
+  return running;
+}
+
+// Per day (the key's first six characters): the running number of the
+// last record noted, and the accounts of the booking it belongs to, from
+// its first record on. Until a first record has been noted, the booking
+// may have begun before the notes did: `whole` is false.
+struct Chain {
+  int lastRunning = -1;
+  bool whole = false;
+  std::set<std::string> accounts;
+};
+std::optional<std::map<std::string, Chain>>& Chains() {
+  static std::optional<std::map<std::string, Chain>> chains;
+  return chains;
+}
+
+std::string AccountOf(const char* field) { return std::string(field, strnlen(field, 7)); }
+
 }  // namespace
+
+JournalChainsKept::JournalChainsKept() { Chains().emplace(); }
+JournalChainsKept::~JournalChainsKept() { Chains().reset(); }
+
+void NoteJournalRecord(const void* record) {
+  auto& chains = Chains();
+  if (!chains) return;
+  const char* r = static_cast<const char*>(record);
+  const char* key = layouts::FieldBytes(r, bube::kPostingKey);
+  Chain& chain = (*chains)[std::string(key, 6)];
+  unsigned flags = static_cast<unsigned>(layouts::GetNumber(r, bube::kFlags));
+  if ((flags & kFirstOfBooking) && !(flags & kCollectiveRecord)) {
+    chain.accounts.clear();
+    chain.whole = true;
+  }
+  chain.lastRunning = RunningNumber(key);
+  for (const layouts::Field& side : {bube::kDebitAccount, bube::kCreditAccount, bube::kTaxAccount}) {
+    const char* account = layouts::FieldBytes(r, side);
+    if (account[0]) chain.accounts.insert(AccountOf(account));
+  }
+}
 
 bool NextJournalKey(const char* postingDate, char* keyOut) {
   char probe[11];
@@ -58,8 +105,15 @@ bool NextJournalKey(const char* postingDate, char* keyOut) {
 
 bool AlreadyCounted(const char* account, const char* journalKey, bool& counted) {
   counted = false;
-  int running = 0;
-  for (int i = 6; i < 10; ++i) running = running * 10 + (journalKey[i] - '0');
+  int running = RunningNumber(journalKey);
+  if (auto& chains = Chains()) {
+    // Noted up to the record before this one: the notes hold the answer.
+    auto it = chains->find(std::string(journalKey, 6));
+    if (it != chains->end() && it->second.whole && it->second.lastRunning == running - 1) {
+      counted = account[0] && it->second.accounts.count(AccountOf(account)) > 0;
+      return true;
+    }
+  }
   char key[11];
   std::memcpy(key, journalKey, 6);
   char r[bube::kLayout.recordLength];

@@ -98,7 +98,8 @@ bool JournalLookalikes::Holds(const std::string& voucherNo, const std::string& d
   while (found && voucherOf() == voucherNo) {
     JournalLine line;
     ReadJournalLine(record, line);
-    if (line.StartsBooking() && !(line.flags & posting::kCancelled)) {
+    bool own = ownFrom_ > 0 && line.postingNo >= ownFrom_;
+    if (line.StartsBooking() && !(line.flags & posting::kCancelled) && !own) {
       AmountText amount;
       AmountFromCents(amount, line.Gross());
       bookings.insert(line.voucherDate + amount);

@@ -55,9 +55,13 @@ class JournalLookalikes {
  public:
   // False when the store failed (reported).
   bool Holds(const std::string& voucherNo, const std::string& date, const char* gross, bool& holds);
+  // Bookings with this posting number or a later one are the caller's own,
+  // posted in its still open transaction: they do not count.
+  void IgnoreFrom(long postingNumber) { ownFrom_ = postingNumber; }
 
  private:
   std::unordered_map<std::string, std::unordered_set<std::string>> shared_;  // voucher -> date + gross
+  long ownFrom_ = 0;
 };
 
 }  // namespace talvera

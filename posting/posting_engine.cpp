@@ -104,7 +104,11 @@ bool CountPosting(const Posting& p, const char* account, const char* key) {
   return !counted;
 }
 
-bool InsertJournal(Journal j) { return Insert(j, kSlotBube); }
+bool InsertJournal(Journal j) {
+  if (!Insert(j, kSlotBube)) return false;
+  NoteJournalRecord(j);
+  return true;
+}
 
 void NewJournal(Journal j, const Posting& p) {
   layouts::InitRecord(bube::kLayout, j);

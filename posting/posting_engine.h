@@ -115,6 +115,20 @@ bool PostCostCentre(const char* costCentre, const char* documentDate, const char
 // Whether the account occurs in an earlier record of the booking that the
 // journal key belongs to.
 bool AlreadyCounted(const char* account, const char* journalKey, bool& counted);
+// While one lives, the journal records this process posts are noted, and
+// AlreadyCounted answers from the notes for a record that follows them on
+// its day, instead of reading the day's records back. For a run that
+// holds its transaction throughout and stops at the first refused
+// posting (a booking file): a posting taken back would leave stale notes.
+class JournalChainsKept {
+ public:
+  JournalChainsKept();
+  ~JournalChainsKept();
+  JournalChainsKept(const JournalChainsKept&) = delete;
+  JournalChainsKept& operator=(const JournalChainsKept&) = delete;
+};
+// Notes a journal record just inserted (the engine's inserts call it).
+void NoteJournalRecord(const void* record);
 
 // Notifications after postings; both are harmless when nothing listens.
 // periodMask: bit 0 opening balance, bit p fiscal period p, bit 13 year total.

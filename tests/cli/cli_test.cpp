@@ -344,6 +344,34 @@ TEST_F(CliCommandTest, AccountSheetsPrintIntoOnePdf) {
   EXPECT_EQ(pages, 8u);
 }
 
+// Cause: the PDF path made a QApplication on the offscreen platform, and
+// Qt wrote its own notes (no XDG_RUNTIME_DIR, propagateSizeHints) to stderr.
+TEST_F(CliCommandTest, QtNotesStayOffStandardErrorWithoutAnyEnvironment) {
+  const std::string bare = "env -i TALVERA_WINDIR='" + settings_.path() + "' TALVERA_TODAY=31.03.2026";
+  ASSERT_EQ(Run({"buchen", "--mandant", "1", "--csv",
+                 WriteFile("b.csv", std::string(kHeader) + "02.03.2026;AR1;10000;8400;1.190,00;;;Rechnung;\n")},
+                bare).status,
+            0);
+  struct Call {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const std::string pdf = data_ / "blatt.pdf";
+  const Call calls[] = {
+      {"trial balance as text", {"auswertung", "saldenliste", "--mandant", "1", "--bis", "31.03.2026"}},
+      {"account sheets as PDF",
+       {"auswertung", "kontenblatt", "--mandant", "1", "--konto", "8400", "--jahr", "2026", "--periode", "Q1", "--pdf",
+        pdf}},
+      {"check", {"pruefen", "--mandant", "1"}},
+  };
+  for (const Call& call : calls) {
+    CliResult r = Run(call.args, bare);
+    EXPECT_EQ(r.status, 0) << call.name << ": " << r.err;
+    EXPECT_EQ(r.err, "") << call.name;
+  }
+  EXPECT_EQ(ReadWhole(pdf).substr(0, 4), "%PDF");
+}
+
 // Cause: P&L, balance sheet and VAT list put their heading in the first
 // line, which printing passes over as the screen's, so page 1 lacked it.
 TEST_F(CliCommandTest, FirstPrintedPageCarriesTheHeading) {

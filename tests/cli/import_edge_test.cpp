@@ -175,6 +175,9 @@ TEST_F(CliImportTest, BookingsThatLookPostedBeforeAreWarnedAboutNotRefused) {
                               "in Zeile 5.")) << r.err;
   EXPECT_FALSE(Contains(r.err, "Zeile 3:")) << r.err;
   EXPECT_FALSE(Contains(r.err, "Zeile 4:")) << r.err;
+  // Line 5 is posted by the time line 6 is read: the file's own bookings
+  // are no lookalikes in the journal.
+  EXPECT_FALSE(Contains(r.err, "Zeile 6: Eine Buchung mit dem Beleg K7")) << r.err;
   EXPECT_TRUE(Contains(r.out, "5 Buchungen (5 Zeilen) gebucht.")) << r.out;
 }
 

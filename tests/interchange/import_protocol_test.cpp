@@ -188,6 +188,39 @@ TEST_F(ImportProtocolTest, FailingLineStopsAndTheRestGoesBackUnderTheName) {
   EXPECT_EQ(ProgressState(path), layouts::impstand::kStopped);
 }
 
+// Units sharing a commit: a failing one takes back the uncommitted units
+// before it, their error lines too, and the import stops at the first of them.
+TEST_F(ImportProtocolTest, AFailureInABatchTakesTheBatchBackAndStopsAtItsFirstLine) {
+  std::string path = File("stapel.txt");
+  Put(path, "BUCHUNG S1\r\nBUCHUNG S2\r\nBUCHUNG S3\r\nFEHLER S4\r\nBUCHUNG S5\r\nKAPUTT S6\r\nBUCHUNG S7\r\n");
+  ImportOptions options;
+  options.unitsPerCommit = 3;
+  ImportOutcome o = RunImport(path, PostLine, options);
+  EXPECT_EQ(o.end, ImportOutcome::kStopped);
+  EXPECT_EQ(o.message, 419);
+  EXPECT_EQ(o.firstUnprocessed, 4);
+  EXPECT_EQ(o.stored, 3);
+  EXPECT_EQ(o.rejected, 0);
+  EXPECT_EQ(Read(path), "FEHLER S4\r\nBUCHUNG S5\r\nKAPUTT S6\r\nBUCHUNG S7\r\n");
+  std::string errors = File("stapel.ERR");
+  EXPECT_EQ(fs::exists(errors) ? Read(errors) : "", "");
+  std::map<std::string, int> posted = PostedCounts();
+  EXPECT_EQ(posted["S1"] + posted["S2"] + posted["S3"], 3);
+  EXPECT_EQ(posted["S5"], 0);
+  EXPECT_EQ(ProgressState(path), layouts::impstand::kStopped);
+
+  // The rest, imported again in batches, completes with its rejected line.
+  o = RunImport(path, [](long n, std::string_view line) {
+    return line.rfind("KAPUTT", 0) == 0 ? LineResult::Rejected("Sollkonto existiert nicht:") : PostLine(n, line);
+  }, options);
+  EXPECT_EQ(o.end, ImportOutcome::kComplete);
+  EXPECT_EQ(o.stored, 2);
+  EXPECT_EQ(o.rejected, 2);
+  posted = PostedCounts();
+  EXPECT_EQ(posted["S5"] + posted["S7"], 2);
+  EXPECT_EQ(posted["S1"], 1);
+}
+
 TEST_F(ImportProtocolTest, CancelStopsBeforeTheNextLine) {
   std::string path = File("abbruch.txt");
   Put(path, "BUCHUNG C1\nBUCHUNG C2\nBUCHUNG C3\n");

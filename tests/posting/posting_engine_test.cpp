@@ -1,4 +1,6 @@
 // Bookings on a small SKR 03 Mandant, with the figures worked out by hand.
+#include <optional>
+
 #include "posting_fixture.h"
 
 #include "posting/invariants.h"
@@ -169,6 +171,35 @@ TEST_F(PostingTest, LinesOfACountedBookingCountTheirTaxAccountOnce) {
   ASSERT_TRUE(Booking("100446").Line("10000", D, "8736", S, "000000023,80", "000000020,00", 1, 2, "19,00").Post(false));
   EXPECT_EQ(layouts::GetNumber(Account(S, "1776").data(), layouts::sako::kPostingCount.At(3)), 1);
   EXPECT_EQ(layouts::GetNumber(Account(S, "1400").data(), layouts::sako::kPostingCount.At(3)), 1);
+}
+
+// The notes a booking file keeps of its own journal records must count as
+// reading the day's records back does; a wrong note miscounts for good.
+TEST_F(PostingTest, NotedJournalRecordsCountLikeTheRecordsReadBack) {
+  struct Run {
+    const char* name;
+    const char* day;
+    bool noted;
+  };
+  const Run runs[] = {{"read back", "100446", false}, {"noted", "100546", true}};
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.name);
+    std::optional<JournalChainsKept> notes;
+    if (run.noted) notes.emplace();
+    ASSERT_TRUE(Booking(run.day).Line("10000", D, "8400", S, "000000119,00", "000000100,00", 1, 2, "19,00").Post(true));
+    ASSERT_TRUE(Booking(run.day).Line("10000", D, "8736", S, "000000023,80", "000000020,00", 1, 2, "19,00").Post(false));
+    ASSERT_TRUE(Booking(run.day).Line("1200", S, "10000", D, "000000050,00").Post(false));
+    ASSERT_TRUE(Booking(run.day).Line("4930", S, "1000", S, "000000010,00").Post(true));
+    ASSERT_TRUE(Booking(run.day).Line("4930", S, "1200", S, "000000010,00").Post(false));
+  }
+  for (const char* account : {"1776", "1400", "8400", "8736", "1200", "4930", "1000"}) {
+    std::vector<char> r = Account(S, account);
+    EXPECT_EQ(layouts::GetNumber(r.data(), layouts::sako::kPostingCount.At(4)),
+              layouts::GetNumber(r.data(), layouts::sako::kPostingCount.At(3)))
+        << account;
+  }
+  EXPECT_EQ(layouts::GetNumber(Account(S, "1200").data(), layouts::sako::kPostingCount.At(4)), 2);
+  EXPECT_EQ(layouts::GetNumber(Account(S, "1776").data(), layouts::sako::kPostingCount.At(4)), 1);
 }
 
 TEST_F(PostingTest, CurrencyBookingPostsTheHomeAmount) {

@@ -4,11 +4,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/layouts/create_file.h"
 #include "core/layouts/steke.h"
+#include "core/master_data_kept.h"
 #include "core/message_recorder.h"
 #include "core/record_store.h"
 #include "core/settings.h"
@@ -182,23 +184,31 @@ TEST_F(TaxRatesTest, Section13bRecordsComeWithTheSetsThatNameThem) {
   EXPECT_TRUE(IsTaxAccount("1577", "150816"));
 }
 
+// Every answer comes the same from the store and from the records a run
+// that keeps master data has read once.
 TEST_F(TaxRatesTest, RecordForARate) {
   ASSERT_TRUE(WriteRateSets({Set("010116", "15,00", "07,00", "1"), Set("010416", "16,00", "07,00", "2")}));
-  RateRecord r;
-  ASSERT_TRUE(RateRecordForRate("16,00", "150516", r));
-  EXPECT_EQ(r.rateClass, kStandardRate);
-  EXPECT_STREQ(r.outputTaxAccount, "   1772");
-  // 15 % is valid in May too, but older than the first "other" record: +64.
-  ASSERT_TRUE(RateRecordForRate("15,00", "150516", r));
-  EXPECT_EQ(r.rateClass, kStandardRate + 64);
-  // A rate no record has: the first "other rate" record.
-  ASSERT_TRUE(RateRecordForRate("05,50", "150516", r));
-  EXPECT_EQ(r.rateClass, kOtherRate);
-  EXPECT_STREQ(r.outputTaxAccount, "   1782");
-  EXPECT_TRUE(messages_.shown.empty());
-  // Before every record: nothing, message 92.
-  EXPECT_FALSE(RateRecordForRate("16,00", "151215", r));
-  EXPECT_EQ(messages_.Numbers(), std::vector<int>{92});
+  for (bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "kept for the run" : "from the store");
+    std::optional<MasterDataKept> run;
+    if (kept) run.emplace();
+    messages_.shown.clear();
+    RateRecord r;
+    ASSERT_TRUE(RateRecordForRate("16,00", "150516", r));
+    EXPECT_EQ(r.rateClass, kStandardRate);
+    EXPECT_STREQ(r.outputTaxAccount, "   1772");
+    // 15 % is valid in May too, but older than the first "other" record: +64.
+    ASSERT_TRUE(RateRecordForRate("15,00", "150516", r));
+    EXPECT_EQ(r.rateClass, kStandardRate + 64);
+    // A rate no record has: the first "other rate" record.
+    ASSERT_TRUE(RateRecordForRate("05,50", "150516", r));
+    EXPECT_EQ(r.rateClass, kOtherRate);
+    EXPECT_STREQ(r.outputTaxAccount, "   1782");
+    EXPECT_TRUE(messages_.shown.empty());
+    // Before every record: nothing, message 92.
+    EXPECT_FALSE(RateRecordForRate("16,00", "151215", r));
+    EXPECT_EQ(messages_.Numbers(), std::vector<int>{92});
+  }
 }
 
 // EG and § 13b keep a pair per rate: the newest record valid at the date
@@ -243,13 +253,17 @@ TEST_F(TaxRatesTest, ReverseChargePairOfTheRate) {
       {"named record not yet valid leaves the document date", "07,00", "150346", 0, "   1772"},
       {"before every record", "07,00", "311212", -1, nullptr},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    RateRecord r;
-    bool found = false;
-    ASSERT_TRUE(ReverseChargeRecordNamed(kEcRate, c.rate, c.named, c.date, r, found));
-    EXPECT_EQ(found, c.output != nullptr);
-    if (c.output) EXPECT_STREQ(r.outputTaxAccount, c.output);
+  for (bool kept : {false, true}) {
+    std::optional<MasterDataKept> run;
+    if (kept) run.emplace();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (kept ? ", kept for the run" : ", from the store"));
+      RateRecord r;
+      bool found = false;
+      ASSERT_TRUE(ReverseChargeRecordNamed(kEcRate, c.rate, c.named, c.date, r, found));
+      EXPECT_EQ(found, c.output != nullptr);
+      if (c.output) EXPECT_STREQ(r.outputTaxAccount, c.output);
+    }
   }
 }
 

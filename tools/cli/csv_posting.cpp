@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -15,6 +16,7 @@
 #include "core/file_amount.h"
 #include "core/layouts/bat.h"
 #include "core/layouts/layouts.h"
+#include "core/master_data_kept.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
 #include "core/message_numbers.h"
@@ -165,6 +167,7 @@ bool CheckSingle(const CsvLine& line, CliPresenter& presenter, Booking& checked,
   if (!CostCentreKind(line, draft.costCentreKind, refusal)) return false;
   EvaluationOptions options;
   options.costAccounting = CurrentSettings().kr;
+  options.withBalances = false;
   AccountDisplay debit, credit;
   {
     MessageCapture capture(presenter);
@@ -361,16 +364,18 @@ bool CheckCsvBooking(const CsvBooking& booking, CliPresenter& presenter, Booking
 
 namespace {
 
-// One pass over the file; `each` gets every booking that passed the checks.
+// The pass over the file; `each` gets every booking that passed the checks.
 // The bytes read are hashed as they are read, into `hash`.
 bool ReadPass(const std::string& path, CliPresenter& presenter, PostingRun& run, std::string& hash,
               const std::function<bool(const CsvBooking&, Booking&)>& each,
-              const std::function<void(long)>& done) {
+              const std::function<void(long, int)>& done) {
   HashingFileBuffer buffer;
   if (!buffer.Open(path)) {
     run.refusals.push_back({0, "", "Die Datei " + path + " kann nicht gelesen werden."});
     return false;
   }
+  std::error_code sizeUnknown;
+  const long long size = static_cast<long long>(std::filesystem::file_size(path, sizeUnknown));
   std::istream in(&buffer);
   BookingCsvReader reader(in);
   CsvError error;
@@ -387,7 +392,7 @@ bool ReadPass(const std::string& path, CliPresenter& presenter, PostingRun& run,
     Refusal refusal;
     if (!CheckCsvBooking(booking, presenter, checked, refusal)) run.refusals.push_back(refusal);
     else if (!each(booking, checked)) return false;
-    if (done) done(run.bookings);
+    if (done && size > 0 && !sizeUnknown) done(run.bookings, static_cast<int>(buffer.Consumed() * 1000 / size));
   }
   if (!error.text.empty()) {
     run.refusals.push_back({error.lineNumber, error.field, error.text});
@@ -458,6 +463,10 @@ class LookalikeBookings {
     return true;
   }
 
+  // The file's own bookings, posted from this number on, are no lookalikes
+  // in the journal: they are found among the file's by WarnRepeats.
+  void IgnoreFrom(long postingNumber) { journal_.IgnoreFrom(postingNumber); }
+
   // The bookings of the file that repeat an earlier one of the file.
   void WarnRepeats(std::vector<std::string>& warnings) {
     std::sort(seen_.begin(), seen_.end());
@@ -500,56 +509,34 @@ Refusal PostedBeforeRefusal(const std::vector<PostedFile>& postings) {
 PostingRun PostBookingFile(const std::string& path, const PostingOptions& options, CliPresenter& presenter,
                            const std::function<void(long, int)>& progress) {
   PostingRun run;
-  // The engine would post a booking whose open items lack their deduction
-  // account without them; such a file is refused before anything is posted.
-  unsigned missingDeduction = 0;
-  int firstLacking = 0;
-  LookalikeBookings lookalikes;
-  auto checkPass = [&](const CsvBooking& booking, Booking& checked) {
-    MessageCapture quiet(presenter);  // a refusal of the booking itself is the posting's to report
-    unsigned missing = MissingDeductionAccounts(checked);
-    if (missing && !missingDeduction) firstLacking = booking.firstLine();
-    missingDeduction |= missing;
-    if (!lookalikes.Check(booking, checked, run.warnings)) {
-      run.refusals.push_back({booking.firstLine(), "", "Das Journal kann nicht gelesen werden. " + quiet.Text()});
-      return false;
-    }
-    return true;
-  };
-  auto checked = [&](long n) {
-    if (progress) progress(n, 1);
-  };
-  std::string checkedHash;
-  if (!ReadPass(path, presenter, run, checkedHash, checkPass, checked)) return run;
-  lookalikes.WarnRepeats(run.warnings);
-  if (missingDeduction) run.refusals.push_back(MissingDeductionRefusal(missingDeduction, firstLacking));
-  if (run.endedWithoutLineEnd)
-    run.warnings.push_back("Die letzte Zeile der Datei endet ohne Zeilenende; prüfen Sie, ob die Datei vollständig ist.");
-  {
-    MessageCapture capture(presenter);
-    std::vector<PostedFile> postings;
-    if (!FindPostedFile(checkedHash, postings))
-      run.refusals.push_back({0, "", "Die Liste der gebuchten Dateien kann nicht gelesen werden. " + capture.Text()});
-    else if (!postings.empty() && !options.again)
-      run.refusals.push_back(PostedBeforeRefusal(postings));
-  }
-  if (!run.refusals.empty() || options.dryRun) return run;
-  if (run.bookings == 0) return run;
-
+  // Posting changes no account or tax rate: their lookups keep what they
+  // read. The run stops posting at the first refusal, so the engine may
+  // keep notes of the journal records it wrote.
+  MasterDataKept masterData;
+  JournalChainsKept journalChains;
   // Everything a booking may touch is opened before the transaction
-  // begins; a failing booking takes the whole file back.
+  // begins. Each booking is checked and, while nothing of the file has
+  // been refused, posted at once: one pass, one transaction. A refusal
+  // stops the posting but not the checking, so that it names every refused
+  // line; the transaction then takes back what was posted.
   std::string year = WorkingYear();
-  OpenItemFiles openItems(true);
-  PostedFilesKeptOpen postedFiles;
-  if (!postedFiles.ok()) {
-    run.refusals.push_back(StoreIsBusy(postedFiles.status())
-                               ? BusyRefusal()
-                               : Refusal{0, "", "Die Liste der gebuchten Dateien kann nicht angelegt werden."});
-    return run;
+  std::optional<OpenItemFiles> openItems;
+  std::optional<PostedFilesKeptOpen> postedFiles;
+  if (!options.dryRun) {
+    openItems.emplace(true);
+    postedFiles.emplace();
+    if (!postedFiles->ok()) {
+      run.refusals.push_back(StoreIsBusy(postedFiles->status())
+                                 ? BusyRefusal()
+                                 : Refusal{0, "", "Die Liste der gebuchten Dateien kann nicht angelegt werden."});
+      return run;
+    }
   }
   auto failed = [&](const std::string& text, const MessageCapture& capture) {
     run.refusals.push_back(StoreIsBusy() ? BusyRefusal() : Refusal{0, "", text + " " + capture.Text()});
   };
+  // A dry run reads in a transaction too: the store then locks once, not
+  // at every record read. It is never committed.
   std::optional<StoreTransaction> transaction;
   {
     MessageCapture capture(presenter);
@@ -559,45 +546,75 @@ PostingRun PostBookingFile(const std::string& path, const PostingOptions& option
       return run;
     }
   }
+  // The engine would post a booking whose open items lack their deduction
+  // account without them; such a file is refused as a whole.
+  unsigned missingDeduction = 0;
+  int firstLacking = 0;
+  LookalikeBookings lookalikes;
+  // A posting that failed; the refusals of the checks go before it, as
+  // they would have stopped the file before anything was posted.
+  std::optional<Refusal> postFailure;
   // As in the posting dialog: a booking starts a new one unless an earlier
   // booking of the run has the same document date.
   std::set<std::string> dates;
-  auto post = [&](const CsvBooking& booking, Booking& checked) {
+  bool anyPosted = false;
+  auto post = [&](const CsvBooking& booking, const Booking& checked) {
     talvera::PostingOptions engine;
     engine.startsBooking = dates.insert(checked.voucherDate).second;
     MessageCapture capture(presenter);
     PostResult result = PostBooking(checked, engine);
     ShowPostMessages(result);  // into the capture: the refusal quotes them
     if (!result.ok()) {
-      if (StoreIsBusy()) run.refusals.push_back(BusyRefusal());
-      else run.refusals.push_back({booking.firstLine(), "", "Die Buchung kann nicht gebucht werden. " + capture.Text()});
-      return false;
+      postFailure = StoreIsBusy() ? BusyRefusal()
+                                  : Refusal{booking.firstLine(), "", "Die Buchung kann nicht gebucht werden. " + capture.Text()};
+      return;
     }
+    if (!anyPosted && result.postingNumber > 0) lookalikes.IgnoreFrom(result.postingNumber);
+    anyPosted = true;
     // The engine keeps a booking whose open items failed; the file's
     // transaction takes it back with everything posted before it.
-    if (capture.Shows(msg::kDeductionAccountsMissing) || capture.Shows(msg::kOpenItemsNotStored)) {
-      run.refusals.push_back({booking.firstLine(), "",
-                              "Die offenen Posten der Buchung können nicht gespeichert werden. " + capture.Text()});
-      return false;
+    if (capture.Shows(msg::kDeductionAccountsMissing) || capture.Shows(msg::kOpenItemsNotStored))
+      postFailure = Refusal{booking.firstLine(), "",
+                            "Die offenen Posten der Buchung können nicht gespeichert werden. " + capture.Text()};
+  };
+  auto each = [&](const CsvBooking& booking, Booking& checked) {
+    {
+      MessageCapture quiet(presenter);  // a refusal of the booking itself is the posting's to report
+      unsigned missing = MissingDeductionAccounts(checked);
+      if (missing && !missingDeduction) firstLacking = booking.firstLine();
+      missingDeduction |= missing;
+      if (!lookalikes.Check(booking, checked, run.warnings)) {
+        run.refusals.push_back({booking.firstLine(), "", "Das Journal kann nicht gelesen werden. " + quiet.Text()});
+        return false;
+      }
     }
+    if (!options.dryRun && run.refusals.empty() && !missingDeduction && !postFailure) post(booking, checked);
     return true;
   };
-  auto posted = [&](long n) {
-    if (progress) progress(n, 2);
-  };
-  std::string postedHash;
-  std::vector<std::string> warningsOfCheck = std::move(run.warnings);
-  if (!ReadPass(path, presenter, run, postedHash, post, posted) || !run.refusals.empty()) return run;
-  run.warnings = std::move(warningsOfCheck);
-  // What was posted must be what was checked: a file written to while it
-  // is posted is refused as a whole.
-  if (postedHash != checkedHash) {
-    run.refusals.push_back({0, "", "Die Datei " + path + " hat sich während des Buchens geändert."});
-    return run;
-  }
+  std::string hash;
+  if (!ReadPass(path, presenter, run, hash, each, progress)) return run;
+  lookalikes.WarnRepeats(run.warnings);
+  if (missingDeduction) run.refusals.push_back(MissingDeductionRefusal(missingDeduction, firstLacking));
+  if (run.endedWithoutLineEnd)
+    run.warnings.push_back("Die letzte Zeile der Datei endet ohne Zeilenende; prüfen Sie, ob die Datei vollständig ist.");
   {
     MessageCapture capture(presenter);
-    PostedFile file{checkedHash, DayToday().text, run.bookings, run.lines, FileNameOf(path)};
+    std::vector<PostedFile> postings;
+    if (!FindPostedFile(hash, postings))
+      run.refusals.push_back({0, "", "Die Liste der gebuchten Dateien kann nicht gelesen werden. " + capture.Text()});
+    else if (!postings.empty() && !options.again)
+      run.refusals.push_back(PostedBeforeRefusal(postings));
+  }
+  if (!run.refusals.empty() || options.dryRun) return run;
+  if (postFailure) {
+    run.warnings.clear();
+    run.refusals.push_back(*postFailure);
+    return run;
+  }
+  if (run.bookings == 0) return run;
+  {
+    MessageCapture capture(presenter);
+    PostedFile file{hash, DayToday().text, run.bookings, run.lines, FileNameOf(path)};
     if (!RecordPostedFile(file)) {
       failed("Die Datei kann nicht in die Liste der gebuchten Dateien eingetragen werden.", capture);
       return run;

@@ -41,13 +41,14 @@ struct PostingOptions {
   bool again = false;   // post a file that was posted before
 };
 
-// Reads the file and checks every booking, that the open items it makes
-// have their deduction accounts, and that the file was not posted before
-// (unless `again`); without a refusal and unless `dryRun`, reads it again
-// and posts it whole, recording the file's content hash in the same
-// transaction. The bookings are not kept between the passes, so a file of
-// any length needs little memory. `progress` hears (bookings done, pass:
-// 1 checking, 2 posting).
+// Reads the file once, in one transaction, and checks every booking, that
+// the open items it makes have their deduction accounts, and that the file
+// was not posted before (unless `again`); unless `dryRun`, each booking is
+// posted as soon as it passed while no refusal has come up. Without a
+// refusal the transaction is committed with the file's content hash;
+// otherwise nothing of the file stays. The bookings are not kept, so a file
+// of any length needs little memory. `progress` hears (bookings read,
+// share of the file read in thousandths).
 PostingRun PostBookingFile(const std::string& path, const PostingOptions& options, CliPresenter& presenter,
                            const std::function<void(long, int)>& progress);
 

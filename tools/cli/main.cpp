@@ -173,6 +173,13 @@ int OpenMandantOption(const Arguments& a) {
 
 // ---- PDF --------------------------------------------------------------------
 
+// Qt's own notes (a missing XDG_RUNTIME_DIR, what the offscreen platform
+// cannot do) are no concern of whoever calls talvi-cli: only its own
+// messages go to standard error. What would end the program is still said.
+void KeepQtNotesQuiet(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) Say(text.toStdString());
+}
+
 // Printing needs an application object (fonts, the print engine); without
 // a display it runs on the offscreen platform.
 std::unique_ptr<QApplication> MakeApplication() {
@@ -273,29 +280,22 @@ int RunMandanten(const Arguments&) {
 }
 
 // Progress on standard error for long files: every tenth of the way.
+// The file is read once, so its length in bookings is estimated from the
+// share of its bytes read.
 class Progress {
  public:
-  void operator()(long done, int pass) {
-    if (pass != pass_) {
-      pass_ = pass;
-      step_ = 0;
-    }
-    if (pass == 1) {
-      // The length is known after the first pass only.
-      total_ = done;
-      if (done % kCheckStep == 0) Say(std::to_string(done) + " Buchungen geprüft ...");
-      return;
-    }
-    if (total_ < kLongRun || done * 10 / total_ <= step_) return;
-    step_ = done * 10 / total_;
-    Say(std::to_string(done) + " von " + std::to_string(total_) + " Buchungen gebucht ...");
+  explicit Progress(bool dryRun) : doing_(dryRun ? " Buchungen geprüft ..." : " Buchungen gebucht ...") {}
+  void operator()(long done, int thousandths) {
+    if (thousandths / 100 <= step_) return;
+    step_ = thousandths / 100;
+    if (done * 1000 < kLongRun * static_cast<long>(thousandths)) return;
+    Say(std::to_string(done) + doing_);
   }
 
  private:
   static constexpr long kLongRun = 10000;
-  static constexpr long kCheckStep = 100000;
-  long total_ = 0, step_ = 0;
-  int pass_ = 0;
+  const char* doing_;
+  int step_ = 0;
 };
 
 int RunBuchen(const Arguments& a) {
@@ -305,8 +305,9 @@ int RunBuchen(const Arguments& a) {
   PostingOptions options;
   options.dryRun = a.flags.count("dry-run") > 0;
   options.again = a.flags.count("erneut") > 0;
-  Progress progress;
-  PostingRun run = PostBookingFile(path, options, *g_presenter, [&](long done, int pass) { progress(done, pass); });
+  Progress progress(options.dryRun);
+  PostingRun run =
+      PostBookingFile(path, options, *g_presenter, [&](long done, int thousandths) { progress(done, thousandths); });
   CloseCliMandant();
   for (const std::string& w : run.warnings) Say("Warnung: " + w);
   for (const Refusal& r : run.refusals) Say(r.lineNumber > 0 ? RefusalText(r) : r.text);
@@ -739,6 +740,7 @@ void MainHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qInstallMessageHandler(KeepQtNotesQuiet);
   CliPresenter presenter;
   g_presenter = &presenter;
   ResetDayToday();
