@@ -22,6 +22,7 @@
 #include "posting/booking_lines.h"
 #include "posting/open_item_files.h"
 #include "posting/carry_forward.h"
+#include "posting/festschreibung.h"
 #include "posting/posting_state.h"
 #include "posting/tax_resolution.h"
 #include "core/tax_rates.h"
@@ -626,6 +627,13 @@ PostResult PostBooking(const Booking& booking, const PostingOptions& options) {
   if (!layouts::EncodeBooking(booking, record)) return Refused(std::move(result), msg::kSumOverflow);
   if (booking.skip) {
     result.status = PostStatus::kSkipped;
+    return result;
+  }
+  if (CheckResult closed = CheckFestschreibung(booking.postingDate.c_str(), booking.voucherNo);
+      !closed) {
+    MessageHold hold;
+    ShowMessage(closed.message, 0, closed.argument);
+    result.Said(hold.Take());
     return result;
   }
   bool posted = false;
