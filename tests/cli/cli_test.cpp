@@ -216,6 +216,36 @@ TEST_F(CliCommandTest, StornoByDocumentNumber) {
   EXPECT_EQ(BalanceRow(r.out, "10000  Müller KG"), DebitBalanceRow("357,00")) << r.out;
 }
 
+TEST_F(CliCommandTest, FestschreibenClosesMonthsForGood) {
+  ASSERT_EQ(Post("02.03.2026;AR1;10000;8400;1.190,00;;;Rechnung;\n").status, 0);
+  struct Case {
+    const char* until;
+    int status;
+    const char* expected;  // on standard output for 0, else on standard error
+  };
+  const Case cases[] = {
+      {"28.02.2026", 0, "Die Bücher sind bis 28.02.2026 festgeschrieben."},
+      {"15.03.2026", 1, "bis zum letzten Tag eines Monats"},
+      {"31.01.2026", 1, "kann nicht zurückgenommen werden: die Bücher sind bereits bis 28.02.2026"},
+      {"31.13.2026", 1, "Ungültiges Datum \"31.13.2026\""},
+      {"31.03.2026", 0, "Die Bücher sind bis 31.03.2026 festgeschrieben."},
+  };
+  for (const Case& c : cases) {
+    CliResult r = Run({"festschreiben", "--mandant", "1", "--bis", c.until});
+    EXPECT_EQ(r.status, c.status) << c.until << r.err;
+    EXPECT_TRUE(Contains(c.status == 0 ? r.out : r.err, c.expected)) << c.expected << ":\n" << r.out << r.err;
+  }
+  // The closed March takes neither a booking nor the storno of one.
+  CliResult posted = Post("10.03.2026;AR2;10000;8400;119,00;;;Rechnung;\n");
+  EXPECT_EQ(posted.status, 1);
+  EXPECT_TRUE(Contains(posted.err, "im festgeschriebenen Zeitraum")) << posted.err;
+  CliResult storno = Run({"stornieren", "--mandant", "1", "--beleg", "AR1"});
+  EXPECT_EQ(storno.status, 1);
+  EXPECT_TRUE(Contains(storno.err, "im festgeschriebenen Zeitraum")) << storno.err;
+  CliResult r = Run({"auswertung", "saldenliste", "--mandant", "1", "--arten", "D"});
+  EXPECT_EQ(BalanceRow(r.out, "10000  Müller KG"), DebitBalanceRow("1.190,00")) << r.out;
+}
+
 TEST_F(CliCommandTest, CallsThatCannotRun) {
   struct Case {
     std::vector<std::string> args;

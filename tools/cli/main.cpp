@@ -61,6 +61,7 @@
 #include "tools/cli/csv_posting.h"
 #include "tools/cli/cli_year_change.h"
 #include "tools/cli/cli_datev.h"
+#include "tools/cli/cli_festschreiben.h"
 
 namespace {
 
@@ -556,6 +557,18 @@ int RunDatev(const Arguments& a) {
   return status;
 }
 
+int RunFestschreiben(const Arguments& a) {
+  std::string typed = Value(a, "bis");
+  if (typed.empty()) return Usage("Geben Sie den letzten festzuschreibenden Tag mit --bis DATUM an.");
+  if (int status = OpenMandantOption(a)) return status;
+  std::string shown, error;
+  int status = FestschreibenBis(typed, shown, error);
+  CloseCliMandant();
+  if (!error.empty()) Say(error);
+  if (status == kExitOk) std::printf("Die Bücher sind bis %s festgeschrieben.\n", shown.c_str());
+  return status;
+}
+
 int RunImport(const Arguments& a) {
   ImportCall call{Value(a, "art"), Value(a, "datei"), Value(a, "trenner"), Value(a, "zeichensatz"), Value(a, "stapel"),
                   a.flags.count("dry-run") > 0};
@@ -699,6 +712,12 @@ const std::vector<CommandEntry>& Commands() {
        "mit --ersetzen ersetzt. Vorgabe-Zeichensatz: utf8.",
        {"mandant", "art", "datei", "jahr", "von", "bis", "trenner", "zeichensatz"},
        {"leerzeichen", "vortraege", "ersetzen"}, {3070}, RunExport},
+      {"festschreiben", "talvi-cli festschreiben --mandant NR --bis DATUM",
+       "Schreibt die Bücher wie Buchen › Festschreiben bis zum Tag DATUM fest, dem letzten Tag eines\n"
+       "Monats: danach nimmt der Zeitraum keine Buchung, kein Storno, keinen Stapellauf, keinen Import\n"
+       "und keine Saldenänderung mehr an, auf keinem Weg. Die Festschreibung kann nicht\n"
+       "zurückgenommen werden; ein späteres Datum schreibt weiter fest.",
+       {"mandant", "bis"}, {}, {10040}, RunFestschreiben},
   };
   return table;
 }

@@ -1,0 +1,31 @@
+// The hash chain over a year's journal: every journal record carries the
+// SHA-256 of its content chained to the hash of the record before it (in
+// key order, the same year), so that a record changed, removed or put in
+// outside the program breaks the chain from that record on.
+//
+// Two marks are set on a journal record after it was posted and are no
+// change of its content: the storno mark (bube::kCancelled in the flags)
+// and the cost export's mark (bit 16 of the cost-centre kind). The hash
+// leaves them out; everything else of the record counts, byte for byte.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talvera {
+
+// The hash of a journal record (bube layout) chained to `previousHash`
+// (empty for the year's first record): 64 lower-case hex digits.
+std::string JournalChainHash(std::string_view previousHash, const void* journalRecord);
+
+// The records of a year in key order and the hashes stored with them: the
+// index of the first record whose stored hash does not fit, none when the
+// chain holds. A record without a hash does not fit; a hash without its
+// record (the last records removed) breaks the chain where they were.
+std::optional<std::size_t> FirstBrokenLink(const std::vector<std::vector<char>>& records,
+                                           const std::vector<std::string>& storedHashes);
+
+}  // namespace talvera
