@@ -1,7 +1,7 @@
 // The hash chain over a year's journal: every journal record carries the
-// SHA-256 of its content chained to the hash of the record before it (in
-// key order, the same year), so that a record changed, removed or put in
-// outside the program breaks the chain from that record on.
+// SHA-256 of its content chained to the hash of the record written before
+// it in the same year, so that a record changed, removed or put in outside
+// the program breaks the chain from that record on.
 //
 // Two marks are set on a journal record after it was posted and are no
 // change of its content: the storno mark (bube::kCancelled in the flags)
@@ -21,9 +21,10 @@ namespace talvera {
 // (empty for the year's first record): 64 lower-case hex digits.
 std::string JournalChainHash(std::string_view previousHash, const void* journalRecord);
 
-// The records of a year in key order and the hashes stored with them: the
-// index of the first record whose stored hash does not fit, none when the
-// chain holds. A record without a hash does not fit; a hash without its
+// The records of a year in the order they were written (posting number,
+// not the journal key: a back-dated posting gets a key among the earlier
+// ones) and the hashes stored with them: the index of the first record
+// whose stored hash does not fit, none when the chain holds. A record without a hash does not fit; a hash without its
 // record (the last records removed) breaks the chain where they were.
 std::optional<std::size_t> FirstBrokenLink(const std::vector<std::vector<char>>& records,
                                            const std::vector<std::string>& storedHashes);
