@@ -81,9 +81,14 @@ TEST_F(FestschreibungTest, EveryChangingPathIsRefusedAndWritesNothing) {
     EXPECT_TRUE(Now() == before);
   }
 
-  // The first open day still takes postings.
+  // The first open day still takes postings, and a festgeschriebene booking
+  // is corrected by a storno dated there.
   messages_.shown.clear();
   EXPECT_TRUE(PostShown(Booking("010446").Line("1200", S, "8400", S, "000000020,00")));
+  EXPECT_EQ(CancelBooking(march, "020446"), StornoResult::kPosted) << ::testing::PrintToString(messages_.Numbers());
+  // April's debit of 1200: 20,00 and the storno's 50,00 negated on the same side.
+  EXPECT_EQ(Total(S, "1200", 4, 0), "000000030-00");
+  EXPECT_EQ(Total(S, "1200", 3, 0), "000000050,00");
   std::vector<std::string> problems;
   ASSERT_TRUE(CheckTotalsAgainstJournal(problems));
   EXPECT_TRUE(problems.empty()) << problems.front();
