@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "core/change_log.h"
 #include "core/mandant_values.h"
 #include "core/message_numbers.h"
 #include "core/period_date.h"
+#include "core/record_store.h"
 #include "core/settings.h"
 
 namespace talvera {
@@ -71,8 +73,19 @@ CheckResult Festschreiben(const char* lastDay) {
     if (CompareDates(stored, lastDay))
       return CheckResult::Refuse(msg::kFestschreibungIrrevocable, 0, Shown(stored));
   }
-  if (!WriteSetting(MandantKey(keys::kFestschreibung, CurrentMandant().number), lastDay))
+  // The entry in the change log is written first and committed only once
+  // the date is stored, so that no Festschreibung stands without its entry;
+  // a commit that fails puts the stored date back.
+  const std::string before = IsDate(stored) ? stored : "";
+  const std::string key = MandantKey(keys::kFestschreibung, CurrentMandant().number);
+  StoreTransaction transaction;
+  bool logged = transaction.began() &&
+                LogChange({"Festschreibung", "Bücher", before.empty() ? "" : Shown(before.c_str()), Shown(lastDay)});
+  if (!logged || !WriteSetting(key, lastDay)) return CheckResult::Refuse(msg::kFestschreibungNotStored, 0, Shown(lastDay));
+  if (!transaction.Commit()) {
+    WriteSetting(key, before);
     return CheckResult::Refuse(msg::kFestschreibungNotStored, 0, Shown(lastDay));
+  }
   CurrentMandantSettings().festschreibung = lastDay;
   return CheckResult::Pass();
 }

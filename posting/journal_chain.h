@@ -29,4 +29,34 @@ std::string JournalChainHash(std::string_view previousHash, const void* journalR
 std::optional<std::size_t> FirstBrokenLink(const std::vector<std::vector<char>>& records,
                                            const std::vector<std::string>& storedHashes);
 
+// Whether a journal record is a link of the chain. The carry-forward
+// records (Saldovortragsbuchungen) are not: they follow the previous year's
+// balances and are rewritten or removed whenever a previous-year booking
+// moves one, and the totals check holds them against those balances. The
+// opening postings are links like every posting.
+bool IsChained(const void* journalRecord);
+
+// The link of a journal record just inserted (its posting number filled),
+// in the caller's transaction, when the working year's chain exists; books
+// whose chain was never started are left as they are.
+bool ChainJournalRecord(const void* journalRecord);
+// Inserts a journal record and its link: the one way new journal records
+// are written.
+bool InsertChained(void* journalRecord);
+
+// Whether the working year has a chain (the side file buhash).
+bool JournalChainStarted();
+
+// Starts the working year's chain over its journal as it stands now, for
+// books kept before the chain existed. False when the chain exists already
+// or the store failed; nothing is written then.
+bool StartJournalChain();
+
+// Verifies the working year's chain: one German line for the first record
+// that does not fit (named by its journal key, posting number and voucher).
+// A year whose chain was never started has nothing to verify and no
+// finding: its books are not wrong, they are older (JournalChainStarted
+// tells). False when the store failed.
+bool CheckJournalChain(std::vector<std::string>& findings);
+
 }  // namespace talvera

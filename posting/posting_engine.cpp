@@ -23,6 +23,7 @@
 #include "posting/open_item_files.h"
 #include "posting/carry_forward.h"
 #include "posting/festschreibung.h"
+#include "posting/journal_chain.h"
 #include "posting/posting_state.h"
 #include "posting/tax_resolution.h"
 #include "core/tax_rates.h"
@@ -105,7 +106,7 @@ bool CountPosting(const Posting& p, const char* account, const char* key) {
   return !counted;
 }
 
-bool InsertJournal(Journal j) { return Insert(j, kSlotBube); }
+bool InsertJournal(Journal j) { return InsertChained(j); }
 
 void NewJournal(Journal j, const Posting& p) {
   layouts::InitRecord(bube::kLayout, j);

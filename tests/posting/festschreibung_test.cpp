@@ -4,6 +4,7 @@
 
 #include "posting_fixture.h"
 
+#include "core/change_log.h"
 #include "core/mandant_values.h"
 #include "core/message_numbers.h"
 #include "core/settings.h"
@@ -130,6 +131,31 @@ TEST_F(FestschreibungTest, DateOnlyMovesForwardToAMonthEnd) {
   CurrentMandantSettings() = MandantSettings{};
   ReadMandantSettings(CurrentMandant().number);
   EXPECT_EQ(CurrentMandantSettings().festschreibung, "300446");
+
+  // Each Festschreibung that moved the date is in the change log, and only those.
+  std::vector<LoggedChange> log;
+  ASSERT_TRUE(ReadChangeLog({.what = "Festschreibung"}, log));
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].change.before, "");
+  EXPECT_EQ(log[0].change.after, "28.02.2026");
+  EXPECT_EQ(log[1].change.before, "28.02.2026");
+  EXPECT_EQ(log[1].change.after, "30.04.2026");
+}
+
+// A storno is logged with the booking it cancelled, in its transaction.
+using ChangeLogTest = PostingTest;
+TEST_F(ChangeLogTest, StornoIsLogged) {
+  long posted = 0;
+  ASSERT_TRUE(PostRecord(Booking("050346", "Bar", "K-1").Line("1200", S, "8400", S, "000000050,00").data(), {},
+                         &posted));
+  ASSERT_EQ(CancelBooking(posted, "100346"), StornoResult::kPosted);
+  std::vector<LoggedChange> log;
+  ASSERT_TRUE(ReadChangeLog({}, log));
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].change.what, "Storno");
+  EXPECT_EQ(log[0].change.object, "Buchungsnummer " + std::to_string(posted));
+  EXPECT_EQ(log[0].change.before, "Beleg K-1, Bar");
+  EXPECT_EQ(log[0].change.after, "storniert zum 10.03.2026");
 }
 
 }  // namespace
