@@ -246,6 +246,29 @@ TEST_F(CliCommandTest, FestschreibenClosesMonthsForGood) {
   EXPECT_EQ(BalanceRow(r.out, "10000  Müller KG"), DebitBalanceRow("1.190,00")) << r.out;
 }
 
+// The change log and the audit export from the command line: the
+// Festschreibung is listed with its author, the export writes the index,
+// its DTD and the journal.
+TEST_F(CliCommandTest, ChangeLogAndAuditExport) {
+  ASSERT_EQ(Post("02.03.2026;AR1;10000;8400;1.190,00;;;Rechnung;\n").status, 0);
+  ASSERT_EQ(Run({"festschreiben", "--mandant", "1", "--bis", "31.01.2026"}).status, 0);
+  CliResult log = Run({"protokoll", "--mandant", "1", "--art", "Festschreibung"});
+  EXPECT_EQ(log.status, 0) << log.err;
+  EXPECT_TRUE(Contains(log.out, "\tFestschreibung\tBücher\tvorher: \tnachher: 31.01.2026")) << log.out;
+  EXPECT_TRUE(Contains(Run({"protokoll", "--mandant", "1", "--von", "01.01.2020", "--bis", "31.12.2020"}).out,
+                       "Keine Einträge"));
+  EXPECT_EQ(Run({"protokoll", "--mandant", "1", "--von", "gestern"}).status, 2);
+
+  const std::string target = data_ / "pruefung";
+  std::filesystem::create_directories(target);
+  CliResult z3 = Run({"z3", "--mandant", "1", "--jahr", "2026", "--ziel", target});
+  ASSERT_EQ(z3.status, 0) << z3.err;
+  for (const char* file : {"index.xml", "gdpdu-01-09-2004.dtd", "buchungen.csv", "aenderungsprotokoll.csv"})
+    EXPECT_TRUE(std::filesystem::exists(target + "/" + file)) << file;
+  EXPECT_TRUE(Contains(z3.out, "Journalsätze des Geschäftsjahres 2026 exportiert.")) << z3.out;
+  EXPECT_EQ(Run({"z3", "--mandant", "1", "--jahr", "20x6", "--ziel", target}).status, 2);
+}
+
 TEST_F(CliCommandTest, CallsThatCannotRun) {
   struct Case {
     std::vector<std::string> args;
