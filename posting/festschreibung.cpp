@@ -1,5 +1,6 @@
 #include "posting/festschreibung.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/change_log.h"
@@ -88,6 +89,21 @@ CheckResult Festschreiben(const char* lastDay) {
   }
   CurrentMandantSettings().festschreibung = lastDay;
   return CheckResult::Pass();
+}
+
+std::string LastDayOfPreviousMonth(const std::string& today) {
+  int day = 0, month = 0, year = 0;
+  if (std::sscanf(today.c_str(), "%d.%d.%d", &day, &month, &year) != 3 || month < 1 || month > 12 || year < 1)
+    return {};
+  if (--month == 0) {
+    month = 12;
+    --year;
+  }
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int last = kDays[month - 1] + (month == 2 && year % 4 == 0 && (year % 100 != 0 || year % 400 == 0));
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d.%02d.%04d", last, month, year);
+  return text;
 }
 
 }  // namespace talvera

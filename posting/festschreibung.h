@@ -34,4 +34,9 @@ CheckResult CheckFestschreibungOfTotals(const char* postingDate);
 // nothing. Stored per Mandant; on failure (5464) nothing changes.
 CheckResult Festschreiben(const char* lastDay);
 
+// The last day of the month before `today` (DD.MM.YYYY), empty for a text
+// that is no such date: what the dialog offers, the month whose VAT return
+// is due next.
+std::string LastDayOfPreviousMonth(const std::string& today);
+
 }  // namespace talvera

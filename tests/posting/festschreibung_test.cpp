@@ -142,6 +142,17 @@ TEST_F(FestschreibungTest, DateOnlyMovesForwardToAMonthEnd) {
   EXPECT_EQ(log[1].change.after, "30.04.2026");
 }
 
+TEST(FestschreibungOffer, LastDayOfThePreviousMonth) {
+  struct Row {
+    const char* today;
+    const char* offered;
+  };
+  for (const Row& r : {Row{"15.03.2026", "28.02.2026"}, Row{"10.01.2026", "31.12.2025"},
+                       Row{"01.03.2024", "29.02.2024"}, Row{"31.05.2026", "30.04.2026"}, Row{"", ""},
+                       Row{"13.2026", ""}, Row{"01.13.2026", ""}})
+    EXPECT_EQ(LastDayOfPreviousMonth(r.today), r.offered) << r.today;
+}
+
 // A storno is logged with the booking it cancelled, in its transaction.
 using ChangeLogTest = PostingTest;
 TEST_F(ChangeLogTest, StornoIsLogged) {
