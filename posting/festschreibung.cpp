@@ -93,7 +93,8 @@ CheckResult Festschreiben(const char* lastDay) {
 
 std::string LastDayOfPreviousMonth(const std::string& today) {
   int day = 0, month = 0, year = 0;
-  if (std::sscanf(today.c_str(), "%d.%d.%d", &day, &month, &year) != 3 || month < 1 || month > 12 || year < 1)
+  if (std::sscanf(today.c_str(), "%d.%d.%d", &day, &month, &year) != 3 || month < 1 || month > 12 || year < 1 ||
+      year > 9999)
     return {};
   if (--month == 0) {
     month = 12;
