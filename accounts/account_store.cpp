@@ -14,6 +14,7 @@
 #include "core/layouts/steke.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/change_log.h"
 #include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "core/settings.h"
@@ -47,14 +48,15 @@ struct FileInfo {
   const layouts::Field* number;
   const layouts::Field* shortCode;
   const layouts::Field* unposted;
+  const char* logged;  // what the change log calls it
 };
 
 const FileInfo& InfoOf(AccountFile file) {
   static const FileInfo infos[] = {
-      {"sako", &S::kLayout, &S::kAccountNo, &S::kShortCode, &S::kUnposted},
-      {"debi", &P::kLayout, &P::kAccountNo, &P::kShortCode, &P::kUnposted},
-      {"kred", &P::kLayout, &P::kAccountNo, &P::kShortCode, &P::kUnposted},
-      {"kore", &K::kLayout, &K::kNumber, &K::kShortCode, &K::kUnposted},
+      {"sako", &S::kLayout, &S::kAccountNo, &S::kShortCode, &S::kUnposted, "Sachkonto"},
+      {"debi", &P::kLayout, &P::kAccountNo, &P::kShortCode, &P::kUnposted, "Debitor"},
+      {"kred", &P::kLayout, &P::kAccountNo, &P::kShortCode, &P::kUnposted, "Kreditor"},
+      {"kore", &K::kLayout, &K::kNumber, &K::kShortCode, &K::kUnposted, "Kostenstelle"},
   };
   return infos[static_cast<int>(file)];
 }
@@ -92,6 +94,18 @@ void Notify(int operation, AccountFile file, const void* record) {
   if (g_listener && file != AccountFile::kKore) g_listener(operation, file, record);
   std::string number = layouts::GetText(record, *InfoOf(file).number);
   for (AccountChangeListener listener : std::vector(ChangeListeners())) listener(operation, file, number);
+}
+
+// The change log's entry of an account added (before null), changed or
+// removed (after null), in the caller's transaction.
+bool LogAccountChange(AccountFile file, const std::string& number, const void* before, const void* after) {
+  const FileInfo& info = InfoOf(file);
+  ChangeEntry entry{info.logged, Trimmed(number), "", ""};
+  if (before && after) DescribeRecordChange(*info.layout, before, after, entry.before, entry.after);
+  else if (after) entry.after = DescribeRecordFields(*info.layout, after);
+  else if (before) entry.before = DescribeRecordFields(*info.layout, before);
+  if (before && after && entry.before.empty() && entry.after.empty()) return true;  // saved unchanged
+  return LogChange(entry);
 }
 
 // Every save first makes sure the data drive has room (message 28).
@@ -276,7 +290,8 @@ bool SaveNewAccount(AccountFile file, const void* record, bool copyToPreviousYea
   std::memcpy(copied, record, InfoOf(file).layout->recordLength);
   ClearPreviousYearFigures(file, copied);
   bool ok = InTransaction({CurrentDirectory(), previous}, [&] {
-    return InsertInto(CurrentDirectory(), file, record) && (!copy || InsertInto(previous, file, copied));
+    return InsertInto(CurrentDirectory(), file, record) && (!copy || InsertInto(previous, file, copied)) &&
+           LogAccountChange(file, number, nullptr, record);
   });
   if (!ok) {
     ShowMessage(msg::kDetailsNotStored);
@@ -299,7 +314,7 @@ bool SaveChangedAccount(AccountFile file, const void* record) {
     char merged[kLargestRecord];
     std::memcpy(merged, record, info.layout->recordLength);
     KeepPostingFields(file, old, merged);
-    if (!Update(merged, kScratch)) return false;
+    if (!Update(merged, kScratch) || !LogAccountChange(file, number, old, merged)) return false;
     if (file != AccountFile::kSako) return true;
     int oldClass = static_cast<int>(layouts::GetNumber(old, S::kAccountClass));
     int newClass = static_cast<int>(layouts::GetNumber(record, S::kAccountClass));
@@ -393,7 +408,7 @@ bool DeleteAccount(AccountFile file, const std::string& number) {
       postedMeanwhile = true;
       return false;
     }
-    if (!Delete(kSlotScratch)) return false;
+    if (!Delete(kSlotScratch) || !LogAccountChange(file, number, record, nullptr)) return false;
     if (file == AccountFile::kSako && !DropAccountLeaves(current, number)) return false;
     if (previous.empty()) return true;
     char old[kLargestRecord];

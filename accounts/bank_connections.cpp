@@ -9,6 +9,7 @@
 #include "core/layouts/create_file.h"
 #include "core/layouts/ueberw.h"
 #include "core/message.h"
+#include "core/change_log.h"
 #include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "core/settings.h"
@@ -146,6 +147,18 @@ void FillBankRecord(const BankConnection& b, char* record) {
   layouts::SetNumber(record, B::kImportBatch, b.importBatch);
 }
 
+// The change log's entry of a bank record or its IBAN record added
+// (before null), changed or removed (after null); unchanged is no change.
+bool LogBankChange(const layouts::Layout& layout, const char* account, const void* before, const void* after) {
+  ChangeEntry entry{"Bank", account, "", ""};
+  while (!entry.object.empty() && entry.object.front() == ' ') entry.object.erase(0, 1);
+  if (before && after) DescribeRecordChange(layout, before, after, entry.before, entry.after);
+  else if (after) entry.after = DescribeRecordFields(layout, after);
+  else if (before) entry.before = DescribeRecordFields(layout, before);
+  if (entry.before.empty() && entry.after.empty()) return true;
+  return LogChange(entry);
+}
+
 // Removes the IBAN record of an account, when there is one.
 bool DeleteSide(const char* account) {
   char record[I::kLayout.recordLength];
@@ -164,6 +177,9 @@ bool WriteSide(const BankConnection& b) {
   layouts::SetRawText(record, I::kAccountNo, b.account);
   layouts::SetRawText(record, I::kIban, b.iban);
   layouts::SetRawText(record, I::kBic, b.bic);
+  char before[I::kLayout.recordLength];
+  if (found && !GetEqual(before, KeyValue(b.account, 8), found, kSideByAccount)) return false;
+  if (!LogBankChange(I::kLayout, b.account, found ? before : nullptr, record)) return false;
   return found ? Update(record, kSideByAccount) : Insert(record, kSideByAccount);
 }
 
@@ -172,10 +188,11 @@ bool WriteSide(const BankConnection& b) {
 bool WriteBank(const BankConnection& b, bool change, const char* oldAccount) {
   char record[B::kLayout.recordLength];
   FillBankRecord(b, record);
-  if (!change) return Insert(record, kBankByAccount);
+  if (!change) return LogBankChange(B::kLayout, b.account, nullptr, record) && Insert(record, kBankByAccount);
   char old[B::kLayout.recordLength];
   bool found = false;
   if (!GetEqual(old, KeyValue(oldAccount, 8), found, kBankByAccount) || !found) return false;
+  if (!LogBankChange(B::kLayout, b.account, old, record)) return false;
   if (std::strcmp(oldAccount, b.account) == 0) return Update(record, kBankByAccount);
   return Delete(kSlotBank) && Insert(record, kBankByAccount);
 }
@@ -259,7 +276,8 @@ bool DeleteBank(const std::string& selected) {
     char record[B::kLayout.recordLength];
     bool found = false;
     ok = transaction.began() && GetEqual(record, KeyValue(account, 8), found, kBankByAccount) &&
-         found && Delete(kSlotBank) && (!sideExists || DeleteSide(account)) && transaction.Commit();
+         found && LogBankChange(B::kLayout, account, record, nullptr) && Delete(kSlotBank) &&
+         (!sideExists || DeleteSide(account)) && transaction.Commit();
   }
   CloseSlot(kSlotBank);
   CloseSlot(kSlotBankIban);

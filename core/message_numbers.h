@@ -367,7 +367,12 @@
   X(kImportLineTooLong,            5390, "länger als 240 Zeichen")                                         \
   X(kImportBookingHasFaultyLine,   5391, "Buchung mit einer fehlerhaften Zeile")                           \
   X(kImportLineUnreadable,         5392, "Zeile kann nicht gelesen werden")                                        \
-  X(kNoChartForReport,            5450, "keine Grafik")
+  X(kNoChartForReport,            5450, "keine Grafik")                                                   \
+  X(kFestgeschriebenBookingRefused, 5460, "im festgeschriebenen Zeitraum")                                 \
+  X(kFestgeschriebenTotalsRefused,  5461, "ist festgeschrieben")                                           \
+  X(kFestschreibungIrrevocable,     5462, "kann nicht zurückgenommen")                                     \
+  X(kFestschreibungMonthEnd,        5463, "letzten Tag eines Monats")                                      \
+  X(kFestschreibungNotStored,       5464, "Festschreibung bis %s kann nicht")
 
 namespace talvera::msg {
 

@@ -33,7 +33,8 @@ constexpr FileInfo kFiles[kSlotCount] = {
     {"budatei", 256},  {"fista", 998}, {"guvauf", 64},   {"bilaktau", 64}, {"bilpasau", 64},
     {"kore", 493},     {"bat", 1327},  {"bank", 64},     {"ueberw", 256}, {"opkred", 299},
     {"opdebi", 299},   {"stapel", 64}, {"kurse", 58},    {"butext", 64},  {"buscha", 181},
-    {"user", 128},     {"sako", 733},  {"", 0},          {"bankiban", 64},
+    {"user", 128},     {"sako", 733},  {"", 0},          {"bankiban", 64}, {"buhash", 80},
+    {"protokol", 384},
 };
 
 constexpr int kStatBufferSize = 16 + 16 * 119;  // file part and every key segment
@@ -177,6 +178,7 @@ std::string SlotPath(int slot) {
   std::string file = std::string(kFiles[slot].name) + ".btr";
   if (slot == kSlotFista) return g_dataRoot + "/" + file;
   if (slot == kSlotSakoPrevious) return YearDirectory(g_previousYear) + "/" + file;
+  if (slot == kSlotBuhash) return YearDirectory(g_workingYear) + "/" + file;
   if (slot >= kSlotBat || slot == kSlotBudatei) return YearDirectory(g_currentYear) + "/" + file;
   return YearDirectory(g_workingYear) + "/" + file;
 }
@@ -243,7 +245,8 @@ bool CloseSlot(int slot) {
 void CloseAll() {
   for (int slot = kSlotSakoPrevious; slot >= 0; --slot)
     if (g_slots[slot].open) CloseFile(slot);
-  if (g_slots[kSlotBankIban].open) CloseFile(kSlotBankIban);
+  for (int slot : {kSlotBankIban, kSlotBuhash, kSlotProtokol})
+    if (g_slots[slot].open) CloseFile(slot);
   g_mainFilesOpen = false;
 }
 

@@ -42,11 +42,13 @@ enum Slot : int {
   kSlotSakoPrevious = 21,  // sako of the previous fiscal year
   kSlotScratch = 22,       // any file opened by full path
   kSlotBankIban = 23,      // IBAN and BIC beside bank
+  kSlotBuhash = 24,        // the journal's hash chain beside bube (working year)
+  kSlotProtokol = 25,      // the change log (current year)
 };
-constexpr int kSlotCount = 24;
+constexpr int kSlotCount = 26;
 constexpr int kKeyBufferSize = 36;
 
-// A file and the key an operation uses: slot + 24 * key number.
+// A file and the key an operation uses: slot + 26 * key number.
 using FileId = std::uint8_t;
 constexpr FileId MakeFileId(int slot, int keyNumber) {
   return static_cast<FileId>(slot + kSlotCount * keyNumber);

@@ -145,6 +145,7 @@ void ReadMandantSettings(int mandantNumber) {
   m.wGewinn = account(keys::kWGewinn);
   m.wVerlust = account(keys::kWVerlust);
   m.buchungssperre = read(keys::kBuchungssperre);
+  m.festschreibung = read(keys::kFestschreibung);
   m.belnr = read(keys::kBelnr);
   m.buchMonat = read(keys::kBuchMonat);
   // A Mandant created before the key was kept per Mandant has none: the

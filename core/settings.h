@@ -75,6 +75,7 @@ struct MandantSettings {
   std::string eust;              // import-VAT account
   std::string wGewinn, wVerlust; // currency gain and loss accounts
   std::string buchungssperre;    // no postings dated before this date (DDPPYY)
+  std::string festschreibung;    // books closed for good up to this date (DDPPYY), empty: none
   std::string belnr;             // last document number
   std::string buchMonat;         // the month last chosen for posting, "MM.YYYY"
   std::string ab[6];             // deduction accounts for automatic settlement
@@ -92,6 +93,7 @@ inline constexpr char kEust[] = "EUST";
 inline constexpr char kWGewinn[] = "WGewinn";
 inline constexpr char kWVerlust[] = "WVerlust";
 inline constexpr char kBuchungssperre[] = "Buchungssperre";
+inline constexpr char kFestschreibung[] = "Festschreibung";
 inline constexpr char kBelnr[] = "Belnr";
 inline constexpr char kIncBelnr[] = "IncBelnr";
 inline constexpr char kBuchMonat[] = "BuchMonat";

@@ -92,7 +92,8 @@ std::string MessageWithArgument(int message, const std::string& argument) {
 // the import where there is one, else the check's own message.
 int ImportTextOfRefusal(const CheckResult& r) {
   if (r.message == 92) return msg::kImportTaxAccountNotFetched;
-  if (r.message == msg::kLockedBookingRefused) return 0;  // says which booking and why
+  // These say which booking and why.
+  if (r.message == msg::kLockedBookingRefused || r.message == msg::kFestgeschriebenBookingRefused) return 0;
   switch (r.control) {
     case buclau::kDate: return msg::kImportBadDocumentDate;
     case buclau::kGross: return msg::kImportBadGross;

@@ -12,6 +12,7 @@
 #include "core/message_numbers.h"
 #include "core/period_date.h"
 #include "core/record_store.h"
+#include "posting/festschreibung.h"
 #include "posting/posting_state.h"
 
 namespace talvera {
@@ -102,6 +103,10 @@ bool UpdateAccountTotals(const char* account, int kind, int side, const char* am
                          const char* postingDate, char* shortCodeOut, int* accountTypeOut,
                          bool countPosting) {
   if (!account || account[0] == '\0') return true;
+  if (CheckResult closed = CheckFestschreibungOfTotals(postingDate); !closed) {
+    ShowMessage(closed.message, 0, closed.argument);
+    return false;
+  }
   if (kind == 0) {
     AccountKind found;
     if (!LookUpAccount(account, found)) return false;

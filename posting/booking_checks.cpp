@@ -15,6 +15,7 @@
 #include "core/period_date.h"
 #include "core/record_store.h"
 #include "posting/booking_currency.h"
+#include "posting/festschreibung.h"
 #include "core/tax_rates.h"
 
 namespace talvera {
@@ -283,6 +284,12 @@ CheckResult CheckBooking(BookingDraft& draft, const EntryContext& context, void*
   char date[16];
   PostingMonth month = context.mode == PostingMode::kOrdinary ? context.month : PostingMonth{};
   if (CheckResult r = CheckDate(draft, month, date); !r) return r;
+  // The engine would refuse it too; said here it marks the date field, and
+  // before the posting lock's question, which could not open the period.
+  if (CheckResult r = CheckFestschreibung(date, draft.documentNumber); !r) {
+    r.control = kDate;
+    return r;
+  }
   if (context.checkLock) {
     if (CheckResult r = CheckPostingLock(date, context.lockAnswer, draft.documentNumber, kDate); !r)
       return r;

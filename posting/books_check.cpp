@@ -13,6 +13,7 @@
 #include "core/record_store.h"
 #include "posting/cost_centre_amount.h"
 #include "posting/invariants.h"
+#include "posting/journal_chain.h"
 #include "recman/maintenance.h"
 
 namespace talvera {
@@ -105,6 +106,7 @@ bool CheckYearBooks(const std::string& year, bool crossYear, std::vector<std::st
   std::vector<std::string> problems;
   bool ok = crossYear ? CheckTotalsAgainstJournal(problems) : CheckTotalsOfYear(problems);
   ok = CheckCostCentres(problems) && ok;
+  ok = CheckJournalChain(problems) && ok;
   for (const std::string& p : problems) findings.push_back("Jahr " + year + ": " + p);
   problems.clear();
   std::string file = YearDirectory(year) + "/sako.btr";

@@ -8,6 +8,7 @@
 //  - the period amounts of every cost centre against the journal: the net
 //    amount of the P&L side, negative for revenue, in the month of the
 //    document date (CostCentreAmountOf);
+//  - the hash chain of each open year's journal (journal_chain.h);
 //  - every record file of each open year: its stored keys and indexes;
 //  - every open item of a Debitor or Kreditor: its account exists, its
 //    outstanding amount does not exceed the invoice amount.

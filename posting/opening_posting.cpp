@@ -15,6 +15,7 @@
 #include "posting/booking_lines.h"
 #include "posting/open_item_files.h"
 #include "posting/carry_forward.h"
+#include "posting/journal_chain.h"
 #include "posting/posting_state.h"
 #include "core/tax_rates.h"
 
@@ -86,7 +87,7 @@ bool PostInYear(const OpeningEntry& e) {
     return false;
   layouts::SetRawText(j, bube::kDebitShortCode, onDebit ? accountShort : counterShort);
   layouts::SetRawText(j, bube::kCreditShortCode, onDebit ? counterShort : accountShort);
-  if (!Insert(j, kSlotBube)) return false;
+  if (!InsertChained(j)) return false;
   if (!IsPersonal(e.kind)) return true;
 
   if (!CreateOpeningOpenItem(e, e.text, key)) return false;
@@ -99,7 +100,7 @@ bool PostInYear(const OpeningEntry& e) {
   layouts::SetRawText(j, onDebit ? bube::kDebitAccount : bube::kCreditAccount, collective);
   layouts::SetRawText(j, onDebit ? bube::kDebitShortCode : bube::kCreditShortCode, collectiveShort);
   layouts::SetRawText(j, onDebit ? bube::kDebitAmount : bube::kCreditAmount, x);
-  return Insert(j, kSlotBube);
+  return InsertChained(j);
 }
 
 // The previous year's entry in the current year's opening figures.

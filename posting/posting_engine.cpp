@@ -22,6 +22,8 @@
 #include "posting/booking_lines.h"
 #include "posting/open_item_files.h"
 #include "posting/carry_forward.h"
+#include "posting/festschreibung.h"
+#include "posting/journal_chain.h"
 #include "posting/posting_state.h"
 #include "posting/tax_resolution.h"
 #include "core/tax_rates.h"
@@ -105,7 +107,7 @@ bool CountPosting(const Posting& p, const char* account, const char* key) {
 }
 
 bool InsertJournal(Journal j) {
-  if (!Insert(j, kSlotBube)) return false;
+  if (!InsertChained(j)) return false;
   NoteJournalRecord(j);
   return true;
 }
@@ -630,6 +632,13 @@ PostResult PostBooking(const Booking& booking, const PostingOptions& options) {
   if (!layouts::EncodeBooking(booking, record)) return Refused(std::move(result), msg::kSumOverflow);
   if (booking.skip) {
     result.status = PostStatus::kSkipped;
+    return result;
+  }
+  if (CheckResult closed = CheckFestschreibung(booking.postingDate.c_str(), booking.voucherNo);
+      !closed) {
+    MessageHold hold;
+    ShowMessage(closed.message, 0, closed.argument);
+    result.Said(hold.Take());
     return result;
   }
   bool posted = false;

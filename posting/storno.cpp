@@ -13,6 +13,8 @@
 #include "core/layouts/sako.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
+#include "core/change_log.h"
+#include "core/period_date.h"
 #include "core/message_numbers.h"
 #include "core/record_store.h"
 #include "posting/booking_accounts.h"
@@ -297,6 +299,21 @@ bool PostNegativeOpening(const char* j, const std::string& stornoDate) {
 
 }  // namespace
 
+namespace {
+
+// The change log's entry of a storno: the booking cancelled and the day of
+// its counter-booking.
+ChangeEntry StornoEntry(const void* first, const std::string& stornoDate) {
+  char shown[11] = "";
+  FormatDate(stornoDate.empty() ? layouts::FieldBytes(first, bube::kPostingDate) : stornoDate.c_str(), shown, true);
+  std::string voucher = layouts::GetText(first, bube::kVoucherNo);
+  return {"Storno", "Buchungsnummer " + std::to_string(layouts::GetNumber(first, bube::kPostingNo)),
+          "Beleg " + voucher + ", " + layouts::GetText(first, bube::kText),
+          std::string("storniert zum ") + shown};
+}
+
+}  // namespace
+
 StornoResult CancelBooking(long postingNumber, const std::string& stornoDate) {
   std::string year = WorkingYear();
   std::vector<Record> records;
@@ -362,6 +379,7 @@ StornoResult CancelBooking(long postingNumber, const std::string& stornoDate) {
         if (!ok) ShowMessage(debitorItems.size() + kreditorItems.size() == 1 ? 753 : 765);
       }
     }
+    ok = ok && LogChange(StornoEntry(records[0].data(), stornoDate));
     if (ok) posted = transaction.Commit();
   }
   SwitchWorkingYear(year);

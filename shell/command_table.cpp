@@ -60,6 +60,7 @@ constexpr CommandInfo kCommands[] = {
     {2097, "Buchen", "", "OP-Ausgleich &Debitoren...", "", kNoPostingDialog | kNoArchive, kRightBuchungenErfassen, 0, true, -1},
     {3043, "Buchen", "", "&Abschlussbuchungen...", "", kNoPostingDialog | kNoArchive, kRightVerbuchen | kRightBuchungenErfassen, 0, true, -1},
     {3014, "Buchen", "", "&Eröffnungsbuchungen...", "", kNoPostingDialog | kNoArchive, kRightVerbuchen | kRightBuchungenErfassen, 0, true, -1},
+    {10040, "Buchen", "", "&Festschreiben...", "", kNoPostingDialog | kNoArchive, kRightJahreswechsel, 0, true, -1},
     {3090, "Buchen", "Überweisungen", "&ändern...", "", kNoPostingDialog | kNoArchive, kRightVerbuchen, 0, false, -1},
     {3055, "Buchen", "Überweisungen", "e&xportieren...", "", kNoPostingDialog | kNoArchive, kRightDatenExportieren, 0, true, -1},
     {10017, "Buchen", "Überweisungen", "&drucken...", "", kNoPostingDialog | kNoArchive, 0, 0, false, -1},

@@ -24,6 +24,7 @@
 #include "core/mandant_values.h"
 #include "core/message_numbers.h"
 #include "core/period_choice.h"
+#include "core/period_date.h"
 #include "core/record_store.h"
 #include "core/settings.h"
 #include "interchange/interchange_dialogs.h"
@@ -33,6 +34,8 @@
 #include "users/login_state.h"
 #include "users/users_dialogs.h"
 #include "reports/account_list_dialogs.h"
+#include "posting/festschreibung.h"
+#include "posting/festschreibung_dialog.h"
 #include "posting/posting_list_dialog.h"
 #include "reports/account_sheet_dialogs.h"
 #include "reports/bwa_dialogs.h"
@@ -215,6 +218,21 @@ void RegisterDatevCommands(MainFrame& frame) {
   });
 }
 
+// After the year change: the old year is complete and may be
+// festgeschrieben up to its last day; the dialog offers that day, the user
+// decides (the annual statements may still be missing).
+void OfferFestschreibungOfClosedYear(QWidget* parent) {
+  char last[11] = "";
+  FormatDate(CurrentMandant().dayBefore, last, true);
+  if (!last[0] || IsFestgeschrieben(CurrentMandant().dayBefore)) return;
+  std::string question = std::string("Das Geschäftsjahr bis ") + last +
+                         " ist abgeschlossen. Sollen seine Bücher jetzt festgeschrieben werden? Das geht auch "
+                         "später unter Buchen › Festschreiben.";
+  if (!ShowTextBox(question, "Jahreswechsel", BoxStyle::kQuestionYesNo)) return;
+  FestschreibungDialog dialog(parent, last);
+  dialog.exec();
+}
+
 // The year change, and opening and closing an archived year. Every one of
 // them changes the year the account windows show: they close.
 void RegisterYearEndCommands(MainFrame& frame) {
@@ -232,7 +250,16 @@ void RegisterYearEndCommands(MainFrame& frame) {
       CloseAccountWindows();
       SyncShellWithMandant();
     }
-    if (dialog.endProgram()) f->close();
+    if (dialog.endProgram()) {
+      f->close();
+      return 0;
+    }
+    if (dialog.changed()) OfferFestschreibungOfClosedYear(f);
+    return 0;
+  });
+  frame.SetHandler(10040, [f] {
+    FestschreibungDialog dialog(f);
+    dialog.exec();
     return 0;
   });
   // Backup, restore and the balance reorganisation. The exit question

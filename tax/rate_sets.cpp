@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "core/change_log.h"
 #include "core/layouts/steke.h"
 #include "core/message.h"
 #include "core/message_numbers.h"
@@ -48,6 +49,24 @@ bool TakeClass(int rateClass, std::vector<Record>& out) {
   }
 }
 
+// The change log's entry of a rate record new or replaced at its date; a
+// set saved again unchanged is no change. The index is left out: it only
+// counts the class's records.
+bool LogRateChange(const Record* old, const Record& fresh) {
+  char shown[11] = "";
+  FormatDate(layouts::FieldBytes(fresh.data(), steke::kValidFrom), shown, true);
+  ChangeEntry entry{"Steuersatz",
+                    "Klasse " + std::to_string(layouts::GetNumber(fresh.data(), steke::kRateClass)) + " ab " + shown,
+                    "", ""};
+  Record before = old ? *old : Record{}, after = fresh;
+  layouts::SetNumber(before.data(), steke::kIndex, 0);
+  layouts::SetNumber(after.data(), steke::kIndex, 0);
+  if (old) DescribeRecordChange(steke::kLayout, before.data(), after.data(), entry.before, entry.after);
+  else entry.after = DescribeRecordFields(steke::kLayout, after.data());
+  if (old && entry.before.empty() && entry.after.empty()) return true;
+  return LogChange(entry);
+}
+
 // Puts the new record into its class at the place of its date and
 // renumbers the class: index 0 is the newest record, whatever the order in
 // which the sets were entered. A record of the same date is replaced.
@@ -57,6 +76,9 @@ bool PutInDateOrder(const Record& fresh) {
   if (!OpenSlot(kSlotSteke) || !TakeClass(rateClass, records)) return false;
   const char* date = layouts::FieldBytes(fresh.data(), steke::kValidFrom);
   auto validFrom = [](const Record& r) { return layouts::FieldBytes(r.data(), steke::kValidFrom); };
+  auto replaced = std::find_if(records.begin(), records.end(),
+                               [&](const Record& r) { return std::strcmp(validFrom(r), date) == 0; });
+  if (!LogRateChange(replaced == records.end() ? nullptr : &*replaced, fresh)) return false;
   std::erase_if(records, [&](const Record& r) { return std::strcmp(validFrom(r), date) == 0; });
   auto place = std::find_if(records.begin(), records.end(),
                             [&](const Record& r) { return CompareDates(date, validFrom(r)); });
@@ -100,8 +122,8 @@ bool InsertFirstEcRecord(const RateSet& set) {
   bool written = false;
   {
     StoreTransaction transaction;
-    written = transaction.began() && Insert(r.data(), kSlotSteke) && WriteReverseCharge(set) &&
-              transaction.Commit();
+    written = transaction.began() && LogRateChange(nullptr, r) && Insert(r.data(), kSlotSteke) &&
+              WriteReverseCharge(set) && transaction.Commit();
   }
   CloseSlot(kSlotSteke);
   if (!written) ShowMessage(msg::kTaxRateNotCreated);

@@ -1,5 +1,6 @@
 #include "users/login.h"
 
+#include "core/change_log.h"
 #include "core/mandant/mandant_seams.h"
 #include "core/message.h"
 #include "core/message_numbers.h"
@@ -12,7 +13,11 @@ namespace {
 
 constexpr std::size_t kStoredPasswordLength = 15;
 
+std::string LoggedInName() { return CurrentLogin().userName; }
+
 void MakeCurrent(const UserRecord& user) {
+  // The change log names whoever is logged in.
+  SetChangeAuthorSource(LoggedInName);
   LoginState& login = CurrentLogin();
   login.userName = user.name;
   login.password = user.password;

@@ -1,6 +1,7 @@
 #include "users/user_file.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/layouts/fista.h"
 #include "core/layouts/layout.h"
@@ -8,6 +9,7 @@
 #include "core/layouts/user.h"
 #include "core/mandant/mandant_directory.h"
 #include "core/message.h"
+#include "core/change_log.h"
 #include "core/message_numbers.h"
 #include "core/record_store.h"
 
@@ -87,7 +89,8 @@ bool InsertUser(UserRecord& user) {
   char record[U::kLayout.recordLength];
   layouts::InitRecord(U::kLayout, record);
   if (!ToRecord(user, record)) return false;
-  if (!Insert(record, kById)) return false;
+  if (!Insert(record, kById) || !LogChange({"Benutzer", user.name, "", DescribeRecordFields(U::kLayout, record)}))
+    return false;
   user.id = layouts::GetNumber(record, U::kId);
   return true;
 }
@@ -101,7 +104,12 @@ bool UpdateUser(const UserRecord& user) {
     ShowMessage(msg::kChangedElsewhere);
     return false;
   }
-  return ToRecord(user, record) && Update(record, kById) && transaction.Commit();
+  char before[U::kLayout.recordLength];
+  std::memcpy(before, record, sizeof before);
+  if (!ToRecord(user, record) || !Update(record, kById)) return false;
+  ChangeEntry entry{"Benutzer", user.name, "", ""};
+  DescribeRecordChange(U::kLayout, before, record, entry.before, entry.after);
+  return (entry.before.empty() && entry.after.empty() ? true : LogChange(entry)) && transaction.Commit();
 }
 
 bool DeleteUser(long id) {
@@ -113,7 +121,9 @@ bool DeleteUser(long id) {
     ShowMessage(msg::kChangedElsewhere);
     return false;
   }
-  return Delete(kSlotUser) && transaction.Commit();
+  return Delete(kSlotUser) &&
+         LogChange({"Benutzer", layouts::GetText(record, U::kName), DescribeRecordFields(U::kLayout, record), ""}) &&
+         transaction.Commit();
 }
 
 }  // namespace talvera

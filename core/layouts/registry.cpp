@@ -13,7 +13,7 @@ constexpr const Layout* kAll[] = {
     &bube::kLayout,   &steke::kLayout,  &structure::kLayout, &bat::kLayout,
     &stapel::kLayout, &open_item::kLayout, &ueberw::kLayout, &bank::kLayout,
     &kurse::kLayout,  &butext::kLayout, &buscha::kLayout,  &user::kLayout,
-    &bankiban::kLayout, &budatei::kLayout, &impstand::kLayout,
+    &bankiban::kLayout, &budatei::kLayout, &impstand::kLayout, &buhash::kLayout, &protokol::kLayout,
 };
 
 // "/data/1996/sako.bt3" -> "sako", lower case.
@@ -75,6 +75,8 @@ const Layout* LayoutForSlot(int slot) {
     case kSlotUser: return &user::kLayout;
     case kSlotBankIban: return &bankiban::kLayout;
     case kSlotBudatei: return &budatei::kLayout;
+    case kSlotBuhash: return &buhash::kLayout;
+    case kSlotProtokol: return &protokol::kLayout;
     default: return nullptr;
   }
 }

@@ -43,6 +43,10 @@ constexpr MandantFile kFiles[] = {
     {"budatei", kIndependent, kOnDemand, kVersion330, true, "", false},
     // How far the imports of text files have come.
     {"impstand", kIndependent, kOnDemand, kVersion330, true, "", false},
+    // The journal's hash chain: each year starts its own, empty.
+    {"buhash", kYear, kEmpty, kVersion330, true, "bube", true},
+    // The change log of master data, parameters and Festschreibung.
+    {"protokol", kIndependent, kOnDemand, kVersion330, true, "", false},
 };
 
 }  // namespace

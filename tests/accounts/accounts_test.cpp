@@ -12,6 +12,7 @@
 #include "accounts/account_checks.h"
 #include "accounts/account_lists.h"
 #include "accounts/account_store.h"
+#include "core/change_log.h"
 #include "core/layouts/bank.h"
 #include "core/layouts/buscha.h"
 #include "core/layouts/create_file.h"
@@ -346,6 +347,46 @@ TEST_F(AccountsTest, DeletionRefusesReferencedAccounts) {
   EXPECT_FALSE(Tree("1996", StructureKind::kProfitAndLoss).HasLeaf(No("4200")));
   EXPECT_FALSE(Tree("1995", StructureKind::kProfitAndLoss).HasLeaf(No("4200")));
   EXPECT_TRUE(DeleteAccount(AccountFile::kKore, No("200")));
+}
+
+// Every change of an account lands in the change log with its author and
+// the fields before and after; a refused change and a save without change
+// leave no entry.
+TEST_F(AccountsTest, AccountChangesLandInTheChangeLog) {
+  SetChangeAuthorSource([] { return std::string("Anna"); });
+  std::vector<char> r = NewSachkonto("1234", "Neu", 2, "01.02.1996");
+  tt::FakeDialog d = SoundSachkonto();
+  d.text[kShortCode] = "Anders";
+  d.text[kPrevDebit] = "500";  // as stored: only the short code changes
+  AccountChoices c;
+  c.accountClass = 2;
+  std::vector<char> changed(S::kLayout.recordLength);
+  bool previous = false;
+  ASSERT_TRUE(CheckSachkonto(d, c, {r.data()}, changed.data(), previous));
+  ASSERT_TRUE(SaveChangedAccount(AccountFile::kSako, changed.data()));
+  ASSERT_TRUE(SaveChangedAccount(AccountFile::kSako, changed.data()));  // nothing changed
+  EXPECT_FALSE(DeleteAccount(AccountFile::kSako, No("1776")));        // a tax account: refused
+  ASSERT_TRUE(DeleteAccount(AccountFile::kSako, No("1234")));
+  SetChangeAuthorSource(nullptr);
+
+  std::vector<LoggedChange> log;
+  ASSERT_TRUE(ReadChangeLog({}, log));
+  ASSERT_EQ(log.size(), 3u);
+  for (const LoggedChange& e : log) {
+    EXPECT_EQ(e.who, "Anna");
+    EXPECT_EQ(e.change.what, "Sachkonto");
+    EXPECT_EQ(e.change.object, "1234");
+    EXPECT_EQ(e.time.size(), 19u) << e.time;
+  }
+  EXPECT_EQ(log[0].change.before, "");
+  EXPECT_NE(log[0].change.after.find("short_code: \"Neu\""), std::string::npos) << log[0].change.after;
+  EXPECT_EQ(log[1].change.before, "short_code: \"Neu\"");
+  EXPECT_EQ(log[1].change.after, "short_code: \"Anders\"");
+  EXPECT_NE(log[2].change.before.find("short_code: \"Anders\""), std::string::npos) << log[2].change.before;
+  EXPECT_EQ(log[2].change.after, "");
+
+  ASSERT_TRUE(ReadChangeLog({.what = "Debitor"}, log));
+  EXPECT_TRUE(log.empty());
 }
 
 // Posted after the list was made: 724, and "Alle Löschen" stops there.

@@ -216,6 +216,59 @@ TEST_F(CliCommandTest, StornoByDocumentNumber) {
   EXPECT_EQ(BalanceRow(r.out, "10000  Müller KG"), DebitBalanceRow("357,00")) << r.out;
 }
 
+TEST_F(CliCommandTest, FestschreibenClosesMonthsForGood) {
+  ASSERT_EQ(Post("02.03.2026;AR1;10000;8400;1.190,00;;;Rechnung;\n").status, 0);
+  struct Case {
+    const char* until;
+    int status;
+    const char* expected;  // on standard output for 0, else on standard error
+  };
+  const Case cases[] = {
+      {"28.02.2026", 0, "Die Bücher sind bis 28.02.2026 festgeschrieben."},
+      {"15.03.2026", 1, "bis zum letzten Tag eines Monats"},
+      {"31.01.2026", 1, "kann nicht zurückgenommen werden: die Bücher sind bereits bis 28.02.2026"},
+      {"31.13.2026", 1, "Ungültiges Datum \"31.13.2026\""},
+      {"31.03.2026", 0, "Die Bücher sind bis 31.03.2026 festgeschrieben."},
+  };
+  for (const Case& c : cases) {
+    CliResult r = Run({"festschreiben", "--mandant", "1", "--bis", c.until});
+    EXPECT_EQ(r.status, c.status) << c.until << r.err;
+    EXPECT_TRUE(Contains(c.status == 0 ? r.out : r.err, c.expected)) << c.expected << ":\n" << r.out << r.err;
+  }
+  // The closed March takes neither a booking nor the storno of one.
+  CliResult posted = Post("10.03.2026;AR2;10000;8400;119,00;;;Rechnung;\n");
+  EXPECT_EQ(posted.status, 1);
+  EXPECT_TRUE(Contains(posted.err, "im festgeschriebenen Zeitraum")) << posted.err;
+  CliResult storno = Run({"stornieren", "--mandant", "1", "--beleg", "AR1"});
+  EXPECT_EQ(storno.status, 1);
+  EXPECT_TRUE(Contains(storno.err, "im festgeschriebenen Zeitraum")) << storno.err;
+  CliResult r = Run({"auswertung", "saldenliste", "--mandant", "1", "--arten", "D"});
+  EXPECT_EQ(BalanceRow(r.out, "10000  Müller KG"), DebitBalanceRow("1.190,00")) << r.out;
+}
+
+// The change log and the audit export from the command line: the
+// Festschreibung is listed with its author, the export writes the index,
+// its DTD and the journal.
+TEST_F(CliCommandTest, ChangeLogAndAuditExport) {
+  ASSERT_EQ(Post("02.03.2026;AR1;10000;8400;1.190,00;;;Rechnung;\n").status, 0);
+  ASSERT_EQ(Run({"festschreiben", "--mandant", "1", "--bis", "31.01.2026"}).status, 0);
+  CliResult log = Run({"protokoll", "--mandant", "1", "--art", "Festschreibung"});
+  EXPECT_EQ(log.status, 0) << log.err;
+  EXPECT_TRUE(Contains(log.out, "\tFestschreibung\tBücher\tvorher: \tnachher: 31.01.2026")) << log.out;
+  EXPECT_TRUE(Contains(Run({"protokoll", "--mandant", "1", "--von", "01.01.2020", "--bis", "31.12.2020"}).out,
+                       "Keine Einträge"));
+  EXPECT_EQ(Run({"protokoll", "--mandant", "1", "--von", "gestern"}).status, 2);
+
+  const std::string target = data_ / "pruefung";
+  std::filesystem::create_directories(target);
+  CliResult z3 = Run({"z3", "--mandant", "1", "--jahr", "2026", "--ziel", target});
+  ASSERT_EQ(z3.status, 0) << z3.err;
+  for (const char* file : {"index.xml", "gdpdu-01-09-2004.dtd", "buchungen.csv", "aenderungsprotokoll.csv"})
+    EXPECT_TRUE(std::filesystem::exists(target + "/" + file)) << file;
+  EXPECT_TRUE(Contains(z3.out, "Journalsätze des Geschäftsjahres 2026 exportiert.")) << z3.out;
+  EXPECT_EQ(Run({"z3", "--mandant", "1", "--jahr", "20x6", "--ziel", target}).status, 2);
+}
+
 TEST_F(CliCommandTest, CallsThatCannotRun) {
   struct Case {
     std::vector<std::string> args;

@@ -124,6 +124,10 @@ TEST_F(RightsCliTest, EveryCommandRefusesAUserWithoutItsRight) {
       {{"reorganisieren"}, nullptr},
       {{"import", "--art", "buchungen", "--datei", csv_}, "hat keines der Rechte \"Verbuchen\", \"Buchungen erfassen\", \"Konten verwalten\""},
       {{"export", "--art", "buchungen", "--datei", data_ / "export.txt"}, "hat nicht das Recht \"Daten exportieren\""},
+      {{"festschreiben", "--bis", "28.02.2026"}, "hat nicht das Recht \"Jahreswechsel\" (Buchen › Festschreiben)"},
+      // The change log is read as the check of the books is: no right on the screen either.
+      {{"protokoll"}, nullptr},
+      {{"z3", "--jahr", "2026", "--ziel", data_ / "z3"}, "hat nicht das Recht \"Daten exportieren\""},
   };
   const auto before = Books();
   // They open no Mandant ("zuruecksichern" logs in only where the Mandant has users: its own test).

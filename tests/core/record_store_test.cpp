@@ -14,11 +14,12 @@ using namespace talvera;
 
 namespace {
 
-// slot + 24 * key: bilaktau by key 1 is 32, steke by key 2 is 52, and 46 is
-// the scratch slot by key 1.
-static_assert(MakeFileId(kSlotBilaktau, 1) == 32 && MakeFileId(kSlotSteke, 2) == 52);
-static_assert(SlotOf(46) == kSlotScratch && KeyOf(46) == 1);
-static_assert(MakeFileId(kSlotDebi, 1) == 27);
+// slot + 26 * key: bilaktau by key 1 is 34, steke by key 2 is 56, and 48 is
+// the scratch slot by key 1; the journal's last key (7) still fits the byte.
+static_assert(MakeFileId(kSlotBilaktau, 1) == 34 && MakeFileId(kSlotSteke, 2) == 56);
+static_assert(SlotOf(48) == kSlotScratch && KeyOf(48) == 1);
+static_assert(MakeFileId(kSlotDebi, 1) == 29);
+static_assert(MakeFileId(kSlotProtokol, 7) == 207);
 
 // Creates a record file with one string key (account number, 8 bytes at 0)
 // and the record length of the slot.

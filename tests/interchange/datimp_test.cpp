@@ -246,6 +246,16 @@ TEST_P(DatimpBookTest, LineIsRefusedWithItsText) {
 INSTANTIATE_TEST_SUITE_P(Rows, DatimpBookTest, ::testing::ValuesIn(kBookRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DatimpTest, FestgeschriebenLineNamesTheBookingNotItsDate) {
+  CurrentMandantSettings().festschreibung = "310146";
+  ImportOutcome o = Import(ImportKind::kBuchungen, "L;15.01.2026;R-1;4210;1200;x;10,00\r\n");
+  EXPECT_EQ(o.message, 417);
+  std::string errors = Errors();
+  EXPECT_EQ(errors.rfind(Utf8ToCp1252(";Die Buchung R-1 liegt im festgeschriebenen Zeitraum"), 0), 0u)
+      << Cp1252ToUtf8(errors);
+  EXPECT_EQ(JournalRecords("R-1"), 0);
+}
+
 TEST_F(DatimpTest, LinesOfOneVoucherArePostedTogether) {
   ImportOutcome o = Import(ImportKind::kBuchungen,
                            "L;15.03.2026;R-2;4210;1200;Miete;500,00\r\n"

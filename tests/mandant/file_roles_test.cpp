@@ -63,7 +63,7 @@ TEST(FileRolesTest, RolesMatchTheDirectoryTheStoreOpensFrom) {
 }
 
 TEST(FileRolesTest, YearFilesAndYearIndependentFiles) {
-  Names yearFiles = {"sako", "bube", "kred", "debi", "steke", "guvauf", "bilaktau", "bilpasau", "kore"};
+  Names yearFiles = {"sako", "bube", "kred", "debi", "steke", "guvauf", "bilaktau", "bilpasau", "kore", "buhash"};
   EXPECT_EQ(NamesOf(FilesOfYear(false)), yearFiles);
   Names moved;
   for (const MandantFile* f : FilesOfYear(true))
@@ -72,7 +72,7 @@ TEST(FileRolesTest, YearFilesAndYearIndependentFiles) {
                           "buscha", "user"}));
   // The side files move with the current year too.
   Names current = NamesOf(FilesOfYear(true));
-  for (const char* side : {"bankiban", "budatei", "impstand"}) EXPECT_TRUE(current.count(side)) << side;
+  for (const char* side : {"bankiban", "budatei", "impstand", "protokol"}) EXPECT_TRUE(current.count(side)) << side;
 }
 
 TEST(FileRolesTest, FilesOlderDataMayLack) {

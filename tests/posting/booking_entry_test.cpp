@@ -6,6 +6,7 @@
 
 #include "core/layouts/bat_booking.h"
 #include "core/layouts/personal.h"
+#include "core/message_numbers.h"
 #include "posting/booking_checks.h"
 #include "posting/booking_currency.h"
 #include "posting/document_number.h"
@@ -382,6 +383,37 @@ TEST_F(BookingEntryTest, PostingLockForEveryPath) {
   context.checkLock = true;
   EXPECT_FALSE(Check(d, context));
   EXPECT_EQ(messages_.Numbers(), std::vector<int>{920});
+}
+
+TEST_F(BookingEntryTest, FestgeschriebenDateRefusedAtTheDateFieldBeforeTheLockQuestion) {
+  // The posting lock covers the same day and would ask; a festgeschriebener
+  // day is refused without a question that could not open it anyway.
+  CurrentMandantSettings().buchungssperre = "150346";
+  CurrentMandantSettings().festschreibung = "280246";
+  EntryContext context;
+  context.checkLock = true;
+  struct Row {
+    const char* name;
+    const char* documentDate;
+    int message;
+  } rows[] = {
+      {"festgeschrieben", "20.02.26", msg::kFestgeschriebenBookingRefused},
+      {"only locked: the question", "10.03.26", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    messages_.Clear();
+    messages_.answers.push_back(kIdNo);
+    BookingDraft d = Invoice();
+    d.documentDate = row.documentDate;
+    CheckResult r = Check(d, context);
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(r.message, row.message);
+    if (row.message) {
+      EXPECT_EQ(r.control, kDate);
+      EXPECT_TRUE(messages_.Numbers().empty());
+    }
+  }
 }
 
 TEST_F(BookingEntryTest, PostingMonthChoiceAgainstLockAndToday) {

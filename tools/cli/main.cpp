@@ -61,6 +61,9 @@
 #include "tools/cli/csv_posting.h"
 #include "tools/cli/cli_year_change.h"
 #include "tools/cli/cli_datev.h"
+#include "tools/cli/cli_festschreiben.h"
+#include "tools/cli/cli_protokoll.h"
+#include "tools/cli/cli_z3.h"
 
 namespace {
 
@@ -424,9 +427,20 @@ int RunStornieren(const Arguments& a) {
 
 int RunPruefen(const Arguments& a) {
   if (int status = OpenMandantOption(a)) return status;
-  std::vector<std::string> findings;
-  bool ran = CheckBooks(findings);
+  if (a.flags.count("kette-anlegen")) {
+    std::vector<std::string> started;
+    if (!StartJournalChains(started)) {
+      CloseCliMandant();
+      Say("Die Hash-Kette konnte nicht angelegt werden; das Journal ist unverändert.");
+      return kExitRefused;
+    }
+    for (const std::string& year : started)
+      std::printf("Jahr %s: Die Hash-Kette des Journals ist angelegt.\n", year.c_str());
+  }
+  std::vector<std::string> notes, findings;
+  bool ran = JournalChainNotes(notes) && CheckBooks(findings);
   CloseCliMandant();
+  for (const std::string& n : notes) std::printf("%s\n", n.c_str());
   for (const std::string& f : findings) std::printf("%s\n", f.c_str());
   if (!ran) {
     Say("Die Prüfung konnte nicht vollständig durchgeführt werden.");
@@ -557,6 +571,40 @@ int RunDatev(const Arguments& a) {
   return status;
 }
 
+int RunFestschreiben(const Arguments& a) {
+  std::string typed = Value(a, "bis");
+  if (typed.empty()) return Usage("Geben Sie den letzten festzuschreibenden Tag mit --bis DATUM an.");
+  if (int status = OpenMandantOption(a)) return status;
+  std::string shown, error;
+  int status = FestschreibenBis(typed, shown, error);
+  CloseCliMandant();
+  if (!error.empty()) Say(error);
+  if (status == kExitOk) std::printf("Die Bücher sind bis %s festgeschrieben.\n", shown.c_str());
+  return status;
+}
+
+int RunProtokoll(const Arguments& a) {
+  ProtokollCall call{Value(a, "art"), Value(a, "wer"), Value(a, "von"), Value(a, "bis")};
+  std::string error;
+  if (CheckProtokollCall(call, error) != kExitOk) return Usage(error);
+  if (int status = OpenMandantOption(a)) return status;
+  int status = ListProtokoll(call, error);
+  CloseCliMandant();
+  if (!error.empty()) Say(error);
+  return status;
+}
+
+int RunZ3(const Arguments& a) {
+  for (const char* required : {"jahr", "ziel"})
+    if (Value(a, required).empty()) return Usage(std::string("Geben Sie --") + required + " an.");
+  if (int status = OpenMandantOption(a)) return status;
+  std::string error;
+  int status = ExportForAudit(Value(a, "jahr"), Value(a, "ziel"), error);
+  CloseCliMandant();
+  if (!error.empty()) Say(error);
+  return status;
+}
+
 int RunImport(const Arguments& a) {
   ImportCall call{Value(a, "art"), Value(a, "datei"), Value(a, "trenner"), Value(a, "zeichensatz"), Value(a, "stapel"),
                   a.flags.count("dry-run") > 0};
@@ -614,11 +662,13 @@ const std::vector<CommandEntry>& Commands() {
        "Konten mit umgekehrtem Vorzeichen, am Datum der Buchung oder an --datum. Ihre offenen\n"
        "Posten werden entfernt; eine Buchung mit Zahlungen auf ihren Posten bleibt stehen.",
        {"mandant", "beleg", "datum"}, {}, {2098}, RunStornieren},
-      {"pruefen", "talvi-cli pruefen --mandant NR",
+      {"pruefen", "talvi-cli pruefen --mandant NR [--kette-anlegen]",
        "Prüft die Bücher: Kontensummen gegen das Journal in beiden offenen Jahren, die\n"
-       "Vorjahreswerte, die Datenbank jedes Jahres und die offenen Posten. Jede Abweichung\n"
-       "steht in einer Zeile.",
-       {"mandant"}, {}, {3100}, RunPruefen},
+       "Vorjahreswerte, die Hash-Kette des Journals, die Datenbank jedes Jahres und die offenen\n"
+       "Posten. Jede Abweichung steht in einer Zeile; ein außerhalb des Programms geänderter\n"
+       "Journalsatz wird mit Schlüssel, Buchungsnummer und Beleg genannt. Bücher von vor der\n"
+       "Hash-Kette haben noch keine: --kette-anlegen legt sie für den heutigen Stand an.",
+       {"mandant"}, {"kette-anlegen"}, {3100}, RunPruefen},
       {"jahreswechsel", "talvi-cli jahreswechsel --mandant NR [--dry-run]",
        "Eröffnet das nächste Geschäftsjahr wie Datei › Jahreswechsel: die Salden werden vorgetragen,\n"
        "das Ergebnis auf das Gewinn-/Verlustvortragskonto, die jahresunabhängigen Dateien ziehen\n"
@@ -701,6 +751,25 @@ const std::vector<CommandEntry>& Commands() {
        "mit --ersetzen ersetzt. Vorgabe-Zeichensatz: utf8.",
        {"mandant", "art", "datei", "jahr", "von", "bis", "trenner", "zeichensatz"},
        {"leerzeichen", "vortraege", "ersetzen"}, {3070}, RunExport},
+      {"festschreiben", "talvi-cli festschreiben --mandant NR --bis DATUM",
+       "Schreibt die Bücher wie Buchen › Festschreiben bis zum Tag DATUM fest, dem letzten Tag eines\n"
+       "Monats: danach nimmt der Zeitraum keine Buchung, kein Storno, keinen Stapellauf, keinen Import\n"
+       "und keine Saldenänderung mehr an, auf keinem Weg. Die Festschreibung kann nicht\n"
+       "zurückgenommen werden; ein späteres Datum schreibt weiter fest.",
+       {"mandant", "bis"}, {}, {10040}, RunFestschreiben},
+      {"protokoll", "talvi-cli protokoll --mandant NR [--art ART] [--wer NAME] [--von DATUM] [--bis DATUM]",
+       "Listet das Änderungsprotokoll: jede Änderung an Konten, Steuersätzen, Banken und Benutzern,\n"
+       "jedes Storno und jede Festschreibung, mit Nummer, Zeit, Benutzer, Art, Gegenstand und dem Wert\n"
+       "vorher und nachher, eine Zeile je Eintrag (durch Tabulatoren getrennt). --art (etwa Sachkonto,\n"
+       "Steuersatz, Bank, Benutzer, Storno, Festschreibung), --wer, --von und --bis wählen aus.",
+       {"mandant", "art", "wer", "von", "bis"}, {}, {3100}, RunProtokoll},
+      {"z3", "talvi-cli z3 --mandant NR --jahr JJJJ --ziel VERZEICHNIS",
+       "Schreibt den Datenexport für die Betriebsprüfung (Datenträgerüberlassung) eines Geschäftsjahres\n"
+       "in das Verzeichnis: index.xml nach dem Beschreibungsstandard mit seiner DTD und je Tabelle eine\n"
+       "Datei (Buchungsjournal mit Stornos, Festschreibung und Hash, Sachkonten, Debitoren, Kreditoren,\n"
+       "Steuersätze, Änderungsprotokoll), Windows-1252, durch \";\" getrennt. Die Dateien kommen\n"
+       "zusammen an ihren Platz oder gar nicht; fremde Dateien gleichen Namens bleiben unberührt.",
+       {"mandant", "jahr", "ziel"}, {}, {3070}, RunZ3},
   };
   return table;
 }

@@ -20,6 +20,7 @@
 #include "openitems/open_item_list_dialog.h"
 #include "interchange/interchange_dialogs.h"
 #include "posting/booking_texts_dialog.h"
+#include "posting/festschreibung_dialog.h"
 #include "reports/account_list_dialogs.h"
 #include "posting/posting_list_dialog.h"
 #include "reports/structure_dialogs.h"
@@ -237,6 +238,7 @@ const std::vector<Entry>& Entries() {
       {"DATIMP", [](QWidget* p) { return new DatimpDialog(p); }},
       {"DATEXP", [](QWidget* p) { return new DatexpDialog(p); }},
       {"KOSTEXPORT", [](QWidget* p) { return new KostexportDialog(p); }},
+      {"FESTSCHR", [](QWidget* p) { return new FestschreibungDialog(p); }},
   };
   return entries;
 }

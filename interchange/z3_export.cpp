@@ -1,0 +1,422 @@
+#include "interchange/z3_export.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+#include "core/change_log.h"
+#include "core/cp1252.h"
+#include "core/journal_search.h"
+#include "core/layouts/bube.h"
+#include "core/layouts/buhash.h"
+#include "core/layouts/personal.h"
+#include "core/layouts/sako.h"
+#include "core/layouts/steke.h"
+#include "core/mandant_values.h"
+#include "core/period_date.h"
+#include "core/record_store.h"
+#include "core/staged_files.h"
+#include "posting/festschreibung.h"
+#include "recman/recman.h"
+
+namespace talvera::z3 {
+namespace {
+
+namespace bube = layouts::bube;
+namespace H = layouts::buhash;
+namespace S = layouts::sako;
+namespace P = layouts::personal;
+namespace T = layouts::steke;
+
+using Row = std::vector<std::string>;
+using Rows = std::vector<Row>;
+
+constexpr ColumnKind kText = ColumnKind::kText;
+constexpr ColumnKind kNumber = ColumnKind::kNumber;
+constexpr ColumnKind kAmount = ColumnKind::kAmount;
+constexpr ColumnKind kDate = ColumnKind::kDate;
+constexpr char kCrLf[] = "\r\n";
+
+// The tables in the order of index.xml; the row builders below fill their
+// columns in this order.
+enum TableIndex { kJournal, kAccounts, kDebitors, kKreditors, kRates, kLog };
+
+const Column kPersonColumns[] = {
+    {"Kontonummer", "Nummer des Personenkontos", kText},
+    {"Kurzbezeichnung", "Kurzbezeichnung (Matchcode)", kText},
+    {"Name", "Name", kText},
+    {"Strasse", "Straße", kText},
+    {"PLZ", "Postleitzahl", kText},
+    {"Ort", "Ort", kText},
+    {"Land", "Länderkennzeichen", kText},
+    {"UStIdNr", "Umsatzsteuer-Identifikationsnummer", kText},
+};
+
+std::string Trimmed(const std::string& s) {
+  std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::string Shown(const std::string& date) {
+  if (date.size() != 6 || date.find_first_not_of("0123456789") != std::string::npos) return {};
+  char text[11] = "";
+  FormatDate(date.c_str(), text, true);
+  return text;
+}
+
+// "-1234,56": a decimal comma, no grouping.
+std::string Amount(long long cents) {
+  unsigned long long magnitude = cents < 0 ? 0ULL - static_cast<unsigned long long>(cents) : cents;
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%llu,%02llu", cents < 0 ? "-" : "", magnitude / 100, magnitude % 100);
+  return text;
+}
+
+std::string Field(const void* record, const layouts::Field& f) { return Trimmed(layouts::GetText(record, f)); }
+
+bool ReadAll(int slot, int recordLength, const std::function<void(const char*)>& visit) {
+  std::vector<char> r(recordLength);
+  bool found = false;
+  bool ok = GetFirstFound(r.data(), found, slot);
+  for (; ok && found; ok = GetNextFound(r.data(), found, slot)) visit(r.data());
+  return ok;
+}
+
+// The chain hash of each journal record by its posting number; none for
+// books kept before the chain.
+bool ChainHashes(std::map<long, std::string>& hashes) {
+  if (!recman::FileExists(SlotPath(kSlotBuhash))) return true;
+  SlotKeptOpen open(kSlotBuhash);
+  return open.ok() && ReadAll(kSlotBuhash, H::kLayout.recordLength, [&](const char* r) {
+           hashes[layouts::GetNumber(r, H::kPostingNo)] = layouts::GetText(r, H::kHash);
+         });
+}
+
+bool JournalRows(Rows& rows) {
+  std::map<long, std::string> hashes;
+  if (!ChainHashes(hashes)) return false;
+  const std::string festgeschrieben = FestschreibungDate();
+  return ReadAll(kSlotBube, bube::kLayout.recordLength, [&](const char* r) {
+    JournalLine line;
+    ReadJournalLine(r, line);
+    bool fixed = !festgeschrieben.empty() && IsFestgeschrieben(line.postingDate.c_str());
+    auto hash = hashes.find(line.postingNo);
+    rows.push_back({std::to_string(line.postingNo), line.key, Shown(line.postingDate), Shown(line.voucherDate),
+                    Shown(layouts::FieldBytes(r, bube::kEntryDate)), Field(r, bube::kVoucherNo),
+                    Trimmed(line.debitAccount), Trimmed(line.creditAccount), Trimmed(line.taxAccount),
+                    Amount(line.debit), Amount(line.credit), Amount(line.tax), std::to_string(line.taxClass),
+                    Field(r, bube::kText), Field(r, bube::kCostCentre1), Field(r, bube::kCostCentre2),
+                    std::to_string(line.flags), (line.flags & bube::kCancelled) ? "ja" : "nein",
+                    fixed ? "ja" : "nein", fixed ? Shown(festgeschrieben) : "",
+                    hash == hashes.end() ? "" : hash->second});
+  });
+}
+
+bool AccountRows(Rows& rows) {
+  return ReadAll(kSlotSako, S::kLayout.recordLength, [&](const char* r) {
+    rows.push_back({Field(r, S::kAccountNo), Field(r, S::kShortCode), Field(r, S::kName),
+                    std::to_string(layouts::GetNumber(r, S::kAccountClass))});
+  });
+}
+
+bool PersonRows(int slot, Rows& rows) {
+  return ReadAll(slot, P::kLayout.recordLength, [&](const char* r) {
+    rows.push_back({Field(r, P::kAccountNo), Field(r, P::kShortCode), Field(r, P::kName), Field(r, P::kStreet),
+                    Field(r, P::kPostalCode), Field(r, P::kTown), Field(r, P::kCountry), Field(r, P::kVatId)});
+  });
+}
+
+bool RateRows(Rows& rows) {
+  return ReadAll(kSlotSteke, T::kLayout.recordLength, [&](const char* r) {
+    std::string rate = Field(r, T::kRate);
+    rows.push_back({std::to_string(layouts::GetNumber(r, T::kRateClass)), Shown(layouts::FieldBytes(r, T::kValidFrom)),
+                    rate.empty() ? "" : rate, Field(r, T::kOutputTaxAccount), Field(r, T::kInputTaxAccount)});
+  });
+}
+
+bool LogRows(Rows& rows) {
+  std::vector<LoggedChange> entries;
+  if (!ReadChangeLog({}, entries)) return false;
+  for (const LoggedChange& e : entries)
+    rows.push_back({std::to_string(e.number), e.time, e.who, e.change.what, e.change.object, e.change.before,
+                    e.change.after});
+  return true;
+}
+
+std::string CsvValue(const std::string& value, ColumnKind kind) {
+  if (kind != kText) return value;
+  return "\"" + CleanText(value) + "\"";
+}
+
+std::string Csv(const Table& table, const Rows& rows) {
+  std::string out;
+  for (std::size_t i = 0; i < table.columns.size(); ++i) out += (i ? ";" : "") + std::string(table.columns[i].name);
+  out += kCrLf;
+  for (const Row& row : rows) {
+    for (std::size_t i = 0; i < table.columns.size(); ++i)
+      out += (i ? ";" : "") + CsvValue(i < row.size() ? row[i] : std::string(), table.columns[i].kind);
+    out += kCrLf;
+  }
+  return out;
+}
+
+std::string Xml(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string Element(const char* name, const std::string& value) {
+  return std::string("<") + name + ">" + Xml(value) + "</" + name + ">";
+}
+
+std::string ColumnXml(const Column& c, bool key) {
+  const char* element = key ? "VariablePrimaryKey" : "VariableColumn";
+  std::string type;
+  switch (c.kind) {
+    case kText: type = "<AlphaNumeric/>"; break;
+    case kNumber: type = "<Numeric/>"; break;
+    case kAmount: type = "<Numeric><Accuracy>2</Accuracy></Numeric>"; break;
+    case kDate: type = "<Date><Format>DD.MM.YYYY</Format></Date>"; break;
+  }
+  return std::string("      <") + element + ">" + Element("Name", c.name) + Element("Description", c.description) +
+         type + "</" + element + ">\r\n";
+}
+
+std::string IndexXml(const std::string& year) {
+  const MandantValues& m = CurrentMandant();
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+  out += std::string("<!DOCTYPE DataSet SYSTEM \"") + kDtdFile + "\">\r\n";
+  out += "<DataSet>\r\n  " + Element("Version", "1.0") + "\r\n";
+  out += "  <DataSupplier>" + Element("Name", m.companyName) + Element("Location", "") +
+         Element("Comment", "Finanzbuchhaltung, Geschäftsjahr " + year) + "</DataSupplier>\r\n";
+  out += "  <Media>\r\n    " + Element("Name", "Datenträger 1") + "\r\n";
+  for (const Table& t : Tables()) {
+    out += "    <Table>" + Element("URL", t.file) + Element("Name", t.name) + Element("Description", t.description) +
+           "<ANSI/><DecimalSymbol>,</DecimalSymbol><DigitGroupingSymbol>.</DigitGroupingSymbol>"
+           "<Range><From>2</From></Range>\r\n";
+    out += "     <VariableLength><ColumnDelimiter>;</ColumnDelimiter><TextEncapsulator>&quot;</TextEncapsulator>\r\n";
+    for (std::size_t i = 0; i < t.columns.size(); ++i) out += ColumnXml(t.columns[i], static_cast<int>(i) < t.keyColumns);
+    out += "     </VariableLength>\r\n    </Table>\r\n";
+  }
+  out += "  </Media>\r\n</DataSet>\r\n";
+  return out;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Each file's first line (two for the XML files, whose first line any XML
+// file may have): a file there that does not begin with them is not ours
+// and stays.
+std::string MarkerOf(const std::string& bytes) {
+  std::size_t end = bytes.find('\n');
+  if (bytes.rfind("<?xml", 0) == 0) end = bytes.find('\n', end + 1);
+  return bytes.substr(0, end + 1);
+}
+
+bool WriteSet(const std::vector<std::pair<std::string, std::string>>& files, std::string& error) {
+  for (const auto& [path, bytes] : files) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && !IsOwnFile(path, OwnFileRule::Marked(MarkerOf(bytes)))) {
+      error = "Die Datei " + path + " gehört nicht zu einem Datenexport für die Betriebsprüfung und wird nicht "
+              "überschrieben.";
+      return false;
+    }
+  }
+  StagedFiles staged;
+  for (const auto& [path, bytes] : files) {
+    std::string temporary = staged.Add(path, error);
+    if (temporary.empty()) return false;
+    if (!WriteFileBytes(temporary, bytes)) {
+      error = "Die Datei " + path + " kann nicht geschrieben werden.";
+      return false;
+    }
+  }
+  return PlaceThen(staged, nullptr, error);
+}
+
+// Everything read from the year's files while the store works on that year.
+bool ReadTables(const std::string& year, std::vector<Rows>& tables, std::string& error) {
+  if (!YearHasMainFiles(year)) {
+    error = "Für das Geschäftsjahr " + year + " gibt es keine Buchhaltung.";
+    return false;
+  }
+  const std::string working = WorkingYear();
+  bool ok = SwitchWorkingYearForReading(year);
+  tables.assign(Tables().size(), {});
+  ok = ok && JournalRows(tables[kJournal]) && AccountRows(tables[kAccounts]) &&
+       PersonRows(kSlotDebi, tables[kDebitors]) && PersonRows(kSlotKred, tables[kKreditors]) &&
+       RateRows(tables[kRates]) && LogRows(tables[kLog]);
+  CloseSlot(kSlotSteke);
+  SwitchWorkingYear(working);
+  if (!ok) error = "Die Bücher des Jahres " + year + " können nicht gelesen werden.";
+  return ok;
+}
+
+}  // namespace
+
+const std::vector<Table>& Tables() {
+  static const std::vector<Table> tables = {
+      {"buchungen.csv", "Buchungsjournal",
+       "Jeder Journalsatz des Geschäftsjahres in der Folge der Journalschlüssel, Stornos und stornierte "
+       "Buchungen eingeschlossen",
+       {{"Buchungsnummer", "Laufende Nummer des Journalsatzes in der Folge des Schreibens", kNumber},
+        {"Journalschluessel", "Journalschlüssel JJPPTTnnnn", kText},
+        {"Buchungsdatum", "Buchungsdatum", kDate},
+        {"Belegdatum", "Belegdatum", kDate},
+        {"Erfassungsdatum", "Tag, an dem gebucht wurde", kDate},
+        {"Belegnummer", "Belegnummer", kText},
+        {"Sollkonto", "Konto im Soll", kText},
+        {"Habenkonto", "Konto im Haben", kText},
+        {"Steuerkonto", "Umsatz- oder Vorsteuerkonto", kText},
+        {"Bruttobetrag", "Betrag brutto (Soll)", kAmount},
+        {"Nettobetrag", "Betrag netto (Haben)", kAmount},
+        {"Steuerbetrag", "Steuerbetrag", kAmount},
+        {"Steuerklasse", "Steuerschlüssel der Buchung", kNumber},
+        {"Buchungstext", "Buchungstext", kText},
+        {"Kostenstelle1", "Kostenstelle 1", kText},
+        {"Kostenstelle2", "Kostenstelle 2", kText},
+        {"Kennzeichen", "Kennzeichen des Journalsatzes (Bitfeld)", kNumber},
+        {"Storniert", "ja: die Buchung wurde durch ein Storno aufgehoben", kText},
+        {"Festgeschrieben", "ja: der Satz liegt im festgeschriebenen Zeitraum", kText},
+        {"Festschreibung", "Festgeschrieben bis zu diesem Tag", kDate},
+        {"Hash", "SHA-256 des Satzes, verkettet mit dem des zuvor geschriebenen (leer vor Einführung der Kette)",
+         kText}},
+       1},
+      {"sachkonten.csv", "Sachkonten", "Die Sachkonten des Geschäftsjahres",
+       {{"Kontonummer", "Kontonummer", kText},
+        {"Kurzbezeichnung", "Kurzbezeichnung", kText},
+        {"Bezeichnung", "Bezeichnung", kText},
+        {"Kontenklasse", "Kontenklasse", kNumber}},
+       1},
+      {"debitoren.csv", "Debitoren", "Die Debitoren des Geschäftsjahres",
+       {std::begin(kPersonColumns), std::end(kPersonColumns)}, 1},
+      {"kreditoren.csv", "Kreditoren", "Die Kreditoren des Geschäftsjahres",
+       {std::begin(kPersonColumns), std::end(kPersonColumns)}, 1},
+      {"steuersaetze.csv", "Steuersaetze", "Steuersätze und Steuerkonten je Steuerklasse und Gültigkeitsbeginn",
+       {{"Steuerklasse", "Steuerklasse", kNumber},
+        {"GueltigAb", "Gültig ab", kDate},
+        {"Steuersatz", "Steuersatz in Prozent", kAmount},
+        {"Umsatzsteuerkonto", "Konto der Umsatzsteuer", kText},
+        {"Vorsteuerkonto", "Konto der Vorsteuer", kText}},
+       2},
+      {"aenderungsprotokoll.csv", "Aenderungsprotokoll",
+       "Jede Änderung an Stammdaten und Parametern, jedes Storno und jede Festschreibung",
+       {{"Nummer", "Laufende Nummer des Eintrags", kNumber},
+        {"Zeit", "Zeitpunkt JJJJ-MM-TT hh:mm:ss", kText},
+        {"Benutzer", "Wer geändert hat", kText},
+        {"Art", "Was geändert wurde", kText},
+        {"Gegenstand", "Welcher Satz", kText},
+        {"Vorher", "Wert vorher", kText},
+        {"Nachher", "Wert nachher", kText}},
+       1},
+  };
+  return tables;
+}
+
+const char* Dtd() {
+  return R"(<?xml version="1.0" encoding="UTF-8"?>
+<!-- Description of a data carrier after the Beschreibungsstandard (index.xml). -->
+<!ELEMENT DataSet (Version, DataSupplier?, Command*, Media+, Command*)>
+<!ELEMENT Version (#PCDATA)>
+<!ELEMENT DataSupplier (Name, Location, Comment)>
+<!ELEMENT Location (#PCDATA)>
+<!ELEMENT Comment (#PCDATA)>
+<!ELEMENT Command (#PCDATA)>
+<!ELEMENT Media (Name, Command*, Table+)>
+<!ELEMENT Name (#PCDATA)>
+<!ELEMENT Table (URL, Name?, Description?, Validity?, (ANSI | Macintosh | OEM | UTF16 | UTF7 | UTF8)?,
+                 (DecimalSymbol, DigitGroupingSymbol)?, SkipNumBytes?, Range?, Epoch?,
+                 (VariableLength | FixedLength))>
+<!ELEMENT URL (#PCDATA)>
+<!ELEMENT Description (#PCDATA)>
+<!ELEMENT Validity (Range, Format?)>
+<!ELEMENT Range (From, (To | Length)?)>
+<!ELEMENT From (#PCDATA)>
+<!ELEMENT To (#PCDATA)>
+<!ELEMENT Length (#PCDATA)>
+<!ELEMENT Format (#PCDATA)>
+<!ELEMENT ANSI EMPTY>
+<!ELEMENT Macintosh EMPTY>
+<!ELEMENT OEM EMPTY>
+<!ELEMENT UTF16 EMPTY>
+<!ELEMENT UTF7 EMPTY>
+<!ELEMENT UTF8 EMPTY>
+<!ELEMENT DecimalSymbol (#PCDATA)>
+<!ELEMENT DigitGroupingSymbol (#PCDATA)>
+<!ELEMENT SkipNumBytes (#PCDATA)>
+<!ELEMENT Epoch (#PCDATA)>
+<!ELEMENT VariableLength (ColumnDelimiter?, RecordDelimiter?, TextEncapsulator?,
+                          ((VariablePrimaryKey+, VariableColumn*) | VariableColumn+), ForeignKey*)>
+<!ELEMENT ColumnDelimiter (#PCDATA)>
+<!ELEMENT RecordDelimiter (#PCDATA)>
+<!ELEMENT TextEncapsulator (#PCDATA)>
+<!ELEMENT VariablePrimaryKey (Name, Description?, (Numeric | AlphaNumeric | Date), Map*)>
+<!ELEMENT VariableColumn (Name, Description?, (Numeric | AlphaNumeric | Date)?, Map*)>
+<!ELEMENT FixedLength (Length?, RecordDelimiter?, ((FixedPrimaryKey+, FixedColumn*) | FixedColumn+), ForeignKey*)>
+<!ELEMENT FixedPrimaryKey (Name, Description?, (Numeric | AlphaNumeric | Date), Map*, FixedRange)>
+<!ELEMENT FixedColumn (Name, Description?, (Numeric | AlphaNumeric | Date)?, Map*, FixedRange)>
+<!ELEMENT FixedRange (From, (To | Length))>
+<!ELEMENT Numeric ((Accuracy | ImpliedAccuracy)?)>
+<!ELEMENT Accuracy (#PCDATA)>
+<!ELEMENT ImpliedAccuracy (#PCDATA)>
+<!ELEMENT AlphaNumeric (MaxLength?)>
+<!ELEMENT MaxLength (#PCDATA)>
+<!ELEMENT Date (Format?)>
+<!ELEMENT Map (Description?, From, To)>
+<!ELEMENT ForeignKey (Name+, References)>
+<!ELEMENT References (#PCDATA)>
+)";
+}
+
+std::string CleanText(const std::string& utf8) {
+  std::string text = Utf8ToCp1252(utf8);
+  for (char& c : text) {
+    switch (c) {
+      case ';': c = ','; break;
+      case '"': c = '\''; break;
+      case '!': c = '.'; break;
+      case '\r':
+      case '\n':
+      case '\t': c = ' '; break;
+      default: break;
+    }
+  }
+  return text;
+}
+
+bool Export(const Request& request, Result& result, std::string& error) {
+  result = {};
+  if (!IsDirectory(request.directory)) {
+    error = "Das Zielverzeichnis " + request.directory + " gibt es nicht.";
+    return false;
+  }
+  std::vector<Rows> tables;
+  if (!ReadTables(request.year, tables, error)) return false;
+  std::vector<std::pair<std::string, std::string>> files;
+  const std::string dir = request.directory + "/";
+  files.emplace_back(dir + kIndexFile, IndexXml(request.year));
+  files.emplace_back(dir + kDtdFile, Dtd());
+  for (std::size_t i = 0; i < Tables().size(); ++i) files.emplace_back(dir + Tables()[i].file, Csv(Tables()[i], tables[i]));
+  if (!WriteSet(files, error)) return false;
+  for (const auto& file : files) result.files.push_back(file.first);
+  result.journalRows = static_cast<long>(tables[kJournal].size());
+  return true;
+}
+
+}  // namespace talvera::z3

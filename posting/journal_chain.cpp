@@ -1,0 +1,161 @@
+#include "posting/journal_chain.h"
+
+#include <cstring>
+
+#include "core/content_hash.h"
+#include "core/layouts/bube.h"
+#include "core/layouts/buhash.h"
+#include "core/layouts/create_file.h"
+#include "core/layouts/layouts.h"
+#include "core/period_date.h"
+#include "core/record_store.h"
+#include "recman/recman.h"
+
+namespace talvera {
+namespace {
+
+namespace bube = layouts::bube;
+namespace H = layouts::buhash;
+
+// The cost export marks exported records in the cost-centre kind.
+constexpr long kCostExportMark = 16;
+
+constexpr FileId kChainInOrder = MakeFileId(kSlotBuhash, 0);
+constexpr FileId kJournalInOrder = MakeFileId(kSlotBube, 5);
+
+// Opens the working year's chain when it has one; `exists` false otherwise.
+bool OpenChain(bool& exists) {
+  exists = IsSlotOpen(kSlotBuhash) || recman::FileExists(SlotPath(kSlotBuhash));
+  return !exists || OpenSlot(kSlotBuhash);
+}
+
+bool AppendLink(const void* journalRecord, std::string& previousHash) {
+  char link[H::kLayout.recordLength];
+  layouts::InitRecord(H::kLayout, link);
+  layouts::SetNumber(link, H::kPostingNo, layouts::GetNumber(journalRecord, bube::kPostingNo));
+  layouts::SetRawText(link, H::kPostingKey, layouts::FieldBytes(journalRecord, bube::kPostingKey));
+  previousHash = JournalChainHash(previousHash, journalRecord);
+  layouts::SetRawText(link, H::kHash, previousHash);
+  return Insert(link, kChainInOrder);
+}
+
+std::string Trimmed(const std::string& s) {
+  std::size_t end = s.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+}
+
+// "Journalsatz 2603150001 (Buchungsnummer 17, Beleg R-1 vom 15.03.2026)"
+std::string RecordName(const void* journalRecord) {
+  char date[11] = "";
+  FormatDate(layouts::FieldBytes(journalRecord, bube::kVoucherDate), date, true);
+  std::string voucher = Trimmed(layouts::GetText(journalRecord, bube::kVoucherNo));
+  return "Journalsatz " + layouts::GetText(journalRecord, bube::kPostingKey).substr(0, 10) + " (Buchungsnummer " +
+         std::to_string(layouts::GetNumber(journalRecord, bube::kPostingNo)) + ", Beleg " +
+         (voucher.empty() ? std::string("ohne Nummer") : voucher) + " vom " + date + ")";
+}
+
+}  // namespace
+
+std::string JournalChainHash(std::string_view previousHash, const void* journalRecord) {
+  std::vector<char> content(bube::kLayout.recordLength);
+  std::memcpy(content.data(), journalRecord, content.size());
+  layouts::SetNumber(content.data(), bube::kFlags,
+                     layouts::GetNumber(content.data(), bube::kFlags) & ~static_cast<long>(bube::kCancelled));
+  layouts::SetNumber(content.data(), bube::kCostCentreKind,
+                     layouts::GetNumber(content.data(), bube::kCostCentreKind) & ~kCostExportMark);
+  ContentHash hash;
+  hash.Add(previousHash.data(), previousHash.size());
+  hash.Add(content.data(), content.size());
+  return hash.HexDigest();
+}
+
+std::optional<std::size_t> FirstBrokenLink(const std::vector<std::vector<char>>& records,
+                                           const std::vector<std::string>& storedHashes) {
+  std::string previous;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (i >= storedHashes.size() || records[i].size() != bube::kLayout.recordLength) return i;
+    std::string expected = JournalChainHash(previous, records[i].data());
+    if (storedHashes[i] != expected) return i;
+    previous = expected;
+  }
+  // A hash left over: its record was removed from the end.
+  if (storedHashes.size() > records.size()) return records.size();
+  return std::nullopt;
+}
+
+bool IsChained(const void* journalRecord) {
+  return !(layouts::GetNumber(journalRecord, bube::kFlags) & bube::kCarryForwardRecord) ||
+         bube::IsOpeningPosting(journalRecord);
+}
+
+bool JournalChainStarted() { return IsSlotOpen(kSlotBuhash) || recman::FileExists(SlotPath(kSlotBuhash)); }
+
+bool ChainJournalRecord(const void* journalRecord) {
+  if (!IsChained(journalRecord)) return true;
+  bool exists = false;
+  if (!OpenChain(exists)) return false;
+  if (!exists) return true;
+  char last[H::kLayout.recordLength];
+  bool found = false;
+  if (!GetLastFound(last, found, kChainInOrder)) return false;
+  std::string previous = found ? layouts::GetText(last, H::kHash) : std::string();
+  return AppendLink(journalRecord, previous);
+}
+
+bool InsertChained(void* journalRecord) {
+  return Insert(journalRecord, kSlotBube) && ChainJournalRecord(journalRecord);
+}
+
+bool StartJournalChain() {
+  if (JournalChainStarted()) return false;
+  std::string path = SlotPath(kSlotBuhash);
+  std::string directory = path.substr(0, path.rfind('/'));
+  StoreTransaction transaction;
+  if (!transaction.began() || !layouts::CreateFile(H::kLayout, directory, H::kFiles[0]) ||
+      !OpenSlot(kSlotBuhash))
+    return false;
+  char j[bube::kLayout.recordLength];
+  bool found = false;
+  std::string previous;
+  bool ok = GetFirstFound(j, found, kJournalInOrder);
+  while (ok && found) {
+    if (IsChained(j)) ok = AppendLink(j, previous);
+    ok = ok && GetNextFound(j, found, kJournalInOrder);
+  }
+  return ok && transaction.Commit();
+}
+
+bool CheckJournalChain(std::vector<std::string>& findings) {
+  if (!JournalChainStarted()) return true;
+  SlotKeptOpen chain(kSlotBuhash);
+  if (!chain.ok()) return false;
+  std::vector<std::vector<char>> records;
+  std::vector<char> j(bube::kLayout.recordLength);
+  bool found = false;
+  bool ok = GetFirstFound(j.data(), found, kJournalInOrder);
+  while (ok && found) {
+    if (IsChained(j.data())) records.push_back(j);
+    ok = GetNextFound(j.data(), found, kJournalInOrder);
+  }
+  std::vector<std::string> hashes;
+  char link[H::kLayout.recordLength];
+  ok = ok && GetFirstFound(link, found, kChainInOrder);
+  while (ok && found) {
+    hashes.push_back(layouts::GetText(link, H::kHash));
+    ok = GetNextFound(link, found, kChainInOrder);
+  }
+  if (!ok) return false;
+  std::optional<std::size_t> broken = FirstBrokenLink(records, hashes);
+  if (!broken) return true;
+  if (*broken < records.size())
+    findings.push_back(RecordName(records[*broken].data()) +
+                       " passt nicht in die Hash-Kette: er wurde außerhalb des Programms geändert oder "
+                       "eingefügt, oder ein Satz vor ihm wurde entfernt.");
+  else
+    findings.push_back("Die Hash-Kette hat mehr Glieder als das Journal Sätze: nach " +
+                       (records.empty() ? std::string("dem Jahresbeginn") : RecordName(records.back().data())) +
+                       " wurden Journalsätze entfernt.");
+  return true;
+}
+
+}  // namespace talvera
