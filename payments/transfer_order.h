@@ -27,6 +27,7 @@ struct TransferOrder {
   long id = 0;
   std::string bankName;
   std::string counterBankName;
+  long exportId = 0;          // 0 while not exported
 };
 
 // The "Überweisungsart" of the order dialog.
