@@ -13,6 +13,7 @@
 #include "core/record_store.h"
 #include "payments/dta_file.h"
 #include "recman/recman.h"
+#include "support/child_run.h"
 #include "support/temp_dir.h"
 
 namespace talvera::payments {
@@ -28,7 +29,9 @@ class TransferExportTest : public ::testing::Test {
     SetFiscalYears("2026", "");
     const std::string dir = YearDirectory("2026");
     std::filesystem::create_directories(dir);
-    ASSERT_TRUE(layouts::CreateFile(dir, "ueberw"));
+    // The books open with their main files; the export needs only ueberw.
+    for (const char* file : {"sako", "bube", "kred", "debi", "kore", "ueberw"})
+      ASSERT_TRUE(layouts::CreateFile(dir, file)) << file;
     std::filesystem::create_directories(target_);
   }
   void TearDown() override {
@@ -140,6 +143,38 @@ TEST_F(TransferExportTest, ExportedOrdersAreRemovedAfterTheirDays) {
   EXPECT_EQ(RemoveExportedBefore(1200, day + 1), 1u);
   ASSERT_EQ(ReadOrdersOf(1200)->size(), 1u);
   EXPECT_EQ(ReadOrdersOf(1200)->front().name2, "Lieferant B");
+}
+
+TEST_F(TransferExportTest, KilledBetweenFileAndMarkingLosesNoOrder) {
+  // Killed at every write of the marking transaction: afterwards either no
+  // order is marked (the file may be there and the export is repeated) or all
+  // are, and then their file is complete under its own name.
+  for (int i = 0; i < 5; ++i) AddOrder("   1200", U::kCreditTransfer, "000000100,00", "Lieferant");
+  const std::uintmax_t fileSize = 128u * (2 + 2 * 5);
+  int killsAfterTheFile = 0;
+  for (long limit = 1;; ++limit) {
+    SCOPED_TRACE("crash limit " + std::to_string(limit));
+    std::filesystem::remove_all(target_);
+    std::filesystem::create_directories(target_);
+    const int result = testing::RunCrashingChild(limit, [this] {
+      return ExportOrders(Dta(1200)).outcome == ExportOutcome::kDone ? 0 : 1;
+    });
+    ASSERT_TRUE(result == -SIGKILL || result == 0) << "export ended with " << result;
+    const std::vector<TransferOrder> orders = ReadOrdersOf(1200).value();
+    ASSERT_EQ(orders.size(), 5u);
+    const long id = orders.front().exportId;
+    for (const TransferOrder& o : orders) ASSERT_EQ(o.exportId, id) << "marked only in part";
+    if (id == 0) {
+      ASSERT_EQ(result, -SIGKILL);
+      killsAfterTheFile += std::filesystem::exists(target_ + "/DTAUS-1200-20261213-1");
+      continue;
+    }
+    const std::string file = target_ + "/DTAUS-1200-20261213-" + std::to_string(id % 10000);
+    ASSERT_TRUE(std::filesystem::exists(file)) << "orders marked without their file";
+    EXPECT_EQ(std::filesystem::file_size(file), fileSize);
+    break;
+  }
+  EXPECT_GT(killsAfterTheFile, 0);
 }
 
 }  // namespace
