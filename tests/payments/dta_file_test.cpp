@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
+
+#include "payments/cover_sheet.h"
 
 namespace talvera::payments {
 namespace {
@@ -166,6 +170,30 @@ TEST(DtaFile, NoOrdersOfAKindWriteNothing) {
   EXPECT_EQ(DtaLogicalFile(Header(), TransferKind::kDirectDebit, {}), "");
   const std::vector<TransferOrder> credits = {Order(TransferKind::kCreditTransfer, 1, "10020030", "1")};
   EXPECT_EQ(DtaLogicalFile(Header(), TransferKind::kDirectDebit, credits), "");
+}
+
+}  // namespace
+}  // namespace talvera::payments
+
+namespace talvera::payments {
+namespace {
+
+TEST(CoverSheet, NamesTheKindAndTheFilesControlSums) {
+  DtaHeader header{.bankCode = "37050198", .accountNo = "4711", .sender = "Muster GmbH", .reference = "12"};
+  const DtaTotals totals{.count = 2, .cents = 123'456'789'012, .accountSum = 333, .bankCodeSum = 30050070};
+  const auto debit = CoverSheetLines(header, TransferKind::kDirectDebit, totals, "13.12.2026");
+  const auto has = [&](const std::string& line) {
+    return std::find(debit.begin(), debit.end(), line) != debit.end();
+  };
+  EXPECT_TRUE(has("Sammeleinziehungsauftrag"));
+  EXPECT_TRUE(has("Empfänger :"));
+  EXPECT_TRUE(has("Volumennummer der Diskette : 12"));
+  EXPECT_TRUE(has("Summe der Überweisungen : 1.234.567.890,12"));
+  EXPECT_TRUE(has("Summe der Bankleitzahlen : 30050070"));
+  EXPECT_EQ(CoverSheetLines(header, TransferKind::kCreditTransfer, totals, "13.12.2026")[4],
+            "Sammelüberweisungsauftrag");
+  EXPECT_EQ(GroupedAmount(5), "0,05");
+  EXPECT_EQ(GroupedAmount(-100000), "-1.000,00");
 }
 
 }  // namespace
