@@ -3,17 +3,19 @@
 #include <cstdio>
 #include <string_view>
 
+#include "core/code_pages.h"
+
 namespace talvera::payments {
 
 namespace {
 
-bool InDtaSet(unsigned char c) {
+bool InDtaSet(char32_t c) {
   if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
   return std::string_view(" .,&-/+*$%").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-// The spelling of one Windows-1252 byte in the DTA set.
-std::string_view DtaSpelling(unsigned char c, char* single) {
+// The spelling of one character in the DTA set.
+std::string_view DtaSpelling(char32_t c, char* single) {
   switch (c) {
     case 0xC4: case 0xE4: return "AE";
     case 0xD6: case 0xF6: return "OE";
@@ -21,7 +23,7 @@ std::string_view DtaSpelling(unsigned char c, char* single) {
     case 0xDF: return "SS";
     default: break;
   }
-  if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+  if (c >= 'a' && c <= 'z') c = c - 'a' + 'A';
   *single = InDtaSet(c) ? static_cast<char>(c) : ' ';
   return std::string_view(single, 1);
 }
@@ -54,9 +56,12 @@ bool IsSet(std::string_view text) { return text.find_first_not_of(' ') != std::s
 
 }  // namespace
 
-std::string DtaText(std::string_view recordText, std::size_t width) {
+std::string DtaText(std::string_view utf8, std::size_t width) {
   std::string out;
-  for (unsigned char c : recordText) {
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    char32_t c = 0;
+    if (!DecodeUtf8At(utf8, at, &c)) c = ' ';
     char single;
     out += DtaSpelling(c, &single);
     if (out.size() >= width) break;

@@ -17,7 +17,7 @@ inline constexpr std::size_t kDtaRecordSize = 128;
 struct DtaHeader {
   std::string bankCode;    // of the Mandant's bank account, 8 digits
   std::string accountNo;   // the Mandant's account number, up to 10 digits
-  std::string sender;      // "Absender", record text
+  std::string sender;      // "Absender"
   std::string reference;   // "Referenznr.", digits, may be empty
   std::string dateDdMmYy;  // creation date
 };
@@ -30,10 +30,10 @@ struct DtaTotals {
   long long bankCodeSum = 0;
 };
 
-// A record text in the DTA character set, cut to `width` and blank-filled:
+// A UTF-8 text in the DTA character set, cut to `width` and blank-filled:
 // upper case, umlauts and ß spelt out (AE, OE, UE, SS), every other character
 // outside A-Z 0-9 blank . , & - / + * $ % becomes a blank.
-std::string DtaText(std::string_view recordText, std::size_t width);
+std::string DtaText(std::string_view utf8, std::size_t width);
 
 std::string DtaARecord(const DtaHeader& header, TransferKind kind);
 // Two 128-byte segments; `runningNo` counts from 1 within the logical file.

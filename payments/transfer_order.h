@@ -1,6 +1,6 @@
 // A bank transfer order as the program handles it between the ueberw record
-// and the files for the bank. Texts are record texts (Windows-1252, one byte
-// a character); the amount is whole cents.
+// and the files for the bank. Texts are UTF-8, as read from the record; the
+// amount is whole cents.
 #pragma once
 
 #include <array>

@@ -10,9 +10,8 @@
 namespace talvera::payments {
 namespace {
 
-// Windows-1252 record texts.
-constexpr const char* kMueller = "M\xFCller & S\xF6hne";
-constexpr const char* kStrasse = "Stra\xDF" "e";
+constexpr const char* kMueller = "Müller & Söhne";
+constexpr const char* kStrasse = "Straße";
 
 TEST(DtaText, UpperCaseUmlautsSpeltOutOthersBlank) {
   struct Row {
@@ -24,11 +23,12 @@ TEST(DtaText, UpperCaseUmlautsSpeltOutOthersBlank) {
   const Row rows[] = {
       {"Umlaute", kMueller, 20, "MUELLER & SOEHNE    "},
       {"Eszett", kStrasse, 8, "STRASSE "},
-      {"GrossUmlaute", "\xC4\xD6\xDC", 6, "AEOEUE"},
+      {"GrossUmlaute", "ÄÖÜ", 6, "AEOEUE"},
       {"ErlaubteZeichen", "a.b,c&d-e/f+g*h$i%", 18, "A.B,C&D-E/F+G*H$I%"},
-      {"FremdeZeichenWerdenLeer", "a_b#c\xE9" "d@", 7, "A B C D"},
+      {"FremdeZeichenWerdenLeer", "a_b#céd@€", 9, "A B C D  "},
+      {"UngueltigesUtf8", "a\xFF" "b", 3, "A B"},
       {"LaengerAlsFeldWirdGekuerzt", "abcdefghijklmnopqrstuvwxyz0123", 27, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0"},
-      {"UmlautAmFeldendeWirdGekuerzt", "abcd\xFC", 5, "ABCDU"},
+      {"UmlautAmFeldendeWirdGekuerzt", "abcdü", 5, "ABCDU"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -12,6 +12,7 @@
 #include "core/message_recorder.h"
 #include "core/record_store.h"
 #include "payments/dta_file.h"
+#include "payments/sepa_orders.h"
 #include "recman/recman.h"
 #include "support/child_run.h"
 #include "support/temp_dir.h"
@@ -143,6 +144,36 @@ TEST_F(TransferExportTest, ExportedOrdersAreRemovedAfterTheirDays) {
   EXPECT_EQ(RemoveExportedBefore(1200, day + 1), 1u);
   ASSERT_EQ(ReadOrdersOf(1200)->size(), 1u);
   EXPECT_EQ(ReadOrdersOf(1200)->front().name2, "Lieferant B");
+}
+
+TEST_F(TransferExportTest, SepaFileOfTheStoredOrdersWithTheCounterpartysIban) {
+  AddOrder("   1200", U::kCreditTransfer, "000001234,56", "Großhandel Müller");
+  AddOrder("   1200", U::kDirectDebit, "000000020,00", "Kunde");
+  ExportRequest r = Dta(1200);
+  r.kindName = "SEPA-Ueberweisungen";
+  r.extension = ".xml";
+  r.select = [](const TransferOrder& o) { return o.exportId == 0 && o.kind == TransferKind::kCreditTransfer; };
+  r.content = [](const std::vector<TransferOrder>& orders) -> std::optional<std::string> {
+    const SepaFrame frame{.messageId = "TALV-1200-20261213101500", .createdAt = "2026-12-13T10:15:00",
+                          .date = "2026-12-14",
+                          .own = {.name = "Muster GmbH", .iban = "DE89370400440532013000"}};
+    auto details = [](const TransferOrder&) {
+      return std::optional<OrderDetails>({.counterparty = {.iban = "AT611904300234573201"}});
+    };
+    auto message = SepaMessageOf(frame, TransferKind::kCreditTransfer, orders, details);
+    if (!message || CheckCreditTransfers(*message)) return std::nullopt;
+    return CreditTransferXml(*message);
+  };
+  const ExportResult result = ExportOrders(r);
+  ASSERT_EQ(result.outcome, ExportOutcome::kDone);
+  EXPECT_EQ(result.count, 1u);
+  EXPECT_EQ(Unexported(1200), 1u) << "the direct debit waits for its own file";
+  std::ifstream in(result.path);
+  const std::string xml(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(xml.find("<IBAN>AT611904300234573201</IBAN>"), std::string::npos);
+  EXPECT_NE(xml.find("<Nm>Grosshandel Mueller</Nm>"), std::string::npos);
+  EXPECT_NE(xml.find("<InstdAmt Ccy=\"EUR\">1234.56</InstdAmt>"), std::string::npos);
+  EXPECT_NE(xml.find("<Ustrd>Rechnung</Ustrd>"), std::string::npos);
 }
 
 TEST_F(TransferExportTest, KilledBetweenFileAndMarkingLosesNoOrder) {
