@@ -127,6 +127,21 @@ ExportResult ExportOrders(const ExportRequest& request) {
   return {ExportOutcome::kDone, path, exportId, chosen.size()};
 }
 
+ExportRequest DtaExportRequest(long bankAccount, const DtaHeader& header, const std::string& targetDir,
+                               const std::string& date, bool austrian) {
+  ExportRequest r;
+  r.bankAccount = bankAccount;
+  r.targetDir = targetDir;
+  r.kindName = "DTAUS";
+  r.date = date;
+  r.select = [](const TransferOrder& o) { return o.exportId == 0; };
+  r.content = [header, austrian](const std::vector<TransferOrder>& orders) -> std::optional<std::string> {
+    if (austrian) return std::nullopt;
+    return DtaFileOf(header, orders);
+  };
+  return r;
+}
+
 std::optional<std::size_t> RemoveExportedBefore(long bankAccount, long beforeDay) {
   const auto orders = ReadOrdersOf(bankAccount);
   if (!orders) return std::nullopt;

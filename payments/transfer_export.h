@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "payments/dta_file.h"
 #include "payments/transfer_order.h"
 
 namespace talvera::payments {
@@ -53,6 +54,13 @@ struct ExportResult {
 std::string ExportFileName(const ExportRequest& request, int runningNo);
 
 ExportResult ExportOrders(const ExportRequest& request);
+
+// The export of a bank account's orders not yet exported as a DTA file
+// ("DTAUS-..."), credit transfers first. Austrian banks never took DTA
+// files: in Austrian mode the request is refused (kRefused) and the orders
+// go out as SEPA files only.
+ExportRequest DtaExportRequest(long bankAccount, const DtaHeader& header, const std::string& targetDir,
+                               const std::string& date, bool austrian);
 
 // Removes the orders of the bank account exported before `beforeDay` (the
 // settings' number of days); the count removed, nothing on failure.

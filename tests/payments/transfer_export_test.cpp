@@ -56,18 +56,9 @@ class TransferExportTest : public ::testing::Test {
     ASSERT_TRUE(Insert(r.data(), kSlotUeberw));
   }
 
-  ExportRequest Dta(long bankAccount) {
-    ExportRequest r;
-    r.bankAccount = bankAccount;
-    r.targetDir = target_;
-    r.kindName = "DTAUS";
-    r.date = "20261213";
-    r.select = [](const TransferOrder& o) { return o.exportId == 0; };
-    r.content = [](const std::vector<TransferOrder>& orders) -> std::optional<std::string> {
-      DtaHeader header{.bankCode = "37050198", .accountNo = "4711", .sender = "Muster", .dateDdMmYy = "131226"};
-      return DtaFileOf(header, orders);
-    };
-    return r;
+  ExportRequest Dta(long bankAccount, bool austrian = false) {
+    const DtaHeader header{.bankCode = "37050198", .accountNo = "4711", .sender = "Muster", .dateDdMmYy = "131226"};
+    return DtaExportRequest(bankAccount, header, target_, "20261213", austrian);
   }
 
   std::size_t Unexported(long bankAccount) {
@@ -132,6 +123,13 @@ TEST_F(TransferExportTest, AFailedWriteMarksNothing) {
   ExportRequest r = Dta(1200);
   r.targetDir = data_ / "gibt-es-nicht";
   EXPECT_EQ(ExportOrders(r).outcome, ExportOutcome::kCannotWrite);
+  EXPECT_EQ(Unexported(1200), 1u);
+}
+
+TEST_F(TransferExportTest, AustrianMandantenGetNoDtaFile) {
+  AddOrder("   1200", U::kCreditTransfer, "000000100,00", "Lieferant A");
+  EXPECT_EQ(ExportOrders(Dta(1200, true)).outcome, ExportOutcome::kRefused);
+  EXPECT_TRUE(std::filesystem::is_empty(target_));
   EXPECT_EQ(Unexported(1200), 1u);
 }
 
