@@ -42,8 +42,10 @@ enum Slot : int {
   kSlotSakoPrevious = 21,  // sako of the previous fiscal year
   kSlotScratch = 22,       // any file opened by full path
   kSlotBankIban = 23,      // IBAN and BIC beside bank
+  kSlotUeberwSp = 24,      // SEPA data of the transfer orders beside ueberw
+  kSlotMandat = 25,        // direct-debit mandates of the Debitoren
 };
-constexpr int kSlotCount = 24;
+constexpr int kSlotCount = 26;
 constexpr int kKeyBufferSize = 36;
 
 // A file and the key an operation uses: slot + 24 * key number.

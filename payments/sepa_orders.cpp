@@ -1,5 +1,7 @@
 #include "payments/sepa_orders.h"
 
+#include "posting/transfer_details.h"
+
 namespace talvera::payments {
 
 std::string RemittanceOf(const TransferOrder& order) {
@@ -29,9 +31,9 @@ std::optional<SepaMessage> SepaMessageOf(const SepaFrame& frame, TransferKind ki
     if (p.counterparty.name.empty())
       p.counterparty.name = kind == TransferKind::kCreditTransfer ? order.name2 : order.name1;
     p.cents = order.amount.cents();
-    p.endToEndId = "TALV-" + std::to_string(order.ownBankAccount) + "-" + std::to_string(order.id);
+    p.endToEndId = d->endToEndId.empty() ? EndToEndIdOf(order.ownBankAccount, order.id) : d->endToEndId;
     p.remittance = RemittanceOf(order);
-    p.date = frame.date;
+    p.date = d->date.empty() ? frame.date : d->date;
     p.mandate = d->mandate;
     m.payments.push_back(std::move(p));
   }

@@ -18,6 +18,8 @@ namespace talvera::payments {
 struct OrderDetails {
   SepaParty counterparty;  // name may be empty: the order's name is taken
   SepaMandate mandate;
+  std::string endToEndId;  // empty: made from the bank account and order id
+  std::string date;        // YYYY-MM-DD, empty: the frame's date
 };
 using OrderDetailsLookup = std::function<std::optional<OrderDetails>(const TransferOrder&)>;
 

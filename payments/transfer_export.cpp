@@ -9,6 +9,7 @@
 #include "core/layouts/ueberw.h"
 #include "core/record_store.h"
 #include "core/safe_file.h"
+#include "posting/transfer_details.h"
 
 namespace talvera::payments {
 
@@ -45,7 +46,7 @@ TransferOrder OrderOf(const char* r) {
 }
 
 // Sets the export id of the orders in one transaction.
-bool MarkExported(const std::vector<TransferOrder>& orders, long exportId) {
+bool MarkExported(const std::vector<TransferOrder>& orders, long exportId, const std::function<bool()>& also) {
   StoreTransaction transaction;
   if (!transaction.began()) return false;
   char record[U::kLayout.recordLength];
@@ -56,6 +57,7 @@ bool MarkExported(const std::vector<TransferOrder>& orders, long exportId) {
     layouts::SetNumber(record, U::kExportId, exportId);
     if (!Update(record, MakeFileId(kSlotUeberw, 1))) return false;
   }
+  if (also && !also()) return false;
   return transaction.Commit();
 }
 
@@ -118,7 +120,7 @@ ExportResult ExportOrders(const ExportRequest& request) {
   if (!writer.Open() || !writer.Write(*bytes) || !writer.Commit()) return {ExportOutcome::kCannotWrite};
 
   const long exportId = ExportIdOf(day, runningNo);
-  if (!MarkExported(chosen, exportId)) {
+  if (!MarkExported(chosen, exportId, request.alsoInTransaction)) {
     // The orders stay as they were; a file without them must not reach the bank.
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
@@ -155,7 +157,7 @@ std::optional<std::size_t> RemoveExportedBefore(long bankAccount, long beforeDay
     bool found = false;
     if (!GetEqual(record, KeyValue(&id, 4), found, MakeFileId(kSlotUeberw, 1))) return std::nullopt;
     if (!found) continue;
-    if (!Delete(kSlotUeberw)) return std::nullopt;
+    if (!Delete(kSlotUeberw) || !RemoveTransferDetails(order.id)) return std::nullopt;
     ++removed;
   }
   if (!transaction.Commit()) return std::nullopt;

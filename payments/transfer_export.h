@@ -39,6 +39,9 @@ struct ExportRequest {
   // The file's bytes for the selected orders; nothing when they cannot be
   // written (the caller has said why).
   std::function<std::optional<std::string>(const std::vector<TransferOrder>&)> content;
+  // What else changes with the marking, in its transaction (a mandate's
+  // sequence state); may be empty.
+  std::function<bool()> alsoInTransaction;
 };
 
 enum class ExportOutcome { kDone, kNothingToExport, kCannotRead, kRefused, kCannotWrite, kCannotMark };

@@ -43,6 +43,10 @@ constexpr MandantFile kFiles[] = {
     {"budatei", kIndependent, kOnDemand, kVersion330, true, "", false},
     // How far the imports of text files have come.
     {"impstand", kIndependent, kOnDemand, kVersion330, true, "", false},
+    // What a SEPA file needs of the transfer orders.
+    {"ueberwsp", kIndependent, kEmpty, kVersion330, true, "ueberw", false},
+    // The direct-debit mandates of the Debitoren.
+    {"mandat", kIndependent, kEmpty, kVersion330, true, "", false},
 };
 
 }  // namespace

@@ -200,6 +200,8 @@ TEST(LayoutDeclaration, KeysAsTheRecordManagerGetsThem) {
       {&ueberw::kLayout, "1:8s | 193:4a unique"},
       {&bank::kLayout, "1:8s | 9:10s"},
       {&bankiban::kLayout, "1:8s unique"},
+      {&ueberwsp::kLayout, "1:4i unique"},
+      {&mandat::kLayout, "1:8s unique"},
       {&kurse::kLayout, "1:5s+6:7s"},
       {&butext::kLayout, "1:36s | 37:4a unique"},
       {&buscha::kLayout, "1:4a unique | 5:36s"},

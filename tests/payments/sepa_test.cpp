@@ -6,6 +6,7 @@
 #include "accounts/bank_iban.h"
 #include "payments/sepa_text.h"
 #include "payments/sepa_xml.h"
+#include "payments/schema_check.h"
 #include "support/temp_dir.h"
 
 namespace talvera::payments {
@@ -114,20 +115,7 @@ std::string Flat(const std::string& xml) {
   return out;
 }
 
-// xmllint's verdict on a file against one of the schemas beside this test.
-int SchemaCheck(const std::string& xml, const char* schema) {
-  testing::TempDir dir;
-  const std::string file = dir / "datei.xml";
-  std::ofstream(file, std::ios::binary) << xml;
-  const std::string command = std::string("xmllint --noout --schema " TALVERA_SEPA_SCHEMAS "/") + schema +
-                              " " + file + " 2>" + (dir / "fehler.txt");
-  const int rc = std::system(command.c_str());
-  if (rc != 0) {
-    std::ifstream errors(dir / "fehler.txt");
-    ADD_FAILURE() << std::string(std::istreambuf_iterator<char>(errors), {}) << xml;
-  }
-  return rc;
-}
+using testing::SchemaCheck;
 
 TEST(SepaFiles, CreditTransfersValidateAgainstTheSchema) {
   const SepaMessage m = AwkwardMessage();
