@@ -124,6 +124,7 @@ TEST_F(RightsCliTest, EveryCommandRefusesAUserWithoutItsRight) {
       {{"reorganisieren"}, nullptr},
       {{"import", "--art", "buchungen", "--datei", csv_}, "hat keines der Rechte \"Verbuchen\", \"Buchungen erfassen\", \"Konten verwalten\""},
       {{"export", "--art", "buchungen", "--datei", data_ / "export.txt"}, "hat nicht das Recht \"Daten exportieren\""},
+      {{"sepa", "export", "--bank", "1200", "--ziel", data_ / "sepa"}, "hat nicht das Recht \"Daten exportieren\""},
   };
   const auto before = Books();
   std::set<std::string> covered = {"mandanten", "mandant", "zuruecksichern"};  // they open no Mandant
