@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/amount.h"
+#include "core/layouts/ueberw.h"
 #include "core/message_numbers.h"
 
 namespace talvera::payments {
@@ -81,6 +83,28 @@ std::optional<EntryFault> CheckOrderEntry(const OrderEntry& e, bool austrian) {
   if (e.type == TransferType::kVermoegensw && !AllDigits(e.percent))
     return EntryFault{EntryField::kPercent, msg::kDigitsOnly};
   return std::nullopt;
+}
+
+bool WriteOrderRecord(const OrderEntry& e, bool abroad, int year, const std::string& ownBankKey, Money amount,
+                      char* r) {
+  namespace U = layouts::ueberw;
+  AmountText text;
+  if (!amount.ToText(text)) return false;
+  const bool transfer = KindOf(e.type) == TransferKind::kCreditTransfer;
+  layouts::InitRecord(U::kLayout, r);
+  layouts::SetRawText(r, U::kOwnBankAccount, ownBankKey);
+  layouts::SetText(r, U::kName1, e.name1);
+  layouts::SetText(r, U::kName2, e.name2);
+  // The counterparty's bank: the payee's of a transfer, the payer's of a debit.
+  layouts::SetText(r, U::kCounterBankCode, transfer ? e.bankCode2 : e.bankCode1);
+  layouts::SetText(r, U::kCounterAccountNo, transfer ? e.account2 : e.account1);
+  layouts::SetText(r, U::kBankName, transfer ? e.bankName1 : e.bankName2);
+  layouts::SetText(r, U::kCounterBankName, transfer ? e.bankName2 : e.bankName1);
+  layouts::SetRawText(r, U::kTextKey, TextKeyOf(e.type, abroad, e.percent, year));
+  for (int i = 0; i < 3; ++i) layouts::SetText(r, U::kPurpose.At(i), e.purpose[i]);
+  layouts::SetNumber(r, U::kKind, transfer ? U::kCreditTransfer : U::kDirectDebit);
+  layouts::SetRawText(r, U::kAmount, text);
+  return true;
 }
 
 }  // namespace talvera::payments

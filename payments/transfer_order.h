@@ -71,4 +71,10 @@ struct EntryFault {
 // bank code is any number of digits.
 std::optional<EntryFault> CheckOrderEntry(const OrderEntry& entry, bool austrian);
 
+// The ueberw record of a checked entry: kind and text key from its type,
+// `ownBankKey` the bank account as the records keep it (right-aligned),
+// texts cut to their fields. False when the amount does not fit.
+bool WriteOrderRecord(const OrderEntry& entry, bool abroad, int year, const std::string& ownBankKey, Money amount,
+                      char* record);
+
 }  // namespace talvera::payments

@@ -7,13 +7,16 @@
 #include <memory>
 #include <sstream>
 
+#include "core/layouts/bank.h"
 #include "core/layouts/ueberw.h"
 #include "core/layouts/ueberwsp.h"
 #include "payments/mandate_file.h"
 #include "payments/schema_check.h"
 #include "payments/sepa_export.h"
+#include "payments/transfer_entry.h"
 #include "payments/transfer_export.h"
 #include "posting/posting_fixture.h"
+#include "posting/payment_followups.h"
 #include "posting/transfer_details.h"
 
 namespace talvera::payments {
@@ -157,6 +160,75 @@ TEST_F(SepaStoreTest, RemovingExportedOrdersRemovesTheirDetails) {
   bool found = true;
   ASSERT_TRUE(ReadTransferDetails(orderId, d, found));
   EXPECT_FALSE(found);
+}
+
+// When the posting dialog offers the transfer entry: the "Export" bits
+// choose transfers (bank credited) and debits (bank debited), Sachkonten
+// only with "SakoÜberw", never with a currency or outside ordinary mode.
+TEST_F(SepaStoreTest, TransferEntryFollowsTheExportSettingAndTheBankSide) {
+  char bank[layouts::bank::kLayout.recordLength];
+  layouts::InitRecord(layouts::bank::kLayout, bank);
+  layouts::SetRawText(bank, layouts::bank::kAccountNo, "   1200");
+  ASSERT_TRUE(Insert(bank, MakeFileId(kSlotBank, 0)));
+  auto booking = [](const char* debit, int debitKind, const char* credit, int creditKind, const char* currency) {
+    talvera::Booking b;
+    BookingLine l;
+    l.debitAccount = debit;
+    l.debitKind = debitKind;
+    l.creditAccount = credit;
+    l.creditKind = creditKind;
+    l.gross = l.net = Money::FromCents(11900);
+    b.lines = {l};
+    b.currency = currency;
+    return b;
+  };
+  const struct {
+    const char* name;
+    talvera::Booking b;
+    int exportKind;
+    bool sako;
+    PostingMode mode;
+    bool offered, debit;
+  } rows[] = {
+      {"vendor paid, transfers on", booking("  70000", K, "   1200", S, ""), 1, false, PostingMode::kOrdinary, true, false},
+      {"vendor paid, debits only", booking("  70000", K, "   1200", S, ""), 2, false, PostingMode::kOrdinary, false, false},
+      {"customer collected, both", booking("   1200", S, "  10000", D, ""), 3, false, PostingMode::kOrdinary, true, true},
+      {"with a currency", booking("  70000", K, "   1200", S, "USD"), 3, false, PostingMode::kOrdinary, false, false},
+      {"closing mode", booking("  70000", K, "   1200", S, ""), 3, false, PostingMode::kClosing, false, false},
+      {"Sachkonto without SakoUeberw", booking("   4930", S, "   1200", S, ""), 1, false, PostingMode::kOrdinary, false,
+       false},
+      {"Sachkonto with SakoUeberw", booking("   4930", S, "   1200", S, ""), 1, true, PostingMode::kOrdinary, true,
+       false},
+      {"no bank account", booking("  70000", K, "   1000", S, ""), 3, false, PostingMode::kOrdinary, false, false},
+  };
+  for (const auto& row : rows) {
+    CurrentSettings().exportKind = row.exportKind;
+    CurrentSettings().sakoUeberw = row.sako;
+    TransferRequest r;
+    EXPECT_EQ(TransferRequestOf(row.b, row.mode, r), row.offered) << row.name;
+    if (row.offered) {
+      EXPECT_EQ(r.debit, row.debit) << row.name;
+      EXPECT_EQ(r.bankAccount, "   1200") << row.name;
+      EXPECT_EQ(r.amount.cents(), 11900) << row.name;
+    }
+  }
+}
+
+// The entry opens with the counterparty on its side of the order: payee of
+// a transfer, payer of a debit.
+TEST_F(SepaStoreTest, TransferEntryPutsTheCounterpartyOnItsSide) {
+  TransferRequest pay{"   1200", K, "  70000", false, Money::FromCents(11900), "ER-7", "Zahlung"};
+  const TransferPreset transfer = PresetOf(pay);
+  EXPECT_EQ(transfer.entry.type, TransferType::kGutschrift);
+  EXPECT_EQ(transfer.entry.name2, "Lieferant AG");
+  EXPECT_EQ(transfer.entry.name1, "");
+  EXPECT_EQ(transfer.entry.purpose[0], "Beleg ER-7");
+
+  TransferRequest collect{"   1200", D, "  10000", true, Money::FromCents(11900), "AR-1", "Einzug"};
+  const TransferPreset debit = PresetOf(collect);
+  EXPECT_EQ(debit.entry.type, TransferType::kEinzug);
+  EXPECT_EQ(debit.entry.name1, "Meier GmbH");
+  EXPECT_EQ(debit.entry.name2, "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/layouts/ueberw.h"
 #include "core/message_numbers.h"
 
 namespace talvera::payments {
@@ -103,6 +104,44 @@ TEST(OrderEntryCheck, NamesTheFirstWrongFieldAndItsMessage) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(CheckOrderEntry(row.entry, row.austrian), row.fault);
   }
+}
+
+// The record an entry becomes: the counterparty's bank is the payee's for
+// a transfer and the payer's for a debit, which DTA and SEPA files read.
+TEST(OrderRecord, CounterpartyBankAndKindFollowTheType) {
+  namespace U = layouts::ueberw;
+  OrderEntry e;
+  e.name1 = "Handel Nord GmbH";
+  e.bankCode1 = "20050550";
+  e.account1 = "111";
+  e.bankName1 = "Nordbank";
+  e.name2 = "Großhandel Süd GmbH";
+  e.bankCode2 = "37040044";
+  e.account2 = "222";
+  e.bankName2 = "Commerzbank";
+  e.purpose[0] = "Rechnung ER2001";
+  const struct {
+    TransferType type;
+    const char *textKey, *counterCode, *counterAccount, *counterBank;
+    long kind;
+  } rows[] = {
+      {TransferType::kGutschrift, "51000", "37040044", "222", "Commerzbank", U::kCreditTransfer},
+      {TransferType::kEinzug, "05000", "20050550", "111", "Nordbank", U::kDirectDebit},
+  };
+  for (const auto& row : rows) {
+    e.type = row.type;
+    char r[U::kLayout.recordLength];
+    ASSERT_TRUE(WriteOrderRecord(e, false, 2026, "   1200", Money::FromCents(466480), r));
+    EXPECT_EQ(layouts::GetText(r, U::kTextKey), row.textKey);
+    EXPECT_EQ(layouts::GetText(r, U::kCounterBankCode), row.counterCode);
+    EXPECT_EQ(layouts::GetText(r, U::kCounterAccountNo), row.counterAccount);
+    EXPECT_EQ(layouts::GetText(r, U::kCounterBankName), row.counterBank);
+    EXPECT_EQ(layouts::GetNumber(r, U::kKind), row.kind);
+    EXPECT_EQ(layouts::GetText(r, U::kAmount), "000004664,80");
+    EXPECT_EQ(layouts::GetText(r, U::kName2), "Großhandel Süd GmbH");
+  }
+  EXPECT_FALSE(WriteOrderRecord(e, false, 2026, "   1200", Money::FromCents(100000000000000), nullptr))
+      << "an amount beyond the field is refused before the record is touched";
 }
 
 }  // namespace
