@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "accounts/bank_connections.h"
 #include "core/account_lookup.h"
 #include "core/amount.h"
 #include "core/field_readers.h"
@@ -300,7 +301,10 @@ bool CheckPersonalAccount(DialogFields& d, const AccountChoices& c, bool debitor
     return false;
   std::string bankCode, bankAccount, counter, discountDays, paymentDays;
   std::string country = Trim(d.FieldText(kCountry)), currency = Trim(d.FieldText(kCurrency));
-  if (!ReadBankCode(d, bankCode) || !ReadDigits(d, kBankAccount, bankAccount)) return false;
+  std::string iban, bic;
+  if (!ReadBankCode(d, bankCode) || !ReadDigits(d, kBankAccount, bankAccount) ||
+      !ReadIbanAndBic(d, kIban, kBic, iban, bic))
+    return false;
   bool prevEditable = PreviousYearEditable(base, P::kUnposted);
   if (prevEditable && !ReadPreviousYear(d, prev)) return false;
   if (!ReadCounterAccount(d, counter) || !ReadDigits(d, kDiscountDays, discountDays) ||
@@ -329,6 +333,8 @@ bool CheckPersonalAccount(DialogFields& d, const AccountChoices& c, bool debitor
   layouts::SetRawText(r, P::kBankAccount, bankAccount);
   layouts::SetText(r, P::kBankName, d.FieldText(kBankName));
   layouts::SetText(r, P::kPaymentReference, d.FieldText(kPaymentReference));
+  layouts::SetRawText(r, P::kIban, iban);
+  layouts::SetRawText(r, P::kBic, bic);
   layouts::SetRawText(r, P::kCounterAccount, counter);
   layouts::SetNumber(r, P::kDiscountDays, std::atoi(discountDays.c_str()));
   layouts::SetNumber(r, P::kPaymentDays, std::atoi(paymentDays.c_str()));

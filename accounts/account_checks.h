@@ -25,7 +25,7 @@ enum : int {
   kRateList = 111, kRatePercent, kUstvaKey, kCostCentre1, kCostCentre2,
   kPrevDebit = 121, kPrevCredit, kPrevBalance,
   kCounterAccount = 131, kSupplement, kStreet, kPostalCode, kTown, kCountry, kCurrency, kVatId,
-  kBankCode = 141, kBankAccount, kBankName, kPaymentReference,
+  kBankCode = 141, kBankAccount, kBankName, kPaymentReference, kIban, kBic,
   kDiscountDays = 151, kDiscountPercent, kPaymentDays,
 };
 }

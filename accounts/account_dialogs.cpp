@@ -17,6 +17,7 @@
 #include <set>
 
 #include "accounts/bank_dialog.h"
+#include "accounts/bank_iban.h"
 #include "core/amount.h"
 #include "core/field_readers.h"
 #include "core/layouts/kore.h"
@@ -229,6 +230,8 @@ void AccountDialog::BuildPerson() {
   AddEdit(kBankCode, "&BLZ:", 8);
   AddEdit(kBankAccount, "KtoN&r.:", 10);
   AddEdit(kBankName, "Ban&k:", 27);
+  AddEdit(kIban, "IB&AN:", 42);
+  AddEdit(kBic, "BI&C:", 11);
   AddEdit(kPaymentReference, "&Verwendungszweck:", 27);
   AddEdit(kDiscountDays, "Skontotage:", 3);
   AddEdit(kDiscountPercent, "Skonto:", 5);
@@ -390,6 +393,8 @@ void AccountDialog::ShowRecord() {
   set(kBankCode, Q(layouts::GetText(r, P::kBankCode)));
   set(kBankAccount, Q(layouts::GetText(r, P::kBankAccount)));
   set(kBankName, Q(layouts::GetText(r, P::kBankName)));
+  set(kIban, Q(IbanPaperForm(layouts::GetText(r, P::kIban))));
+  set(kBic, Q(layouts::GetText(r, P::kBic)));
   set(kPaymentReference, Q(layouts::GetText(r, P::kPaymentReference)));
   set(kCounterAccount, Q(Trimmed(layouts::GetText(r, P::kCounterAccount))));
   auto days = [&](const layouts::Field& f) {

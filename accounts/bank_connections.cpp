@@ -102,18 +102,18 @@ bool CheckBankCode(const std::string& code) {
   return true;
 }
 
-bool CheckIbanField(const std::string& iban) {
+bool CheckIbanField(const std::string& iban, int control) {
   if (iban.empty()) return true;
   switch (CheckIban(iban)) {
     case IbanFault::kNone: return true;
-    case IbanFault::kCharacters: ShowMessage(msg::kIbanCharacters, kIban); return false;
-    case IbanFault::kCountry: ShowMessage(msg::kIbanCountry, kIban, iban.substr(0, 2)); return false;
+    case IbanFault::kCharacters: ShowMessage(msg::kIbanCharacters, control); return false;
+    case IbanFault::kCountry: ShowMessage(msg::kIbanCountry, control, iban.substr(0, 2)); return false;
     case IbanFault::kLength: {
       std::string country = iban.substr(0, 2);
-      ShowMessage(msg::kIbanLength, kIban, country + ": " + std::to_string(IbanLengthOf(country)));
+      ShowMessage(msg::kIbanLength, control, country + ": " + std::to_string(IbanLengthOf(country)));
       return false;
     }
-    case IbanFault::kCheckDigits: ShowMessage(msg::kIbanCheckDigits, kIban); return false;
+    case IbanFault::kCheckDigits: ShowMessage(msg::kIbanCheckDigits, control); return false;
   }
   return false;
 }
@@ -127,10 +127,7 @@ bool ReadInput(DialogFields& d, bool change, const std::string& selected, BankCo
   if (!CheckBankCode(b.bankCode)) return false;
   b.bankAccount = Trimmed(d.FieldText(kBankAccount));
   if (!IsDigitsOnly(b.bankAccount.c_str())) return Refuse(msg::kDigitsOnly, kBankAccount);
-  b.iban = IbanElectronic(d.FieldText(kIban));
-  if (!CheckIbanField(b.iban)) return false;
-  b.bic = BicElectronic(d.FieldText(kBic));
-  if (!b.bic.empty() && !IsValidBic(b.bic)) return Refuse(msg::kBicFormat, kBic);
+  if (!ReadIbanAndBic(d, kIban, kBic, b.iban, b.bic)) return false;
   b.bankName = Trimmed(d.FieldText(kBankName));
   if (b.bankName.empty() && !ShowMessage(msg::kAskBankWithoutName, kBankName)) return false;
   return true;
@@ -258,6 +255,14 @@ bool SaveBank(DialogFields& d, bool change, const std::string& selected, int imp
     return false;
   }
   saved = b;
+  return true;
+}
+
+bool ReadIbanAndBic(DialogFields& d, int ibanControl, int bicControl, std::string& iban, std::string& bic) {
+  iban = IbanElectronic(d.FieldText(ibanControl));
+  if (!CheckIbanField(iban, ibanControl)) return false;
+  bic = BicElectronic(d.FieldText(bicControl));
+  if (!bic.empty() && !IsValidBic(bic)) return Refuse(msg::kBicFormat, bicControl);
   return true;
 }
 

@@ -48,6 +48,11 @@ bool EnoughSpaceToStore();
 bool SaveBank(DialogFields& dialog, bool change, const std::string& selected, int importBatch,
               BankConnection& saved);
 
+// Reads the IBAN and BIC controls of a dialog into their electronic forms
+// and checks them (either may be empty); false with the message shown at
+// the control (the IBAN's country, length, check digits; the BIC's form).
+bool ReadIbanAndBic(DialogFields& dialog, int ibanControl, int bicControl, std::string& iban, std::string& bic);
+
 // "&Löschen" for the account of the selected line (empty: message 1).
 // Refused while transfers of that bank account wait (106); 104 when the
 // records cannot be deleted.

@@ -53,6 +53,20 @@ int Mod97(std::string_view iban) {
 
 std::string IbanElectronic(std::string_view text) { return UpperWithoutBlanks(text); }
 
+bool IsValidCreditorId(std::string_view id) {
+  if (id.size() < 8 || id.size() > 35) return false;
+  if (!std::isupper(static_cast<unsigned char>(id[0])) || !std::isupper(static_cast<unsigned char>(id[1])) ||
+      !IsDigit(id[2]) || !IsDigit(id[3]))
+    return false;
+  for (char c : id.substr(4))
+    if (!IsDigit(c) && !(c >= 'A' && c <= 'Z')) return false;
+  const std::string_view national = id.substr(7);
+  if (id.substr(0, 2) == "DE" && (national.size() != 11 || national[0] != '0' ||
+                                  national.find_first_not_of("0123456789") != std::string_view::npos))
+    return false;
+  return Mod97(std::string(id.substr(0, 4)) + std::string(national)) == 1;
+}
+
 std::string IbanPaperForm(std::string_view electronic) {
   std::string out;
   for (std::size_t i = 0; i < electronic.size(); ++i) {

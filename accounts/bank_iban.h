@@ -25,6 +25,12 @@ int IbanLengthOf(std::string_view country);
 // Checks an IBAN in electronic form.
 IbanFault CheckIban(std::string_view electronic);
 
+// A creditor identifier of direct debits (Gläubiger-ID) in electronic form:
+// country, two check digits, a three-character business code that the check
+// leaves out, then the national identifier (in Germany eleven digits, the
+// first 0). The check digits are computed as an IBAN's.
+bool IsValidCreditorId(std::string_view electronic);
+
 // Upper case without blanks.
 std::string BicElectronic(std::string_view text);
 // Four letters for the bank, two for the country, two letters or digits for

@@ -35,6 +35,7 @@ constexpr FileInfo kFiles[kSlotCount] = {
     {"opdebi", 299},   {"stapel", 64}, {"kurse", 58},    {"butext", 64},  {"buscha", 181},
     {"user", 128},     {"sako", 733},  {"", 0},          {"bankiban", 64}, {"buhash", 80},
     {"protokol", 384},
+    {"ueberwsp", 128}, {"mandat", 128},
 };
 
 constexpr int kStatBufferSize = 16 + 16 * 119;  // file part and every key segment

@@ -44,11 +44,13 @@ enum Slot : int {
   kSlotBankIban = 23,      // IBAN and BIC beside bank
   kSlotBuhash = 24,        // the journal's hash chain beside bube (working year)
   kSlotProtokol = 25,      // the change log (current year)
+  kSlotUeberwSp = 26,      // SEPA data of the transfer orders beside ueberw
+  kSlotMandat = 27,        // direct-debit mandates of the Debitoren
 };
-constexpr int kSlotCount = 26;
+constexpr int kSlotCount = 28;
 constexpr int kKeyBufferSize = 36;
 
-// A file and the key an operation uses: slot + 26 * key number.
+// A file and the key an operation uses: slot + kSlotCount * key number.
 using FileId = std::uint8_t;
 constexpr FileId MakeFileId(int slot, int keyNumber) {
   return static_cast<FileId>(slot + kSlotCount * keyNumber);

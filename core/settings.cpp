@@ -1,5 +1,6 @@
 #include "core/settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -102,6 +103,7 @@ void ReadSettings() {
   s.exportKind = ExportKindOf(str("Export"));
   s.verwButxt = flag("VerwButxt");
   s.sakoUeberw = flag("SakoÜberw");
+  s.ueberwTage = std::max(0, num("ÜberwTage", 0));
 
   s.font = str("Font");
   s.fontgr = s.font.empty() ? 1 : num("Fontgr", 1);

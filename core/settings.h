@@ -45,6 +45,7 @@ struct Settings {
   int exportKind = 0;            // 1 credit transfers, 2 direct debits, 3 both
   bool verwButxt = false;        // transfers carry the posting text
   bool sakoUeberw = false;       // transfers also for Sachkonto postings
+  int ueberwTage = 0;            // days exported transfer orders are kept; 0: until removed
 
   std::string font;              // report window font; empty: the screen's default
   int fontgr = 1;                // its size, read only when font is set

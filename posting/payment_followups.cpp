@@ -22,6 +22,11 @@ bool IsBankAccount(const std::string& account, bool& found) {
   return GetEqual(record, KeyValue(account.c_str(), 8), found, MakeFileId(kSlotBank, 0));
 }
 
+TransferEntry& InstalledEntry() {
+  static TransferEntry entry;
+  return entry;
+}
+
 bool CardOn(int personalKind) { return (CurrentSettings().opKartei & personalKind) != 0; }
 
 }  // namespace
@@ -52,10 +57,37 @@ bool SettlementRequestOf(const Booking& booking, SettlementRequest& out) {
 
 void InstallSettlementCard(SettlementCard card) { InstalledCard() = std::move(card); }
 
-FollowUpResult OfferPaymentFollowUps(Booking& booking, PostingMode /*mode*/) {
+bool TransferRequestOf(const Booking& booking, PostingMode mode, TransferRequest& out) {
+  if (mode != PostingMode::kOrdinary || !booking.currency.empty()) return false;
+  const Settings& s = CurrentSettings();
+  for (const BookingLine& l : booking.lines) {
+    if (l.gross.IsZero() || l.gross.IsNegative()) continue;
+    for (bool bankDebited : {false, true}) {
+      const std::string& bank = bankDebited ? l.debitAccount : l.creditAccount;
+      const int bankKind = bankDebited ? l.debitKind : l.creditKind;
+      const int counterKind = bankDebited ? l.creditKind : l.debitKind;
+      if (bankKind != kSachkonto || (s.exportKind & (bankDebited ? 2 : 1)) == 0) continue;
+      if (counterKind != kDebitor && counterKind != kKreditor && !(s.sakoUeberw && counterKind == kSachkonto))
+        continue;
+      bool found = false;
+      if (!IsBankAccount(bank, found) || !found) continue;
+      out = {bank, counterKind, bankDebited ? l.creditAccount : l.debitAccount, bankDebited, l.gross,
+             booking.voucherNo, booking.text};
+      return true;
+    }
+  }
+  return false;
+}
+
+void InstallTransferEntry(TransferEntry entry) { InstalledEntry() = std::move(entry); }
+
+FollowUpResult OfferPaymentFollowUps(Booking& booking, PostingMode mode) {
   SettlementRequest request;
-  if (!InstalledCard() || !SettlementRequestOf(booking, request)) return {};
-  return InstalledCard()(request);
+  if (InstalledCard() && SettlementRequestOf(booking, request)) return InstalledCard()(request);
+  // Without a settlement, the transfer order rides with the booking.
+  TransferRequest transfer;
+  if (InstalledEntry() && TransferRequestOf(booking, mode, transfer)) InstalledEntry()(transfer, booking.transfer);
+  return {};
 }
 
 }  // namespace talvera

@@ -4,15 +4,16 @@
 // of its open items; otherwise, in ordinary mode without currency, the
 // entry of a bank transfer, whose record is embedded into the booking.
 //
-// The settlement card lives above this folder (openitems/), so it installs
-// itself here as the `SettlementCard`; without one nothing follows. The
-// transfer entry does not exist yet. When it comes: the two bits of the
-// "Export" setting are read as the settings dialog shows them, 1 for
-// transfers ("Gutschriften", the bank account is credited) and 2 for direct
-// debits ("Lastschriften", the bank account is debited), "J" meaning both;
-// the posting dialog's own description has the two the other way round.
+// The settlement card and the transfer entry live above this folder
+// (openitems/, payments/), so they install themselves here; without them
+// nothing follows. The two bits of the "Export" setting are read as the
+// settings dialog shows them, 1 for transfers ("Gutschriften", the bank
+// account is credited) and 2 for direct debits ("Lastschriften", the bank
+// account is debited), "J" meaning both; the posting dialog's own
+// description has the two the other way round.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,8 +56,28 @@ struct FollowUpResult {
 using SettlementCard = std::function<FollowUpResult(const SettlementRequest&)>;
 void InstallSettlementCard(SettlementCard card);
 
-// Offers the follow-ups for a confirmed booking (a transfer would be
-// embedded into its `transfer`).
+// A bank posting for which a transfer order may be entered: in ordinary
+// mode without currency, a line with a positive amount between a bank
+// account and a Debitor or Kreditor (any account with "SakoÜberw"), the
+// bank credited for a transfer (bit 1 of "Export"), debited for a direct
+// debit (bit 2).
+struct TransferRequest {
+  std::string bankAccount;   // right-aligned
+  int counterKind = 0;       // 8 Debitor, 4 Kreditor, 2 Sachkonto
+  std::string counterAccount;
+  bool debit = false;        // a direct debit (the bank is debited)
+  Money amount;
+  std::string voucherNo, text;
+};
+bool TransferRequestOf(const Booking& booking, PostingMode mode, TransferRequest& out);
+
+// Opens the transfer entry for the request; true with the order's record
+// in `transfer` when the user confirmed one.
+using TransferEntry = std::function<bool(const TransferRequest&, std::array<char, Booking::kTransferSize>& transfer)>;
+void InstallTransferEntry(TransferEntry entry);
+
+// Offers the follow-ups for a confirmed booking (a transfer is embedded
+// into its `transfer`).
 FollowUpResult OfferPaymentFollowUps(Booking& booking, PostingMode mode);
 
 }  // namespace talvera

@@ -14,6 +14,7 @@
 #include "core/layouts/bat_booking.h"
 #include "core/layouts/bube.h"
 #include "core/layouts/sako.h"
+#include "core/layouts/ueberw.h"
 #include "core/mandant_values.h"
 #include "core/message.h"
 #include "core/record_store.h"
@@ -26,6 +27,7 @@
 #include "posting/journal_chain.h"
 #include "posting/posting_state.h"
 #include "posting/tax_resolution.h"
+#include "posting/transfer_details.h"
 #include "core/tax_rates.h"
 
 namespace talvera {
@@ -492,6 +494,23 @@ bool TransferWanted(const void* booking) {
   return Field(booking, bat::kTransfer)[178] != '\0';
 }
 
+// What a SEPA file needs of the order and its record cannot hold: the
+// IBAN and BIC of the booking's Debitor or Kreditor, the end-to-end id.
+bool StoreDetailsOfTransfer(const Posting& p, const char* transfer) {
+  TransferDetails d;
+  d.orderId = layouts::GetNumber(transfer, layouts::ueberw::kId);
+  d.endToEndId = EndToEndIdOf(
+      std::strtol(layouts::FieldBytes(transfer, layouts::ueberw::kOwnBankAccount), nullptr, 10), d.orderId);
+  for (int i = 0; i < p.lineCount; ++i)
+    for (auto [account, kind] : {std::pair{line_::kDebitAccount, line_::kDebitKind},
+                                 std::pair{line_::kCreditAccount, line_::kCreditKind}}) {
+      const int k = static_cast<int>(LineNumber(p.booking, i, kind));
+      if (IsPersonal(k))
+        return FillCounterpartyBank(k, LineField(p.booking, i, account), d) && StoreTransferDetails(d);
+    }
+  return StoreTransferDetails(d);
+}
+
 bool WantsOpenItems(const void* booking) { return layouts::GetNumber(booking, bat::kNoOpenItem) == 0; }
 
 // Step 8: the journal records the booking writes.
@@ -528,7 +547,7 @@ bool PostInTransaction(Posting& p, bool previousYear) {
   if (TransferWanted(p.booking)) {
     char transfer[256];
     std::memcpy(transfer, Field(p.booking, bat::kTransfer), sizeof transfer);
-    if (!Insert(transfer, kSlotUeberw)) return false;
+    if (!Insert(transfer, kSlotUeberw) || !StoreDetailsOfTransfer(p, transfer)) return false;
   }
   // 12. Open items commit with the records, so that no crash leaves an
   // invoice without its open item (and the booking costs one durable commit,
@@ -570,6 +589,10 @@ bool PostRecord(void* booking, bool startsBooking, long* postingNumber) {
   // 4. The transfer file; 5. the rates valid at the document date.
   bool transfer = TransferWanted(booking);
   if (transfer && !OpenSlot(kSlotUeberw)) return false;
+  if (transfer && (!EnsureTransferDetailsFile() || !OpenSlot(kSlotUeberwSp))) {
+    CloseSlot(kSlotUeberw);
+    return false;
+  }
   bool posted;
   {
     OpenItemFiles openItemFiles(previousYear);
@@ -578,7 +601,10 @@ bool PostRecord(void* booking, bool startsBooking, long* postingNumber) {
     RatesInForce(Field(booking, bat::kVoucherDate));
     posted = PostInTransaction(p, previousYear);
   }
-  if (transfer) CloseSlot(kSlotUeberw);
+  if (transfer) {
+    CloseSlot(kSlotUeberwSp);
+    CloseSlot(kSlotUeberw);
+  }
   if (!posted) return false;
 
   return true;

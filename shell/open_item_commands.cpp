@@ -4,6 +4,7 @@
 #include "openitems/deduction_accounts_dialog.h"
 #include "openitems/open_item_card_dialog.h"
 #include "openitems/open_item_list_dialog.h"
+#include "payments/transfer_order_dialog.h"
 #include "shell/command_table.h"
 #include "shell/frame_commands.h"
 #include "reports/report_window.h"
@@ -17,6 +18,7 @@ void RegisterOpenItemCommands(MainFrame& frame) {
   InstallSettlementCard([](const SettlementRequest& request) {
     return OpenSettlementCard(request, (CurrentLogin().rights & kRightOpsMahnen) != 0);
   });
+  payments::InstallTransferOrderEntry();
   for (auto [id, kind] : {std::pair{3074, 8}, std::pair{3075, 4}}) {
     frame.SetHandler(id, [f, kind = kind] {
       OpenItemCardOptions options;

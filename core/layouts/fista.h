@@ -27,7 +27,8 @@
 //   302     31  company street
 //   333     31  company postal code and town
 //   364     21  telephone
-//   385    613  reserved
+//   385     36  creditor identifier of direct debits (Gläubiger-ID)
+//   421    577  reserved
 //   998         record length
 //
 // K0 Mandant number: unique, never changes (the year directories carry it).
@@ -62,6 +63,7 @@ inline constexpr Field kCompanyNameExtra = Text("company_name_extra", 261, 41);
 inline constexpr Field kCompanyStreet = Text("company_street", 302, 31);
 inline constexpr Field kCompanyTown = Text("company_town", 333, 31);
 inline constexpr Field kTelephone = Text("telephone", 364, 21);
+inline constexpr Field kCreditorId = Text("creditor_id", 385, 36);
 
 inline constexpr int kDataVersionCurrent = 330;
 
@@ -72,7 +74,7 @@ inline constexpr Field kFields[] = {
     kDataVersion,       Reserved(152, 2),    kVatId,              kTaxationBasis,
     kVatNotDueAccount,  kEvaluationPassword, kFiscalStartMonth,   kFederalState,
     kTaxOfficeStreet,   kTaxOfficeTown,      kCompanyNameExtra,   kCompanyStreet,
-    kCompanyTown,       kTelephone,          Reserved(385, 613),
+    kCompanyTown,       kTelephone,          kCreditorId,         Reserved(421, 577),
 };
 
 inline constexpr KeySegment kK0[] = {{kMandantNo}};

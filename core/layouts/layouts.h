@@ -14,6 +14,7 @@
 #include "core/layouts/kore.h"
 #include "core/layouts/kurse.h"
 #include "core/layouts/layout.h"
+#include "core/layouts/mandat.h"
 #include "core/layouts/open_item.h"
 #include "core/layouts/personal.h"
 #include "core/layouts/protokol.h"
@@ -22,4 +23,5 @@
 #include "core/layouts/steke.h"
 #include "core/layouts/structure.h"
 #include "core/layouts/ueberw.h"
+#include "core/layouts/ueberwsp.h"
 #include "core/layouts/user.h"

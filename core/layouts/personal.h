@@ -40,7 +40,9 @@
 //   708      1    contract processing (Lohnveredelung): 1 set
 //   709  13x13    budget figures: periods 1..12, then their total
 //   878     28    payment reference (Verwendungszweck)
-//   906     50    reserved
+//   906     35    IBAN of the account's bank connection, electronic form
+//   941     12    BIC, may be empty inside the EEA
+//   953      3    reserved
 //   956           record length
 //
 // K0 account number; K1 short code; K2 short code + account number;
@@ -91,6 +93,8 @@ inline constexpr Field kCurrency = Text("currency", 703, 5);
 inline constexpr Field kContractProcessing = Byte("contract_processing", 708);
 inline constexpr Field kBudget = Amount("budget", 709).Times(13, 13);
 inline constexpr Field kPaymentReference = Text("payment_reference", 878, 28);
+inline constexpr Field kIban = Text("iban", 906, 35);
+inline constexpr Field kBic = Text("bic", 941, 12);
 
 inline constexpr Field kFields[] = {
     kAccountNo,          kShortCode,          kUnposted,         kOpeningDate,
@@ -102,7 +106,7 @@ inline constexpr Field kFields[] = {
     kBankCode,           kBankAccount,        kBankName,         kDiscountDays,
     kPaymentDays,        kDiscountPercent,    kDunningKey,       kVatId,
     kTriangularDeal,     Reserved(673, 30),   kCurrency,           kContractProcessing, kBudget,
-    kPaymentReference,   Reserved(906, 50),
+    kPaymentReference,   kIban,               kBic,                Reserved(953, 3),
 };
 
 inline constexpr KeySegment kK0[] = {{kAccountNo}};

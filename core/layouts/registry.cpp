@@ -14,6 +14,7 @@ constexpr const Layout* kAll[] = {
     &stapel::kLayout, &open_item::kLayout, &ueberw::kLayout, &bank::kLayout,
     &kurse::kLayout,  &butext::kLayout, &buscha::kLayout,  &user::kLayout,
     &bankiban::kLayout, &budatei::kLayout, &impstand::kLayout, &buhash::kLayout, &protokol::kLayout,
+    &ueberwsp::kLayout, &mandat::kLayout,
 };
 
 // "/data/1996/sako.bt3" -> "sako", lower case.
@@ -77,6 +78,8 @@ const Layout* LayoutForSlot(int slot) {
     case kSlotBudatei: return &budatei::kLayout;
     case kSlotBuhash: return &buhash::kLayout;
     case kSlotProtokol: return &protokol::kLayout;
+    case kSlotUeberwSp: return &ueberwsp::kLayout;
+    case kSlotMandat: return &mandat::kLayout;
     default: return nullptr;
   }
 }

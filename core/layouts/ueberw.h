@@ -16,7 +16,9 @@
 //   192      4  int32 id, filled by the record manager
 //   196     28  own bank's name
 //   224     28  counterparty bank's name
-//   252      4  reserved
+//   252      4  int32 export id, 0 while not exported: the day of the
+//               export (days since 1.1.1970) * 10000 + its running number
+//               of that day
 //   256         record length
 //
 // K0 own bank account; K1 id (unique).
@@ -38,6 +40,7 @@ inline constexpr Field kAmount = Amount("amount", 178);
 inline constexpr Field kId = AutoId("id", 192);
 inline constexpr Field kBankName = Text("bank_name", 196, 28);
 inline constexpr Field kCounterBankName = Text("counter_bank_name", 224, 28);
+inline constexpr Field kExportId = Int32("export_id", 252);
 
 // Values of kKind.
 enum TransferKind { kDirectDebit = 0, kCreditTransfer = 1 };
@@ -45,7 +48,7 @@ enum TransferKind { kDirectDebit = 0, kCreditTransfer = 1 };
 inline constexpr Field kFields[] = {
     kOwnBankAccount, kName1, kCounterBankCode, kCounterAccountNo, kName2,   kTextKey,
     kPurpose,        kKind,  kAmount,          Reserved(191, 1),  kId,      kBankName,
-    kCounterBankName, Reserved(252, 4),
+    kCounterBankName, kExportId,
 };
 
 inline constexpr KeySegment kK0[] = {{kOwnBankAccount}};

@@ -47,6 +47,10 @@ constexpr MandantFile kFiles[] = {
     {"buhash", kYear, kEmpty, kVersion330, true, "bube", true},
     // The change log of master data, parameters and Festschreibung.
     {"protokol", kIndependent, kOnDemand, kVersion330, true, "", false},
+    // What a SEPA file needs of the transfer orders.
+    {"ueberwsp", kIndependent, kEmpty, kVersion330, true, "ueberw", false},
+    // The direct-debit mandates of the Debitoren.
+    {"mandat", kIndependent, kEmpty, kVersion330, true, "", false},
 };
 
 }  // namespace

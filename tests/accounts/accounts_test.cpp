@@ -165,6 +165,19 @@ TEST_F(AccountsTest, RateLinesGiveTheirTaxKeyAndOwnRate) {
   }
 }
 
+// IBAN and BIC of a customer or vendor, typed in paper form, are kept in
+// the electronic form the SEPA files need.
+TEST_F(AccountsTest, IbanAndBicStoredInElectronicForm) {
+  tt::FakeDialog d = SoundPersonal();
+  d.text[kIban] = "de89 3704 0044 0532 0130 00";
+  d.text[kBic] = "cobadeffxxx";
+  std::vector<char> r(P::kLayout.recordLength);
+  bool previous = false;
+  ASSERT_TRUE(CheckPersonalAccount(d, {}, false, {}, r.data(), previous));
+  EXPECT_EQ(layouts::GetText(r.data(), P::kIban), "DE89370400440532013000");
+  EXPECT_EQ(layouts::GetText(r.data(), P::kBic), "COBADEFFXXX");
+}
+
 // The triangular-deal mark sits in formerly reserved bytes between the VAT
 // id and the currency: it is stored without touching either.
 TEST_F(AccountsTest, TriangularDealMarkStoredBesideVatIdAndCurrency) {
@@ -191,6 +204,8 @@ TEST_F(AccountsTest, PersonalAccountAndCostCentreChecks) {
       {"ShortCodeOfASachkonto", {{kShortCode, "Bank"}}, {}, 13, kShortCode},
       {"SevenDigitBankCode", {{kBankCode, "1234567"}}, {}, 102, kBankCode},
       {"BankAccountNotDigits", {{kBankAccount, "12-3"}}, {}, 3, kBankAccount},
+      {"IbanCheckDigits", {{kIban, "DE88 3704 0044 0532 0130 00"}}, {}, 4204, kIban},
+      {"BicOfSevenCharacters", {{kIban, "DE89370400440532013000"}, {kBic, "COBADEF"}}, {}, 4205, kBic},
       {"CounterAccountIsADebitor", {{kCounterAccount, "10000"}}, {}, 726, kCounterAccount},
       {"DiscountDaysNotDigits", {{kDiscountDays, "x"}}, {}, 3, kDiscountDays},
       {"HomeCountryWithCurrency", {{kCurrency, "USD"}}, {}, 434, kCurrency},

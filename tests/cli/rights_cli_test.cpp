@@ -128,6 +128,7 @@ TEST_F(RightsCliTest, EveryCommandRefusesAUserWithoutItsRight) {
       // The change log is read as the check of the books is: no right on the screen either.
       {{"protokoll"}, nullptr},
       {{"z3", "--jahr", "2026", "--ziel", data_ / "z3"}, "hat nicht das Recht \"Daten exportieren\""},
+      {{"sepa", "export", "--bank", "1200", "--ziel", data_ / "sepa"}, "hat nicht das Recht \"Daten exportieren\""},
   };
   const auto before = Books();
   // They open no Mandant ("zuruecksichern" logs in only where the Mandant has users: its own test).

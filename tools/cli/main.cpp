@@ -64,6 +64,7 @@
 #include "tools/cli/cli_festschreiben.h"
 #include "tools/cli/cli_protokoll.h"
 #include "tools/cli/cli_z3.h"
+#include "tools/cli/cli_sepa.h"
 
 namespace {
 
@@ -630,6 +631,30 @@ int RunExport(const Arguments& a) {
   return status;
 }
 
+int SepaMenuCommand(const std::string& word) {
+  if (word == "auftraege") return 10017;
+  if (word == "export" || word == "dta") return 3055;
+  if (word == "glaeubiger-id") return 3066;
+  return word == "vorschlag" || word == "mandat" ? 3090 : kUnnamed;
+}
+
+int RunSepa(const Arguments& a) {
+  if (a.words.size() > 1) return Usage("Zu viele Angaben: " + a.words[1]);
+  SepaCliRequest request{a.words.empty() ? std::string() : a.words.front(), Value(a, "bank"), Value(a, "ziel"),
+                         a.flags.count("lastschriften") > 0, Value(a, "datum"), Value(a, "bis"),
+                         Value(a, "konto"), Value(a, "referenz"), Value(a, "unterschrieben"), Value(a, "id"),
+                         a.flags.count("b2b") > 0, a.flags.count("einmalig") > 0};
+  if (SepaMenuCommand(request.what) == kUnnamed)
+    return Usage("Geben Sie \"sepa auftraege\", \"sepa export\", \"sepa dta\", \"sepa vorschlag\", "
+                 "\"sepa mandat\" oder \"sepa glaeubiger-id\" an.");
+  if (int status = OpenMandantOption(a)) return status;
+  std::string error;
+  int status = RunSepaCli(request, error);
+  CloseCliMandant();
+  if (!error.empty()) Say(error);
+  return status;
+}
+
 const std::vector<CommandEntry>& Commands() {
   static const std::vector<CommandEntry> table = {
       {"mandanten", "talvi-cli mandanten",
@@ -770,6 +795,23 @@ const std::vector<CommandEntry>& Commands() {
        "Steuersätze, Änderungsprotokoll), Windows-1252, durch \";\" getrennt. Die Dateien kommen\n"
        "zusammen an ihren Platz oder gar nicht; fremde Dateien gleichen Namens bleiben unberührt.",
        {"mandant", "jahr", "ziel"}, {}, {3070}, RunZ3},
+      {"sepa",
+       "talvi-cli sepa auftraege|export|dta|vorschlag --mandant NR --bank KONTO [--ziel VERZEICHNIS]\n"
+       "  [--lastschriften] [--datum DATUM] [--bis DATUM]\n"
+       "  talvi-cli sepa mandat --mandant NR --konto DEBITOR --referenz REF --unterschrieben DATUM [--b2b] [--einmalig]\n"
+       "  talvi-cli sepa glaeubiger-id --mandant NR --id ID",
+       "Überweisungen und Lastschriften des Bankkontos KONTO. \"sepa auftraege\" nennt die Aufträge\n"
+       "(offen oder mit der Nummer ihres Exports). \"sepa export\" schreibt die offenen Überweisungen\n"
+       "(mit --lastschriften die Lastschriften) als SEPA-Datei (pain.001.001.09, pain.008.001.08) in\n"
+       "das Verzeichnis, ausgeführt am --datum (Vorgabe heute); \"sepa dta\" schreibt sie als DTA-Datei\n"
+       "(nicht für österreichische Mandanten). Jede Datei bekommt einen eigenen Namen, die Aufträge\n"
+       "bleiben als exportiert vermerkt. \"sepa vorschlag --bis DATUM\" legt für jeden bis dahin\n"
+       "fälligen Kreditorenposten einen Überweisungsauftrag über den Betrag abzüglich des noch\n"
+       "möglichen Skontos an. \"sepa mandat\" hinterlegt das Lastschriftmandat eines Debitors (CORE oder\n"
+       "B2B, wiederkehrend oder einmalig), \"sepa glaeubiger-id\" die Gläubiger-ID des Mandanten.\n"
+       "Exportierte Aufträge, die älter sind als ÜberwTage in TALVI.INI, werden beim Export entfernt.",
+       {"mandant", "bank", "ziel", "datum", "bis", "konto", "referenz", "unterschrieben", "id"},
+       {"lastschriften", "b2b", "einmalig"}, {kUnnamed, SepaMenuCommand}, RunSepa},
   };
   return table;
 }

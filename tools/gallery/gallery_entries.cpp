@@ -58,6 +58,7 @@
 #include "widgets/path_chooser.h"
 #include "widgets/progress_dialog.h"
 #include "yearend/year_change_dialog.h"
+#include "payments/transfer_order_dialog.h"
 
 namespace talvera::gallery {
 namespace {
@@ -239,6 +240,17 @@ const std::vector<Entry>& Entries() {
       {"DATEXP", [](QWidget* p) { return new DatexpDialog(p); }},
       {"KOSTEXPORT", [](QWidget* p) { return new KostexportDialog(p); }},
       {"FESTSCHR", [](QWidget* p) { return new FestschreibungDialog(p); }},
+      {"MAKEUEBERW", [](QWidget* p) {
+         payments::TransferPreset preset{"   1200", Money::FromCents(466480), {}, 2026};
+         preset.entry.name1 = "Handel Nord GmbH";
+         preset.entry.bankName1 = "Nordbank";
+         preset.entry.name2 = "Großhandel Süd GmbH";
+         preset.entry.bankCode2 = "37040044";
+         preset.entry.account2 = "532013000";
+         preset.entry.bankName2 = "Commerzbank";
+         preset.entry.purpose[0] = "Rechnung ER2001";
+         return new payments::TransferOrderDialog(p, preset);
+       }},
   };
   return entries;
 }

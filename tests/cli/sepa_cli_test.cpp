@@ -1,0 +1,142 @@
+// talvi-cli sepa on the March of Handel Nord: the vendor items due become
+// transfer orders, and the export writes a pain.001 file the schema takes,
+// with each vendor's IBAN; nothing is exported twice and nothing is lost.
+#include <filesystem>
+
+#include "cli/cli_fixture.h"
+#include "core/layouts/bank.h"
+#include "core/layouts/bankiban.h"
+#include "payments/schema_check.h"
+
+namespace talvera::testing {
+namespace {
+
+const std::vector<CliPerson> kPeople = {
+    {"debi", "10000", "Mueller", "Müller KG", "DE", ""},
+    {"debi", "10001", "Schmidt", "Schmidt OHG", "DE", ""},
+    {"kred", "70000", "Gross", "Großhandel Süd GmbH", "DE", ""},
+    {"kred", "70001", "VanDijk", "Van Dijk B.V.", "NL", "NL123456789B01"},
+    {"kred", "70002", "Alpen", "Alpen Consulting GmbH", "AT", "ATU12345678"},
+};
+
+const std::string kMonth = std::string(TALVERA_MONTH_DIR) + "/handel_nord_maerz_2026.csv";
+
+class SepaCliTest : public CliTest {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    CreateMandant(kPeople);
+    if (HasFatalFailure()) return;
+    target_ = data_ / "bank";
+    std::filesystem::create_directories(target_);
+  }
+
+  // The vendors' and the bank account's IBANs, as the account windows and
+  // the bank administration store them.
+  void AddIbans(bool vanDijk) {
+    ASSERT_TRUE(OpenMandant(1));
+    namespace P = layouts::personal;
+    for (auto [account, iban] : {std::pair{"  70000", "DE89370400440532013000"},
+                                 std::pair{"  70001", vanDijk ? "NL91ABNA0417164300" : ""}}) {
+      char r[P::kLayout.recordLength];
+      bool found = false;
+      ASSERT_TRUE(GetEqual(r, KeyValue(account, 8), found, MakeFileId(kSlotKred, 0)) && found);
+      layouts::SetText(r, P::kIban, iban);
+      ASSERT_TRUE(Update(r, MakeFileId(kSlotKred, 0)));
+    }
+    char bank[layouts::bank::kLayout.recordLength];
+    layouts::InitRecord(layouts::bank::kLayout, bank);
+    layouts::SetRawText(bank, layouts::bank::kAccountNo, "   1200");
+    layouts::SetText(bank, layouts::bank::kBankCode, "50010517");
+    layouts::SetText(bank, layouts::bank::kBankAccount, "5407324931");
+    layouts::SetText(bank, layouts::bank::kBankName, "Nordbank");
+    bool found = false;
+    char old[layouts::bank::kLayout.recordLength];
+    ASSERT_TRUE(GetEqual(old, KeyValue("   1200", 8), found, MakeFileId(kSlotBank, 0)));
+    if (!found) ASSERT_TRUE(Insert(bank, MakeFileId(kSlotBank, 0)));
+    char side[layouts::bankiban::kLayout.recordLength];
+    layouts::InitRecord(layouts::bankiban::kLayout, side);
+    layouts::SetRawText(side, layouts::bankiban::kAccountNo, "   1200");
+    layouts::SetText(side, layouts::bankiban::kIban, "DE44500105175407324931");
+    ASSERT_TRUE(Insert(side, MakeFileId(kSlotBankIban, 0)));
+    CloseAll();
+    recman::Shutdown();
+    LeaveMandant();
+  }
+
+  CliResult Sepa(std::vector<std::string> args) {
+    args.insert(args.end(), {"--mandant", "1", "--bank", "1200"});
+    return Run(args);
+  }
+
+  std::string target_;
+};
+
+TEST_F(SepaCliTest, MonthsVendorItemsGoOutAsOneValidCreditTransferFile) {
+  AddIbans(true);
+  CliResult posted = Run({"buchen", "--mandant", "1", "--csv", kMonth});
+  ASSERT_EQ(posted.status, 0) << posted.err;
+  CliResult proposed = Sepa({"sepa", "vorschlag", "--bis", "31.03.2026"});
+  ASSERT_EQ(proposed.status, 0) << proposed.err;
+  EXPECT_NE(proposed.out.find("Überweisungsaufträge angelegt"), std::string::npos) << proposed.out;
+
+  CliResult exported = Sepa({"sepa", "export", "--ziel", target_, "--datum", "02.04.2026"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const std::string path = exported.out.substr(0, exported.out.find('\n'));
+  EXPECT_EQ(path, target_ + "/SEPA-Ueberweisungen-1200-20260331-1.xml");
+  const std::string xml = ReadWhole(path);
+  EXPECT_EQ(SchemaCheck(xml, "pain.001.001.09.xsd"), 0);
+  EXPECT_NE(xml.find("<IBAN>DE89370400440532013000</IBAN>"), std::string::npos);
+  EXPECT_NE(xml.find("<IBAN>NL91ABNA0417164300</IBAN>"), std::string::npos);
+  EXPECT_NE(xml.find("<Nm>Grosshandel Sued GmbH</Nm>"), std::string::npos) << "umlauts spelt out";
+  EXPECT_NE(xml.find("<Dt>2026-04-02</Dt>"), std::string::npos);
+
+  // Exported orders stay listed with their export; a second run has nothing left.
+  CliResult listed = Sepa({"sepa", "auftraege"});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out.find("\toffen\n"), std::string::npos) << listed.out;
+  CliResult again = Sepa({"sepa", "export", "--ziel", target_});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("keine offenen Aufträge"), std::string::npos) << again.err;
+}
+
+TEST_F(SepaCliTest, VendorWithoutIbanStopsTheExportAndKeepsEveryOrderOpen) {
+  AddIbans(false);
+  ASSERT_EQ(Run({"buchen", "--mandant", "1", "--csv", kMonth}).status, 0);
+  ASSERT_EQ(Sepa({"sepa", "vorschlag", "--bis", "31.03.2026"}).status, 0);
+  CliResult exported = Sepa({"sepa", "export", "--ziel", target_});
+  EXPECT_EQ(exported.status, 1);
+  EXPECT_NE(exported.err.find("Van Dijk B.V."), std::string::npos) << exported.err;
+  EXPECT_TRUE(std::filesystem::is_empty(target_));
+  const std::string listed = Sepa({"sepa", "auftraege"}).out;
+  EXPECT_NE(listed.find("\toffen\n"), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("exportiert"), std::string::npos) << listed;
+}
+
+TEST_F(SepaCliTest, CreditorIdAndMandateAreCheckedBeforeTheyAreKept) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* says;  // on standard error, or on standard output when it runs
+  } rows[] = {
+      {"valid id", {"sepa", "glaeubiger-id", "--id", "DE98 ZZZ 0999 9999 999"}, 0, "DE98ZZZ09999999999"},
+      {"wrong check digits", {"sepa", "glaeubiger-id", "--id", "DE97ZZZ09999999999"}, 2, "ungültig"},
+      {"mandate", {"sepa", "mandat", "--konto", "10000", "--referenz", "M-1", "--unterschrieben", "02.01.2026"}, 0,
+       "Mandat M-1"},
+      {"no such Debitor", {"sepa", "mandat", "--konto", "10999", "--referenz", "M-2", "--unterschrieben", "02.01.2026"},
+       1, "nicht vorhanden"},
+      {"no date", {"sepa", "mandat", "--konto", "10000", "--referenz", "M-3", "--unterschrieben", "32.01.2026"}, 2,
+       "Ungültiges Datum"},
+  };
+  for (const auto& row : rows) {
+    std::vector<std::string> args = row.args;
+    args.insert(args.end(), {"--mandant", "1"});
+    CliResult r = Run(args);
+    EXPECT_EQ(r.status, row.status) << row.name << "\n" << r.err;
+    EXPECT_NE((row.status == 0 ? r.out : r.err).find(row.says), std::string::npos) << row.name << "\n" << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace talvera::testing

@@ -1,0 +1,235 @@
+// Orders stored with a posting, their SEPA data and the direct-debit
+// mandates, through to the file for the bank.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "core/layouts/bank.h"
+#include "core/layouts/ueberw.h"
+#include "core/layouts/ueberwsp.h"
+#include "payments/mandate_file.h"
+#include "payments/schema_check.h"
+#include "payments/sepa_export.h"
+#include "payments/transfer_entry.h"
+#include "payments/transfer_export.h"
+#include "posting/posting_fixture.h"
+#include "posting/payment_followups.h"
+#include "posting/transfer_details.h"
+
+namespace talvera::payments {
+namespace {
+
+namespace U = layouts::ueberw;
+namespace P = layouts::personal;
+constexpr int S = kSachkonto, K = kKreditor, D = kDebitor;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class SepaStoreTest : public testing::PostingTest {
+ protected:
+  void SetUp() override {
+    PostingTest::SetUp();
+    SetBank(K, "  70000", "DE89370400440532013000", "");
+    SetBank(D, "  10000", "DE02120300000000202051", "BYLADEM1001");
+  }
+
+  void SetBank(int kind, const char* account, const char* iban, const char* bic) {
+    const FileId id = MakeFileId(kind == K ? kSlotKred : kSlotDebi, 0);
+    char r[P::kLayout.recordLength];
+    bool found = false;
+    ASSERT_TRUE(GetEqual(r, KeyValue(account, 8), found, id) && found);
+    layouts::SetText(r, P::kIban, iban);
+    layouts::SetText(r, P::kBic, bic);
+    ASSERT_TRUE(Update(r, id));
+  }
+
+  // A payment through bank 1200 with the transfer order the posting dialog
+  // embeds: a vendor paid (credit transfer) or a customer collected from.
+  void PostWithOrder(bool collect, const char* amount, const char* voucher) {
+    testing::Booking b("101246", "Zahlung", voucher);
+    if (collect) b.Line("1200", S, "10000", D, amount);
+    else b.Line("70000", K, "1200", S, amount);
+    char* t = static_cast<char*>(b.data()) + layouts::bat::kTransfer.offset;
+    layouts::SetRawText(t, U::kOwnBankAccount, "   1200");
+    layouts::SetText(t, U::kName1, collect ? "Meier GmbH" : "Muster GmbH");
+    layouts::SetText(t, U::kName2, collect ? "Muster GmbH" : "Lieferant AG");
+    layouts::SetRawText(t, U::kTextKey, collect ? "05000" : "51000");
+    layouts::SetText(t, U::kPurpose.At(0), std::string("Rechnung ") + voucher);
+    layouts::SetNumber(t, U::kKind, collect ? U::kDirectDebit : U::kCreditTransfer);
+    layouts::SetRawText(t, U::kAmount, amount);
+    ASSERT_TRUE(b.Post());
+  }
+
+  ExportResult Export(TransferKind kind, const std::string& dir, const std::string& day = "20261214") {
+    SepaExportSetup s;
+    s.bankAccount = 1200;
+    s.kind = kind;
+    s.targetDir = dir;
+    s.date = day;
+    s.createdAt = day.substr(0, 4) + "-" + day.substr(4, 2) + "-" + day.substr(6, 2) + "T10:00:00";
+    s.requestedDate = s.createdAt.substr(0, 10);
+    s.own = {"Muster GmbH", "DE44500105175407324931", "", {}};
+    s.creditorId = "DE98ZZZ09999999999";
+    why_ = std::make_shared<std::string>();
+    return ExportOrders(SepaExportRequest(s, why_));
+  }
+
+  Mandate StoredMandate() {
+    Mandate m;
+    bool found = false;
+    EXPECT_TRUE(ReadMandate("  10000", m, found) && found);
+    return m;
+  }
+
+  std::string target_ = data_ / "bank";
+  std::shared_ptr<std::string> why_;
+};
+
+TEST_F(SepaStoreTest, PaymentPostedWithAnOrderReachesTheFileWithTheVendorsIban) {
+  PostWithOrder(false, "000000119,00", "ER-7");
+  std::filesystem::create_directories(target_);
+  const ExportResult r = Export(TransferKind::kCreditTransfer, target_);
+  ASSERT_EQ(r.outcome, ExportOutcome::kDone) << *why_;
+  const std::string xml = ReadFile(r.path);
+  EXPECT_NE(xml.find("<IBAN>DE89370400440532013000</IBAN>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<Nm>Lieferant AG</Nm>"), std::string::npos);
+  EXPECT_NE(xml.find("<EndToEndId>TALV-1200-1</EndToEndId>"), std::string::npos);
+  EXPECT_EQ(testing::SchemaCheck(xml, "pain.001.001.09.xsd"), 0);
+  EXPECT_EQ(ReadOrdersOf(1200)->front().exportId, r.exportId);
+}
+
+TEST_F(SepaStoreTest, OrderWithoutIbanIsRefusedNamingThePayeeAndStaysOpen) {
+  SetBank(K, "  70000", "", "");
+  PostWithOrder(false, "000000119,00", "ER-8");
+  std::filesystem::create_directories(target_);
+  EXPECT_EQ(Export(TransferKind::kCreditTransfer, target_).outcome, ExportOutcome::kRefused);
+  EXPECT_NE(why_->find("Lieferant AG"), std::string::npos) << *why_;
+  EXPECT_NE(why_->find("keine IBAN"), std::string::npos) << *why_;
+  EXPECT_EQ(ReadOrdersOf(1200)->front().exportId, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(target_));
+}
+
+TEST_F(SepaStoreTest, DirectDebitsFollowTheMandatesSequenceOnlyOnceTheirFileIsWritten) {
+  ASSERT_TRUE(EnsureMandateFile());
+  ASSERT_TRUE(StoreMandate("  10000", Mandate{"M-10000", "2026-01-05", DebitScheme::kCore, true}));
+  PostWithOrder(true, "000000050,00", "AR-1");
+
+  // No directory to write into: no file, so the mandate is still unused.
+  EXPECT_EQ(Export(TransferKind::kDirectDebit, data_ / "fehlt").outcome, ExportOutcome::kCannotWrite);
+  EXPECT_EQ(StoredMandate().state, MandateState::kUnused);
+
+  std::filesystem::create_directories(target_);
+  const ExportResult first = Export(TransferKind::kDirectDebit, target_);
+  ASSERT_EQ(first.outcome, ExportOutcome::kDone) << *why_;
+  const std::string xml = ReadFile(first.path);
+  EXPECT_NE(xml.find("<SeqTp>FRST</SeqTp>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<MndtId>M-10000</MndtId>"), std::string::npos);
+  EXPECT_EQ(testing::SchemaCheck(xml, "pain.008.001.08.xsd"), 0);
+  EXPECT_EQ(StoredMandate().state, MandateState::kUsed);
+  EXPECT_EQ(StoredMandate().lastCollection, "2026-12-14");
+
+  PostWithOrder(true, "000000060,00", "AR-2");
+  const ExportResult second = Export(TransferKind::kDirectDebit, target_, "20261215");
+  ASSERT_EQ(second.outcome, ExportOutcome::kDone) << *why_;
+  EXPECT_NE(ReadFile(second.path).find("<SeqTp>RCUR</SeqTp>"), std::string::npos);
+}
+
+TEST_F(SepaStoreTest, DirectDebitWithoutMandateIsRefused) {
+  PostWithOrder(true, "000000050,00", "AR-3");
+  std::filesystem::create_directories(target_);
+  EXPECT_EQ(Export(TransferKind::kDirectDebit, target_).outcome, ExportOutcome::kRefused);
+  EXPECT_NE(why_->find("kein Lastschriftmandat"), std::string::npos) << *why_;
+}
+
+TEST_F(SepaStoreTest, RemovingExportedOrdersRemovesTheirDetails) {
+  PostWithOrder(false, "000000119,00", "ER-9");
+  std::filesystem::create_directories(target_);
+  const ExportResult r = Export(TransferKind::kCreditTransfer, target_);
+  ASSERT_EQ(r.outcome, ExportOutcome::kDone);
+  const long orderId = ReadOrdersOf(1200)->front().id;
+  EXPECT_EQ(RemoveExportedBefore(1200, r.exportId / 10000 + 1), std::optional<std::size_t>(1));
+  TransferDetails d;
+  bool found = true;
+  ASSERT_TRUE(ReadTransferDetails(orderId, d, found));
+  EXPECT_FALSE(found);
+}
+
+// When the posting dialog offers the transfer entry: the "Export" bits
+// choose transfers (bank credited) and debits (bank debited), Sachkonten
+// only with "SakoÜberw", never with a currency or outside ordinary mode.
+TEST_F(SepaStoreTest, TransferEntryFollowsTheExportSettingAndTheBankSide) {
+  char bank[layouts::bank::kLayout.recordLength];
+  layouts::InitRecord(layouts::bank::kLayout, bank);
+  layouts::SetRawText(bank, layouts::bank::kAccountNo, "   1200");
+  ASSERT_TRUE(Insert(bank, MakeFileId(kSlotBank, 0)));
+  auto booking = [](const char* debit, int debitKind, const char* credit, int creditKind, const char* currency) {
+    talvera::Booking b;
+    BookingLine l;
+    l.debitAccount = debit;
+    l.debitKind = debitKind;
+    l.creditAccount = credit;
+    l.creditKind = creditKind;
+    l.gross = l.net = Money::FromCents(11900);
+    b.lines = {l};
+    b.currency = currency;
+    return b;
+  };
+  const struct {
+    const char* name;
+    talvera::Booking b;
+    int exportKind;
+    bool sako;
+    PostingMode mode;
+    bool offered, debit;
+  } rows[] = {
+      {"vendor paid, transfers on", booking("  70000", K, "   1200", S, ""), 1, false, PostingMode::kOrdinary, true, false},
+      {"vendor paid, debits only", booking("  70000", K, "   1200", S, ""), 2, false, PostingMode::kOrdinary, false, false},
+      {"customer collected, both", booking("   1200", S, "  10000", D, ""), 3, false, PostingMode::kOrdinary, true, true},
+      {"with a currency", booking("  70000", K, "   1200", S, "USD"), 3, false, PostingMode::kOrdinary, false, false},
+      {"closing mode", booking("  70000", K, "   1200", S, ""), 3, false, PostingMode::kClosing, false, false},
+      {"Sachkonto without SakoUeberw", booking("   4930", S, "   1200", S, ""), 1, false, PostingMode::kOrdinary, false,
+       false},
+      {"Sachkonto with SakoUeberw", booking("   4930", S, "   1200", S, ""), 1, true, PostingMode::kOrdinary, true,
+       false},
+      {"no bank account", booking("  70000", K, "   1000", S, ""), 3, false, PostingMode::kOrdinary, false, false},
+  };
+  for (const auto& row : rows) {
+    CurrentSettings().exportKind = row.exportKind;
+    CurrentSettings().sakoUeberw = row.sako;
+    TransferRequest r;
+    EXPECT_EQ(TransferRequestOf(row.b, row.mode, r), row.offered) << row.name;
+    if (row.offered) {
+      EXPECT_EQ(r.debit, row.debit) << row.name;
+      EXPECT_EQ(r.bankAccount, "   1200") << row.name;
+      EXPECT_EQ(r.amount.cents(), 11900) << row.name;
+    }
+  }
+}
+
+// The entry opens with the counterparty on its side of the order: payee of
+// a transfer, payer of a debit.
+TEST_F(SepaStoreTest, TransferEntryPutsTheCounterpartyOnItsSide) {
+  TransferRequest pay{"   1200", K, "  70000", false, Money::FromCents(11900), "ER-7", "Zahlung"};
+  const TransferPreset transfer = PresetOf(pay);
+  EXPECT_EQ(transfer.entry.type, TransferType::kGutschrift);
+  EXPECT_EQ(transfer.entry.name2, "Lieferant AG");
+  EXPECT_EQ(transfer.entry.name1, "");
+  EXPECT_EQ(transfer.entry.purpose[0], "Beleg ER-7");
+
+  TransferRequest collect{"   1200", D, "  10000", true, Money::FromCents(11900), "AR-1", "Einzug"};
+  const TransferPreset debit = PresetOf(collect);
+  EXPECT_EQ(debit.entry.type, TransferType::kEinzug);
+  EXPECT_EQ(debit.entry.name1, "Meier GmbH");
+  EXPECT_EQ(debit.entry.name2, "");
+}
+
+}  // namespace
+}  // namespace talvera::payments
