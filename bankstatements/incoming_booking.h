@@ -25,6 +25,9 @@ struct IncomingBooking {
   std::string mandateId;
   std::string bankTransactionCode;
   std::string bankReference;  // the bank's own reference of the entry
+  std::string documentNo;     // the file's own number (a QIF "N" line)
+  std::string category;       // a QIF category or split category
+  std::string address;        // the counterparty's first address line
 };
 
 struct StatementBalance {
