@@ -80,14 +80,14 @@ bool ReadEntryLine(std::string_view value, IncomingBooking& out) {
   out.amount = debit ? -*amount : *amount;
   if (end + 4 <= value.size()) {
     out.bankTransactionCode = std::string(value.substr(end, 4));
+    // A second line holds supplementary details, which are not read.
     std::string_view reference = value.substr(end + 4);
+    reference = reference.substr(0, reference.find('\n'));
     std::size_t bankPart = reference.find("//");
-    std::string own = std::string(reference.substr(0, bankPart));
+    std::string own = CollapseSpaces(reference.substr(0, bankPart));
     if (own != "NONREF") out.bankReference = own;
     if (bankPart != std::string_view::npos) {
-      std::string bank(reference.substr(bankPart + 2));
-      std::size_t lineEnd = bank.find('\n');
-      out.bankReference = CollapseSpaces(bank.substr(0, lineEnd));
+      out.bankReference = CollapseSpaces(reference.substr(bankPart + 2));
     }
   }
   return true;

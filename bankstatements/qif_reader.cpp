@@ -106,10 +106,7 @@ class Reader {
 
   // False with `error` set to the error word.
   bool Line(const std::string& line, std::string& error) {
-    if (line == "^") {
-      Finish();
-      return true;
-    }
+    if (line == "^") return Finish(error);
     char field = line[0];
     std::string value = line.substr(1);
     switch (field) {
@@ -148,8 +145,11 @@ class Reader {
     return true;
   }
 
-  // The end of the file ends the last transaction as "^" would.
-  void Finish() {
+  // The end of the file ends the last transaction as "^" would. A
+  // transaction without a date cannot be booked: it is an error of the
+  // line that ends it, not a booking dated by guess.
+  bool Finish(std::string& error) {
+    if (started_ && current_.bookingDate.empty()) return Fail(error, "s Datum");
     if (started_) {
       if (splits_.empty()) {
         out_.push_back(current_);
@@ -161,6 +161,7 @@ class Reader {
     splits_.clear();
     state_ = SplitState::kNone;
     started_ = sawAddress_ = usAmounts_ = taxSeen_ = false;
+    return true;
   }
 
  private:
@@ -225,10 +226,17 @@ QifResult ReadQif(const std::string& raw, std::vector<IncomingBooking>& out) {
   QifResult result;
   Reader reader(out);
   int lineNo = 0;
+  std::string line, word;
+  auto badLine = [&]() {
+    out.clear();
+    result.failure = QifFailure::kBadLine;
+    result.lineText = std::to_string(lineNo) + " ('" + line + "'): falsche" + word;
+    return result;
+  };
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);
-    std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
     at = end == std::string::npos ? text.size() : end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     ++lineNo;
@@ -240,19 +248,13 @@ QifResult ReadQif(const std::string& raw, std::vector<IncomingBooking>& out) {
       continue;
     }
     if (line.empty() || line[0] == '!') continue;
-    std::string word;
-    if (!reader.Line(line, word)) {
-      out.clear();
-      result.failure = QifFailure::kBadLine;
-      result.lineText = std::to_string(lineNo) + " ('" + line + "'): falsche" + word;
-      return result;
-    }
+    if (!reader.Line(line, word)) return badLine();
   }
   if (lineNo == 0) {
     result.failure = QifFailure::kUnreadable;
     return result;
   }
-  reader.Finish();
+  if (!reader.Finish(word)) return badLine();
   return result;
 }
 

@@ -32,11 +32,11 @@ TEST(CamtReader, ReadsAMonthsStatement) {
   EXPECT_EQ(s.accountIban, "DE02120300000000202051");
   ASSERT_TRUE(s.opening && s.closing);
   EXPECT_EQ(s.opening->amount.cents(), 1000000);
-  EXPECT_EQ(s.closing->amount.cents(), 1084620);
+  EXPECT_EQ(s.closing->amount.cents(), 1089620);
   EXPECT_EQ(s.closing->date, "2026-03-31");
 
   // The pending entry is no booking yet.
-  ASSERT_EQ(s.bookings.size(), 3u);
+  ASSERT_EQ(s.bookings.size(), 4u);
   const IncomingBooking& customer = s.bookings[0];
   EXPECT_EQ(customer.amount.cents(), 116620);
   EXPECT_EQ(customer.bookingDate, "2026-03-05");

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "bankstatements/balance_check.h"
+#include "bankstatements/camt_reader.h"
 #include "bankstatements/matching.h"
 
 namespace talvera::bankstatements {
@@ -164,6 +168,41 @@ TEST(Balances, DifferenceIsShownInGermanForm) {
   auto lines = BalanceDifferences(CheckBalances(s, Money()));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("1.234,56"), std::string::npos) << lines[0];
+}
+
+// The month's statement against the books: the balances agree, the
+// customer's payment less discount and the supplier's direct debit settle
+// their items exactly, the fees and the unknown payer go to the clearing
+// account.
+TEST(Matching, AMonthsStatement) {
+  std::ifstream in(std::string(TALVERA_BANK_FIXTURES) + "/month.camt053.xml", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<BankStatement> statements;
+  std::string error;
+  ASSERT_TRUE(ReadCamt053(text.str(), statements, error)) << error;
+  const BankStatement& s = statements.at(0);
+  EXPECT_TRUE(CheckBalances(s, Money::FromCents(1000000)).Agrees());
+  ASSERT_EQ(s.bookings.size(), 4u);
+  const char* dates[] = {"050326", "100326", "310326", "200326"};
+  std::vector<MatchProposal> p;
+  for (std::size_t i = 0; i < s.bookings.size(); ++i) p.push_back(MatchBooking(s.bookings[i], dates[i], kItems, kParties));
+
+  ASSERT_TRUE(p[0].exact);
+  ASSERT_EQ(p[0].settlements.size(), 1u);
+  EXPECT_EQ(p[0].settlements[0].itemId, 1);
+  EXPECT_EQ(p[0].settlements[0].payment.cents(), 116620);
+  EXPECT_EQ(p[0].settlements[0].discount.cents(), 2380);
+  EXPECT_EQ(p[0].account, "  10000");
+
+  ASSERT_TRUE(p[1].exact);
+  EXPECT_EQ(p[1].settlements.at(0).itemId, 5);
+  EXPECT_EQ(p[1].personalKind, kKreditor);
+
+  for (int i : {2, 3}) {
+    EXPECT_EQ(p[i].basis, MatchBasis::kNone);
+    EXPECT_EQ(p[i].unassigned, s.bookings[i].amount);
+  }
 }
 
 }  // namespace

@@ -69,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         // German amounts have no decimal point: "1.5" is no 15,00.
         BadLineCase{"GermanAmountWithStrayDot", "D1.1.2026\nT1.5\n", "6 ('T1.5'): falscher Betrag"},
         BadLineCase{"UsAmountWithBadGroup", "D1/1/26\nT1,23.00\n", "6 ('T1,23.00'): falscher Betrag"},
+        // Without a date a transaction would be booked on a guessed day.
+        BadLineCase{"TransactionWithoutDate", "T5,00\nPMeier\n^\n", "7 ('^'): falsches Datum"},
+        BadLineCase{"LastTransactionWithoutDate", "T5,00\nPMeier", "6 ('PMeier'): falsches Datum"},
         BadLineCase{"AmountTooLarge", "T1.000.000.000,00\n", "5 ('T1.000.000.000,00'): falscher Betrag"}),
     [](const auto& info) { return std::string(info.param.name); });
 
