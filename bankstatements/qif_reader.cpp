@@ -136,7 +136,7 @@ class Reader {
         break;
       case 'S': return Split(value, error);
       case 'E':
-        if (!splits_.empty()) splits_.back().purpose = Cut(value, kQifTextWidth);
+        if (!splits_.empty()) splits_.back().memo = Cut(value, kQifTextWidth);
         break;
       case '$': return SplitAmount(value, error);
       default: return true;  // other fields the take-over does not use
@@ -151,10 +151,15 @@ class Reader {
   bool Finish(std::string& error) {
     if (started_ && current_.bookingDate.empty()) return Fail(error, "s Datum");
     if (started_) {
-      if (splits_.empty()) {
-        out_.push_back(current_);
-      } else {
-        for (IncomingBooking& split : splits_) out_.push_back(split);
+      if (splits_.empty()) out_.push_back(current_);
+      // A split is the transaction with its own category, amount and memo,
+      // whatever order the transaction's lines came in.
+      for (const SplitPart& split : splits_) {
+        IncomingBooking booking = current_;
+        booking.category = split.category;
+        if (split.amount) booking.amount = *split.amount;
+        if (!split.memo.empty()) booking.purpose = split.memo;
+        out_.push_back(booking);
       }
     }
     current_ = IncomingBooking();
@@ -182,7 +187,7 @@ class Reader {
     }
     // The first split is the transaction; each further one a copy of it
     // with no amount until its "$" line.
-    IncomingBooking split = current_;
+    SplitPart split;
     if (!splits_.empty()) split.amount = Money();
     split.category = Cut(category, kQifTextWidth);
     splits_.push_back(split);
@@ -195,10 +200,10 @@ class Reader {
     if (splits_.empty()) return Fail(error, " Splitstruktur");
     auto amount = ReadAmount(value, usAmounts_);
     if (!amount) return Fail(error, "r Betrag");
-    IncomingBooking& split = splits_.back();
+    SplitPart& split = splits_.back();
     if (state_ == SplitState::kTaxMarked) {
-      split.amount = split.amount + *amount;
-      if (!split.amount.Fits()) return Fail(error, "r Betrag");
+      split.amount = split.amount.value_or(current_.amount) + *amount;
+      if (!split.amount->Fits()) return Fail(error, "r Betrag");
       state_ = SplitState::kOpened;
     } else {
       split.amount = *amount;
@@ -207,10 +212,14 @@ class Reader {
   }
 
   enum class SplitState { kNone, kOpened, kTaxMarked };
+  struct SplitPart {
+    std::string category, memo;
+    std::optional<Money> amount;  // the first split keeps the total until its "$"
+  };
 
   std::vector<IncomingBooking>& out_;
   IncomingBooking current_;
-  std::vector<IncomingBooking> splits_;
+  std::vector<SplitPart> splits_;
   SplitState state_ = SplitState::kNone;
   bool started_ = false, sawAddress_ = false, usAmounts_ = false, taxSeen_ = false;
 };

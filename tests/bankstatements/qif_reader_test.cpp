@@ -108,5 +108,17 @@ TEST(QifReader, LongPayeeIsNotContinuedAsAField) {
   EXPECT_EQ(out[0].address, "erste Zeile");
 }
 
+// A split copied the transaction when its "S" line came, so a date or
+// payee written after the splits was missing from them.
+TEST(QifReader, SplitsGetTheTransactionsLinesWrittenAfterThem) {
+  auto out = ReadOk("!Type:Bank\nSPorto\n$-5,00\nSBüro\n$-7,00\nD2.3.2026\nPMeier\n^\n");
+  ASSERT_EQ(out.size(), 2u);
+  for (const IncomingBooking& b : out) {
+    EXPECT_EQ(b.bookingDate, "2026-03-02");
+    EXPECT_EQ(b.counterpartyName, "Meier");
+  }
+  EXPECT_EQ(out[1].amount.cents(), -700);
+}
+
 }  // namespace
 }  // namespace talvera::bankstatements
