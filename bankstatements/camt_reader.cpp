@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <climits>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -202,6 +203,10 @@ bool ReadStatement(Node node, BankStatement& statement, std::string& error) {
 
 bool ReadCamt053(const std::string& document, std::vector<BankStatement>& out, std::string& error) {
   out.clear();
+  if (document.size() > static_cast<std::size_t>(INT_MAX)) {
+    error = "Die Datei ist zu groß für einen Kontoauszug.";
+    return false;
+  }
   // No network, no external entities and no entity expansion: a statement
   // file is data from outside and must not reach anything but itself.
   std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
@@ -210,6 +215,12 @@ bool ReadCamt053(const std::string& document, std::vector<BankStatement>& out, s
       &xmlFreeDoc);
   if (!doc) {
     error = "Die Datei ist kein lesbares XML.";
+    return false;
+  }
+  // Bank statements carry no document type; one with its own entities is
+  // refused before any text is read through them.
+  if (doc->intSubset || doc->extSubset) {
+    error = "Die Datei ist kein Kontoauszug im Format camt.053.";
     return false;
   }
   Node root = xmlDocGetRootElement(doc.get());

@@ -138,20 +138,29 @@ INSTANTIATE_TEST_SUITE_P(
                                          "<Sts>BOOK</Sts></Ntry>")}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// An entity in the file is not expanded into the purpose: a statement
-// cannot make the reader open a local file.
-TEST(CamtReader, ExternalEntityIsNotFollowed) {
-  std::string doc =
-      "<?xml version=\"1.0\"?><!DOCTYPE Document [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>"
+// A statement cannot make the reader open a local file, nor blow up
+// memory through nested entities: a document type is refused.
+TEST(CamtReader, DocumentTypeWithEntitiesIsRefused) {
+  const std::string body =
       "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"><BkToCstmrStmt><Stmt>"
       "<Ntry><Amt Ccy=\"EUR\">1.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts>BOOK</Sts>"
-      "<BookgDt><Dt>2026-03-02</Dt></BookgDt><AddtlNtryInf>a&x;b</AddtlNtryInf></Ntry>"
+      "<BookgDt><Dt>2026-03-02</Dt></BookgDt><AddtlNtryInf>&x;</AddtlNtryInf></Ntry>"
       "</Stmt></BkToCstmrStmt></Document>";
-  std::vector<BankStatement> statements;
-  std::string error;
-  if (ReadCamt053(doc, statements, error)) {
-    ASSERT_EQ(statements[0].bookings.size(), 1u);
-    EXPECT_EQ(statements[0].bookings[0].purpose, "ab");
+  std::string laughs = "<!DOCTYPE Document [<!ENTITY a \"hahahahahahahahahaha\">";
+  std::string previous = "a";
+  for (char name = 'b'; name <= 'k'; ++name) {
+    laughs += std::string("<!ENTITY ") + name + " \"";
+    for (int i = 0; i < 10; ++i) laughs += "&" + previous + ";";
+    laughs += "\">";
+    previous = std::string(1, name);
+  }
+  laughs += "<!ENTITY x \"&k;\">]>";
+  for (const std::string& doctype :
+       {std::string("<!DOCTYPE Document [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>"), laughs}) {
+    std::vector<BankStatement> statements;
+    std::string error;
+    EXPECT_FALSE(ReadCamt053("<?xml version=\"1.0\"?>" + doctype + body, statements, error));
+    EXPECT_TRUE(statements.empty());
   }
 }
 
