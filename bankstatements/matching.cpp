@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 
-#include "openitems/payment.h"
 
 namespace talvera::bankstatements {
 namespace {
@@ -203,6 +203,30 @@ MatchProposal MatchBooking(const IncomingBooking& booking, const std::string& pa
     }
   }
   return proposal;
+}
+
+std::vector<std::vector<openitems::SettledItem>> SettlementRuns(const MatchProposal& proposal,
+                                                                const std::vector<CandidateItem>& items,
+                                                                const std::string& paymentDate,
+                                                                const std::string& bankAccount,
+                                                                const std::string& documentNo) {
+  std::map<std::pair<int, std::string>, std::vector<openitems::SettledItem>> byAccount;
+  for (const ProposedSettlement& s : proposal.settlements) {
+    for (const CandidateItem& c : items) {
+      if (c.personalKind != s.personalKind || c.item.id != s.itemId) continue;
+      openitems::Payment payment;
+      payment.date = paymentDate;
+      payment.documentNo = documentNo;
+      payment.bankAccount = bankAccount;
+      payment.payment = s.payment;
+      payment.discount = s.discount;
+      byAccount[{s.personalKind, c.item.account}].push_back({c.item, payment});
+      break;
+    }
+  }
+  std::vector<std::vector<openitems::SettledItem>> runs;
+  for (auto& [key, run] : byAccount) runs.push_back(std::move(run));
+  return runs;
 }
 
 }  // namespace talvera::bankstatements

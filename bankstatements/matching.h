@@ -11,6 +11,7 @@
 
 #include "bankstatements/incoming_booking.h"
 #include "openitems/open_item.h"
+#include "openitems/payment.h"
 
 namespace talvera::bankstatements {
 
@@ -57,6 +58,17 @@ struct MatchProposal {
 MatchProposal MatchBooking(const IncomingBooking& booking, const std::string& paymentDate,
                            const std::vector<CandidateItem>& items,
                            const std::vector<KnownParty>& parties);
+
+// A confirmed proposal as the payments the open-item settlement posts:
+// one run per person account (SettleRun takes one account at a time), each
+// item with its payment and discount, dated `paymentDate` (DDPPYY), the
+// money moving through `bankAccount`. Settlements whose item is not among
+// `items` (it changed meanwhile) are left out; the caller compares counts.
+std::vector<std::vector<openitems::SettledItem>> SettlementRuns(const MatchProposal& proposal,
+                                                                const std::vector<CandidateItem>& items,
+                                                                const std::string& paymentDate,
+                                                                const std::string& bankAccount,
+                                                                const std::string& documentNo);
 
 // Whether `word` stands in `text` on its own (not inside a longer number
 // or word), ignoring case; blanks around `word` in the item are ignored.

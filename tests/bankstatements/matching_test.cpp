@@ -128,6 +128,31 @@ TEST(Matching, NoGuessBetweenTwoAccountsOfTheSameName) {
   EXPECT_EQ(p.account, "");
 }
 
+// The proposal becomes payments the settlement accepts as they are.
+TEST(Matching, ConfirmedProposalBecomesAcceptablePayments) {
+  IncomingBooking booking;
+  booking.amount = Money::FromCents(169000 - 2380);
+  booking.purpose = "RE-1001 RE-1002";
+  MatchProposal p = MatchBooking(booking, "100326", kItems, kParties);
+  // Two items named, neither paid off alone, together only less the
+  // discount: the user must choose.
+  EXPECT_FALSE(p.exact);
+  EXPECT_EQ(p.alternatives.size(), 2u);
+
+  booking.amount = Money::FromCents(116620);
+  booking.purpose = "RE-1001";
+  p = MatchBooking(booking, "100326", kItems, kParties);
+  auto runs = SettlementRuns(p, kItems, "100326", "   1200", "B-0001");
+  ASSERT_EQ(runs.size(), 1u);
+  ASSERT_EQ(runs[0].size(), 1u);
+  const openitems::SettledItem& settled = runs[0][0];
+  EXPECT_EQ(settled.item.id, 1);
+  EXPECT_EQ(settled.payment.bankAccount, "   1200");
+  EXPECT_EQ(settled.payment.discount.cents(), 2380);
+  EXPECT_EQ(openitems::CheckPayment(settled.item, settled.payment), "");
+  EXPECT_TRUE(openitems::Remainder(settled.item, settled.payment).IsZero());
+}
+
 struct BalanceCase {
   const char* name;
   std::optional<long long> opening, closing;
