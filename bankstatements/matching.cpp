@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <set>
+
+#include "core/code_pages.h"
 
 
 namespace talvera::bankstatements {
@@ -203,6 +206,24 @@ MatchProposal MatchBooking(const IncomingBooking& booking, const std::string& pa
     }
   }
   return proposal;
+}
+
+bool ReadCandidates(std::vector<CandidateItem>& items, std::vector<KnownParty>& parties) {
+  items.clear();
+  parties.clear();
+  std::set<std::pair<int, std::string>> seen;
+  for (int kind : {openitems::kDebitor, openitems::kKreditor}) {
+    std::vector<OpenItem> read;
+    if (!openitems::ReadOpenItems(kind, "", read)) return false;
+    for (OpenItem& item : read) {
+      if (seen.insert({kind, item.account}).second) {
+        std::string name = ConvertText(item.accountName, CodePage::kWindows1252, CodePage::kUtf8);
+        parties.push_back({kind, item.account, CollapseSpaces(name), ""});
+      }
+      items.push_back({kind, std::move(item)});
+    }
+  }
+  return true;
 }
 
 std::vector<std::vector<openitems::SettledItem>> SettlementRuns(const MatchProposal& proposal,

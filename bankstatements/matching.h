@@ -59,6 +59,11 @@ MatchProposal MatchBooking(const IncomingBooking& booking, const std::string& pa
                            const std::vector<CandidateItem>& items,
                            const std::vector<KnownParty>& parties);
 
+// The open items of both kinds as candidates, and their accounts as the
+// parties to recognise by name (IBANs of persons are not kept in the
+// books). False after a store failure.
+bool ReadCandidates(std::vector<CandidateItem>& items, std::vector<KnownParty>& parties);
+
 // A confirmed proposal as the payments the open-item settlement posts:
 // one run per person account (SettleRun takes one account at a time), each
 // item with its payment and discount, dated `paymentDate` (DDPPYY), the

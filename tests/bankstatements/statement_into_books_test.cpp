@@ -25,10 +25,12 @@ TEST_F(StatementIntoBooks, CustomerPaymentLessDiscountSettlesTheInvoice) {
                   .Line("10000", D, "8400", S, "000001190,00", "000001000,00", 1, 2, "19,00")
                   .Post());
   std::vector<CandidateItem> items;
-  std::vector<openitems::OpenItem> read;
-  ASSERT_TRUE(openitems::ReadOpenItems(openitems::kDebitor, "", read));
-  ASSERT_EQ(read.size(), 1u);
-  for (const openitems::OpenItem& i : read) items.push_back({openitems::kDebitor, i});
+  std::vector<KnownParty> parties;
+  ASSERT_TRUE(ReadCandidates(items, parties));
+  ASSERT_EQ(items.size(), 1u);
+  ASSERT_EQ(parties.size(), 1u);
+  EXPECT_EQ(parties[0].account, "  10000");
+  EXPECT_FALSE(parties[0].name.empty());
   // The discount the item allows: 2 % of 1.190,00 until the 15th.
   items[0].item.discountAmount = Money::FromCents(2380);
   items[0].item.discountDate = "150346";
@@ -44,13 +46,13 @@ TEST_F(StatementIntoBooks, CustomerPaymentLessDiscountSettlesTheInvoice) {
   std::string date;
   ASSERT_TRUE(BookDateOf(payment.bookingDate, date));
   EXPECT_EQ(date, "050346");
-  MatchProposal proposal = MatchBooking(payment, date, items, {});
+  MatchProposal proposal = MatchBooking(payment, date, items, parties);
   ASSERT_TRUE(proposal.exact);
   auto runs = SettlementRuns(proposal, items, date, "   1200", "B-0001");
   ASSERT_EQ(runs.size(), 1u);
   ASSERT_TRUE(openitems::SettleRun(openitems::kDebitor, runs[0], openitems::SettlementMode::kPostNow));
 
-  read.clear();
+  std::vector<openitems::OpenItem> read;
   ASSERT_TRUE(openitems::ReadOpenItems(openitems::kDebitor, "", read));
   EXPECT_TRUE(read.empty()) << "the invoice is settled";
   EXPECT_EQ(Total(S, "1200", 3, 0), "000001166,20");
