@@ -124,40 +124,22 @@ void SetAccountWindowRules(AccountWindowRules rules) { Rules() = std::move(rules
 // ---- The list ---------------------------------------------------------------
 
 AccountListModel::AccountListModel(const AccountWindowKind& kind, QObject* parent)
-    : QAbstractTableModel(parent), kind_(kind) {
+    : PagedTableModel(kAccountPageRows, parent), kind_(kind) {
   columns_ = {kNumberColumn, kCodeColumn, kNameColumn};
   if (kind.orders == 4) columns_.insert(columns_.end(), {kPostalColumn, kTownColumn});
   if (kind.accountKind != kNoAccount) columns_.push_back(kBalanceColumn);
 }
 
-bool AccountListModel::ReadPage(int count) {
-  if (!pages_ || pages_->atEnd()) return true;
-  std::vector<AccountListEntry> more;
-  bool ok = pages_->ReadMore(count, more);
-  if (!ok) pages_.reset();  // the store has said why; the list stays as it is
-  if (more.empty()) return ok;
-  int first = static_cast<int>(rows_.size());
-  beginInsertRows({}, first, first + static_cast<int>(more.size()) - 1);
-  for (AccountListEntry& e : more) rows_.push_back(std::move(e));
-  endInsertRows();
-  return ok;
-}
-
 void AccountListModel::Fill(AccountOrder order, const std::string& prefix) {
-  beginResetModel();
   order_ = order;
   prefix_ = prefix;
-  rows_.clear();
-  pages_ = std::make_unique<AccountPages>(kind_.file, order, prefix);
-  endResetModel();
-  ReadPage(kAccountPageRows);
+  Restart(std::make_unique<AccountPages>(kind_.file, order, prefix));
 }
 
 void AccountListModel::Reload() {
-  int wanted = std::max(static_cast<int>(rows_.size()), kAccountPageRows);
+  int wanted = RowsToKeep();
   Fill(order_, prefix_);
-  while (static_cast<int>(rows_.size()) < wanted && pages_ && !pages_->atEnd())
-    if (!ReadPage(wanted - static_cast<int>(rows_.size()))) break;
+  ReadUpTo(wanted);
 }
 
 void AccountListModel::Refresh(const std::set<std::string>& numbers) {
@@ -175,7 +157,7 @@ void AccountListModel::Refresh(const std::set<std::string>& numbers) {
 int AccountListModel::RowOf(const std::string& number, bool readOn) {
   std::string wanted = Trimmed(number);
   for (std::size_t row = 0;; ++row) {
-    if (row == rows_.size() && (!readOn || !pages_ || pages_->atEnd() || !ReadPage(kAccountPageRows * 10)))
+    if (row == rows_.size() && (!readOn || AtEnd() || !ReadPage(kAccountPageRows * 10)))
       return -1;
     if (row >= rows_.size()) return -1;
     if (Trimmed(rows_[row].number) == wanted) return static_cast<int>(row);
@@ -186,10 +168,6 @@ std::string AccountListModel::OrderField(int row) const {
   const AccountListEntry& e = Entry(row);
   const std::string* fields[] = {&e.number, &e.shortCode, &e.name, &e.postalCode};
   return Trimmed(*fields[static_cast<int>(order_)]);
-}
-
-int AccountListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 int AccountListModel::columnCount(const QModelIndex& parent) const {
@@ -230,14 +208,6 @@ QVariant AccountListModel::headerData(int section, Qt::Orientation orientation, 
     case kBalanceColumn: return "Saldo";
   }
   return {};
-}
-
-bool AccountListModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && pages_ && !pages_->atEnd();
-}
-
-void AccountListModel::fetchMore(const QModelIndex& parent) {
-  if (!parent.isValid()) ReadPage(kAccountPageRows);
 }
 
 // ---- The window -------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "accounts/account_lists.h"
 #include "accounts/account_window_kind.h"
 #include "widgets/dialog_kit.h"
+#include "widgets/paged_table_model.h"
 
 class QTableView;
 
@@ -30,7 +31,7 @@ enum : int {
 }
 
 // The accounts of a window as table rows, read a page at a time.
-class AccountListModel : public QAbstractTableModel {
+class AccountListModel : public PagedTableModel<AccountListEntry, AccountPages> {
   Q_OBJECT
  public:
   AccountListModel(const AccountWindowKind& kind, QObject* parent);
@@ -50,22 +51,16 @@ class AccountListModel : public QAbstractTableModel {
   std::string OrderField(int row) const;
   AccountOrder order() const { return order_; }
 
-  int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-  bool canFetchMore(const QModelIndex& parent) const override;
-  void fetchMore(const QModelIndex& parent) override;
 
  private:
   enum Column { kNumberColumn, kCodeColumn, kNameColumn, kPostalColumn, kTownColumn, kBalanceColumn };
-  bool ReadPage(int count);
   std::vector<Column> columns_;
   const AccountWindowKind& kind_;
   AccountOrder order_ = AccountOrder::kNumber;
   std::string prefix_;
-  std::unique_ptr<AccountPages> pages_;
-  std::vector<AccountListEntry> rows_;
 };
 
 // Rows read per page: a screenful several times over.

@@ -70,44 +70,20 @@ void ClearStaleFieldsOnce(int personalKind) {
 // ---- The list ---------------------------------------------------------------
 
 OpenItemListModel::OpenItemListModel(int personalKind, const openitems::PendingPayments& payments, QObject* parent)
-    : QAbstractTableModel(parent), personalKind_(personalKind), payments_(payments) {}
-
-bool OpenItemListModel::ReadPage(int count) {
-  if (!pages_ || pages_->atEnd()) return true;
-  std::vector<OpenItem> more;
-  bool ok = pages_->ReadMore(count, more);
-  if (!ok) pages_.reset();  // the store has said why; the list stays as it is
-  if (more.empty()) return ok;
-  int first = static_cast<int>(rows_.size());
-  beginInsertRows({}, first, first + static_cast<int>(more.size()) - 1);
-  for (OpenItem& i : more) rows_.push_back(std::move(i));
-  endInsertRows();
-  return ok;
-}
+    : PagedTableModel(openitems::kItemPageRows, parent), personalKind_(personalKind), payments_(payments) {}
 
 bool OpenItemListModel::Fill(ItemOrder order, const openitems::ItemFilter& filter) {
-  beginResetModel();
   order_ = order;
   filter_ = filter;
-  rows_.clear();
-  pages_ = std::make_unique<openitems::ItemPages>(personalKind_, order, filter);
-  endResetModel();
-  return ReadPage(openitems::kItemPageRows);
+  return Restart(std::make_unique<openitems::ItemPages>(personalKind_, order, filter));
 }
 
 bool OpenItemListModel::Reload() {
-  int wanted = std::max(static_cast<int>(rows_.size()), openitems::kItemPageRows);
-  if (!Fill(order_, filter_)) return false;
-  while (static_cast<int>(rows_.size()) < wanted && pages_ && !pages_->atEnd())
-    if (!ReadPage(wanted - static_cast<int>(rows_.size()))) return false;
-  return true;
+  int wanted = RowsToKeep();
+  return Fill(order_, filter_) && ReadUpTo(wanted);
 }
 
 void OpenItemListModel::RowChanged(int row) { emit dataChanged(index(row, 0), index(row, kColumns - 1)); }
-
-int OpenItemListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
 
 int OpenItemListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
 
@@ -137,14 +113,6 @@ QVariant OpenItemListModel::data(const QModelIndex& index, int role) const {
 QVariant OpenItemListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns) return {};
   return QString::fromUtf8(kHeads[section]);
-}
-
-bool OpenItemListModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && pages_ && !pages_->atEnd();
-}
-
-void OpenItemListModel::fetchMore(const QModelIndex& parent) {
-  if (!parent.isValid()) ReadPage(openitems::kItemPageRows);
 }
 
 // ---- The card ---------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "openitems/payment.h"
 #include "posting/payment_followups.h"
 #include "widgets/dialog_kit.h"
+#include "widgets/paged_table_model.h"
 
 class QTableView;
 
@@ -38,7 +39,7 @@ enum : int {
 
 // The items of a card as table rows, read a page at a time; a row shows
 // the payment entered on it.
-class OpenItemListModel : public QAbstractTableModel {
+class OpenItemListModel : public PagedTableModel<openitems::OpenItem, openitems::ItemPages> {
   Q_OBJECT
  public:
   OpenItemListModel(int personalKind, const openitems::PendingPayments& payments, QObject* parent);
@@ -50,21 +51,15 @@ class OpenItemListModel : public QAbstractTableModel {
   void RowChanged(int row);
   const openitems::OpenItem& Item(int row) const { return rows_[static_cast<std::size_t>(row)]; }
 
-  int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-  bool canFetchMore(const QModelIndex& parent) const override;
-  void fetchMore(const QModelIndex& parent) override;
 
  private:
-  bool ReadPage(int count);
   int personalKind_;
   const openitems::PendingPayments& payments_;
   openitems::ItemOrder order_ = openitems::ItemOrder::kAccount;
   openitems::ItemFilter filter_;
-  std::unique_ptr<openitems::ItemPages> pages_;
-  std::vector<openitems::OpenItem> rows_;
 };
 
 struct OpenItemCardOptions {
