@@ -5,8 +5,21 @@
 
 #include "bankstatements/camt_reader.h"
 #include "bankstatements/mt940_reader.h"
+#include "core/message.h"
+#include "core/message_numbers.h"
 
 namespace talvera::bankstatements {
+namespace {
+
+// A text of the message table, its "%s" replaced by `argument`.
+std::string TableText(int number, const std::string& argument = {}) {
+  std::string text = MessageText(number).value_or("");
+  std::size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, argument);
+  return text;
+}
+
+}  // namespace
 
 StatementFormat DetectFormat(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // UTF-8 byte order mark
@@ -39,9 +52,9 @@ StatementFile ReadStatementText(const std::string& text) {
       file.qif = ReadQif(text, statement.bookings);
       switch (file.qif.failure) {
         case QifFailure::kNone: file.statements.push_back(std::move(statement)); break;
-        case QifFailure::kUnreadable: file.error = "Fehler beim Lesen der QIF-Datei!"; break;
-        case QifFailure::kNotQif: file.error = "Das Format der QIF-Datei ist nicht korrekt!"; break;
-        case QifFailure::kBadLine: file.error = "Fehler beim Auswerten der Zeile " + file.qif.lineText + "."; break;
+        case QifFailure::kUnreadable: file.error = TableText(msg::kQifUnreadable); break;
+        case QifFailure::kNotQif: file.error = TableText(msg::kQifBadFormat); break;
+        case QifFailure::kBadLine: file.error = TableText(msg::kQifBadLine, file.qif.lineText); break;
       }
       break;
     }

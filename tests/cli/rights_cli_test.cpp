@@ -124,6 +124,8 @@ TEST_F(RightsCliTest, EveryCommandRefusesAUserWithoutItsRight) {
       {{"reorganisieren"}, nullptr},
       {{"import", "--art", "buchungen", "--datei", csv_}, "hat keines der Rechte \"Verbuchen\", \"Buchungen erfassen\", \"Konten verwalten\""},
       {{"export", "--art", "buchungen", "--datei", data_ / "export.txt"}, "hat nicht das Recht \"Daten exportieren\""},
+      {{"kontoauszug", "--bank", "1200", "--datei", data_ / "auszug.xml"},
+       "hat keines der Rechte \"Verbuchen\", \"Buchungen erfassen\" (Datei › QIF-Import)"},
   };
   const auto before = Books();
   std::set<std::string> covered = {"mandanten", "mandant", "zuruecksichern"};  // they open no Mandant
@@ -158,6 +160,12 @@ TEST_F(RightsCliTest, PostingNeedsVerbuchen) {
   AddUsers();
   const auto before = Books();
   CliResult r = RunAs({"buchen", "--mandant", "1", "--csv", csv_}, "Erfasser", "");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(Contains(r.err, "Der Benutzer \"Erfasser\" hat nicht das Recht \"Verbuchen\"")) << r.err;
+  EXPECT_EQ(Books(), before);
+  // A bank statement is posted at once as well; reading it is allowed.
+  r = RunAs({"kontoauszug", "--mandant", "1", "--bank", "1200", "--datei", data_ / "auszug.xml", "--buchen"},
+            "Erfasser", "");
   EXPECT_EQ(r.status, 2);
   EXPECT_TRUE(Contains(r.err, "Der Benutzer \"Erfasser\" hat nicht das Recht \"Verbuchen\"")) << r.err;
   EXPECT_EQ(Books(), before);
