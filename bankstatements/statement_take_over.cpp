@@ -96,7 +96,7 @@ bool PlanStatement(const BankStatement& statement, const std::string& bankAccoun
     StatementLine line;
     line.booking = statement.bookings[i];
     line.fingerprint = prints[i];
-    if (!BookDateOf(line.booking.bookingDate, line.date)) line.date.clear();
+    if (!BookDateOf(line.booking.bookingDate, line.date) || YearOfDate(line.date.c_str()) == 0) line.date.clear();
     if (!ReadTakenOverMark(line.fingerprint, line.takenBefore)) return error = kStoreFailure, false;
     if (!line.date.empty()) line.proposal = MatchBooking(line.booking, line.date, items, parties);
     if (!line.date.empty() && (first.empty() || CompareDates(first.c_str(), line.date.c_str()))) first = line.date;

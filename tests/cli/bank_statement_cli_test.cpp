@@ -111,6 +111,10 @@ TEST_F(BankStatementCliTest, RefusedCallsChangeNothing) {
   wrong.replace(wrong.find("10000.00"), 8, "10100.00");
   wrong.replace(wrong.find("10896.20"), 8, "10996.20");
   std::string differing = WriteFile("abweichend.xml", wrong);
+  // A statement of the year after the open ones.
+  std::string later = ReadWhole(statement_);
+  for (std::size_t at; (at = later.find("2026-03-31")) != std::string::npos;) later.replace(at, 10, "2027-03-31");
+  std::string outside = WriteFile("spaeter.xml", later);
   struct Row {
     const char* name;
     std::vector<std::string> args;
@@ -126,6 +130,8 @@ TEST_F(BankStatementCliTest, RefusedCallsChangeNothing) {
        "weder ein Kontoauszug"},
       {"opening balance differs", {"--bank", "1200", "--datei", differing, "--buchen", "--verrechnung", "1360"}, 1,
        "Der Anfangssaldo weicht um 100,00"},
+      {"a booking outside the open years", {"--bank", "1200", "--datei", outside, "--buchen", "--verrechnung", "1360"},
+       1, "liegt in keinem offenen Geschäftsjahr; nichts wurde gebucht"},
   };
   const std::string before = Balances();
   for (const Row& row : rows) {

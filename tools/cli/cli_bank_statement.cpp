@@ -109,6 +109,14 @@ int RunBankStatementCall(const BankStatementCall& call, std::string& error) {
     return kExitRefused;
   }
 
+  // A booking the books cannot take stops the run before anything is posted.
+  for (const StatementPlan& plan : plans)
+    for (const StatementLine& line : plan.lines)
+      if (line.date.empty() && !line.takenBefore) {
+        error = "Das Buchungsdatum " + line.booking.bookingDate +
+                " liegt in keinem offenen Geschäftsjahr; nichts wurde gebucht.";
+        return kExitRefused;
+      }
   int settled = 0, cleared = 0, before = 0, left = 0;
   for (const StatementPlan& plan : plans) {
     for (std::size_t i = 0; i < plan.lines.size(); ++i) {
