@@ -274,6 +274,10 @@
   X(kImportStopped,                 754, "Import wurde nicht vollständig")                                 \
   X(kNothingMarkedToChange,         756, "kein Eintrag zum Ändern")                                        \
   X(kBadPrintOffset,                757, "Offset zwischen")                                                \
+  X(kQifUnreadable,                 758, "Fehler beim Lesen der QIF")                                      \
+  X(kQifBadFormat,                  759, "Format der QIF-Datei")                                           \
+  X(kQifImportFailed,               760, "Fehler beim QIF-Import")                                         \
+  X(kQifBadLine,                    761, "Fehler beim Auswerten der Zeile")                                \
   X(kAccountExistsInPreviousYear,   762, "bereits im Vorjahr")                                             \
   X(kBadSeparatorCode,              766, "ASCII-Code (zwischen 1und 255)")                                 \
   X(kSettlementOnlyCurrentYear,     767, "OP-Ausgleich ins Vorjahr")                                       \
@@ -312,6 +316,8 @@
   X(kAskOwnReceivablesAccount,      909, "normalen Forderungskonto")                                       \
   X(kAskOwnPayablesAccount,         910, "normalen Verbindlichkeitenkonto")                                \
   X(kAskBankWithoutName,            911, "Bankname benötigt")                                              \
+  X(kAskTakeOverAgain,              912, "bereits übernommen")                                             \
+  X(kAskEndTakeOver,                916, "nicht alle Buchungen übernommen")                                \
   X(kAskSaveRights,                 917, "Rechte des ausgewählten Benutzers")                              \
   X(kAskDeleteUser,                 918, "Benutzer wirklich gelöscht")                                     \
   X(kAskPostInLockedPeriod,         920, "Buchung trotzdem verbuchen")                                     \

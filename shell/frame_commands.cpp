@@ -14,6 +14,7 @@
 
 #include "accounts/account_dialogs.h"
 #include "backup/backup_dialogs.h"
+#include "bankstatements/statement_import_command.h"
 #include "accounts/account_window.h"
 #include "accounts/bank_dialog.h"
 #include "accounts/currency_dialog.h"
@@ -501,6 +502,10 @@ void RegisterCommands(MainFrame& frame) {
   frame.SetHandler(10006, [f] {
     KostexportDialog dialog(f);
     return dialog.exec(), 0;
+  });
+  frame.SetHandler(10016, [f] {
+    RunStatementImport(f);
+    return 0;
   });
   RegisterPostingCommands(frame);
   RegisterAccountCommands(frame);

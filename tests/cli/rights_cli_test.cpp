@@ -129,6 +129,8 @@ TEST_F(RightsCliTest, EveryCommandRefusesAUserWithoutItsRight) {
       {{"protokoll"}, nullptr},
       {{"z3", "--jahr", "2026", "--ziel", data_ / "z3"}, "hat nicht das Recht \"Daten exportieren\""},
       {{"sepa", "export", "--bank", "1200", "--ziel", data_ / "sepa"}, "hat nicht das Recht \"Daten exportieren\""},
+      {{"kontoauszug", "--bank", "1200", "--datei", data_ / "auszug.xml"},
+       "hat keines der Rechte \"Verbuchen\", \"Buchungen erfassen\" (Datei › QIF-Import)"},
   };
   const auto before = Books();
   // They open no Mandant ("zuruecksichern" logs in only where the Mandant has users: its own test).
@@ -195,6 +197,12 @@ TEST_F(RightsCliTest, PostingNeedsVerbuchen) {
   AddUsers();
   const auto before = Books();
   CliResult r = RunAs({"buchen", "--mandant", "1", "--csv", csv_}, "Erfasser", "");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(Contains(r.err, "Der Benutzer \"Erfasser\" hat nicht das Recht \"Verbuchen\"")) << r.err;
+  EXPECT_EQ(Books(), before);
+  // A bank statement is posted at once as well; reading it is allowed.
+  r = RunAs({"kontoauszug", "--mandant", "1", "--bank", "1200", "--datei", data_ / "auszug.xml", "--buchen"},
+            "Erfasser", "");
   EXPECT_EQ(r.status, 2);
   EXPECT_TRUE(Contains(r.err, "Der Benutzer \"Erfasser\" hat nicht das Recht \"Verbuchen\"")) << r.err;
   EXPECT_EQ(Books(), before);

@@ -65,6 +65,7 @@
 #include "tools/cli/cli_protokoll.h"
 #include "tools/cli/cli_z3.h"
 #include "tools/cli/cli_sepa.h"
+#include "tools/cli/cli_bank_statement.h"
 
 namespace {
 
@@ -655,6 +656,22 @@ int RunSepa(const Arguments& a) {
   return status;
 }
 
+int RunKontoauszug(const Arguments& a) {
+  BankStatementCall call{Value(a, "datei"), Value(a, "bank"), Value(a, "verrechnung"), a.flags.count("buchen") > 0,
+                         a.flags.count("trotzdem") > 0};
+  std::string error;
+  if (CheckBankStatementCall(call, error) != kExitOk) return Usage(error);
+  // Reading a statement is the QIF import's; posting it at once needs the
+  // right to post current bookings, as "buchen" does.
+  Arguments access = a;
+  if (call.post) access.access.menuCommand = 3013;
+  if (int status = OpenMandantOption(access)) return status;
+  int status = RunBankStatementCall(call, error);
+  CloseCliMandant();
+  if (!error.empty()) Say(error);
+  return status;
+}
+
 const std::vector<CommandEntry>& Commands() {
   static const std::vector<CommandEntry> table = {
       {"mandanten", "talvi-cli mandanten",
@@ -812,6 +829,18 @@ const std::vector<CommandEntry>& Commands() {
        "Exportierte Aufträge, die älter sind als ÜberwTage in TALVI.INI, werden beim Export entfernt.",
        {"mandant", "bank", "ziel", "datum", "bis", "konto", "referenz", "unterschrieben", "id"},
        {"lastschriften", "b2b", "einmalig"}, {kUnnamed, SepaMenuCommand}, RunSepa},
+      {"kontoauszug",
+       "talvi-cli kontoauszug --mandant NR --bank KONTO --datei DATEI [--vorschau]\n"
+       "  [--buchen [--verrechnung KONTO] [--trotzdem]]",
+       "Liest einen Kontoauszug (camt.053, MT940 oder QIF) des Bankkontos, vergleicht Anfangs- und\n"
+       "Schlusssaldo mit den Büchern und nennt jede Buchung mit dem Vorschlag des OP-Abgleichs\n"
+       "(--vorschau, die Vorgabe). Mit --buchen werden die Buchungen übernommen: stimmen Beleg und\n"
+       "Betrag eines offenen Postens, wird er ausgeglichen (mit Skonto, wenn es zusteht); die übrigen\n"
+       "werden mit --verrechnung auf dieses Konto gebucht, sonst bleiben sie stehen. Jede Buchung wird\n"
+       "mit der Marke ihrer Übernahme in einem Schritt gebucht: ein erneuter Aufruf mit demselben\n"
+       "Auszug übernimmt nichts doppelt, auch nach einem Abbruch. Weichen die Salden ab, bucht\n"
+       "talvi-cli nur mit --trotzdem.",
+       {"mandant", "bank", "datei", "verrechnung"}, {"vorschau", "buchen", "trotzdem"}, {10016}, RunKontoauszug},
   };
   return table;
 }

@@ -4,7 +4,12 @@
 #include "tools/gallery/gallery.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
 
+#include <cstring>
+
+#include "bankstatements/bank_statement_dialogs.h"
 #include "accounts/account_dialogs.h"
 #include "backup/backup_dialogs.h"
 #include "accounts/account_window.h"
@@ -250,6 +255,39 @@ const std::vector<Entry>& Entries() {
          preset.entry.bankName2 = "Commerzbank";
          preset.entry.purpose[0] = "Rechnung ER2001";
          return new payments::TransferOrderDialog(p, preset);
+       }},
+      {"QIFIMPORT", [](QWidget* p) {
+         // The sample Mandant keeps no bank records: two as the bank dialog stores them.
+         std::vector<BankConnection> banks(2);
+         std::strcpy(banks[0].account, "   1200");
+         banks[0].bankName = "Sparkasse Hamburg";
+         banks[0].iban = "DE02 2005 0550 1234 5678 90";
+         std::strcpy(banks[1].account, "   1210");
+         banks[1].bankName = "Commerzbank";
+         banks[1].iban = "DE89 3704 0044 0532 0130 00";
+         auto* d = new QifImportDialog(p, banks, false);
+         d->List(qifimport::kBankList)->setCurrentRow(0);
+         d->Edit(qifimport::kPath)->setText("/home/anna/bank");
+         d->Edit(qifimport::kFile)->setText("maerz.qif");
+         return d;
+       }},
+      {"BUCHUEBER", [](QWidget* p) {
+         auto booking = [](const char* date, long long cents, const char* party, const char* purpose,
+                           const char* number) {
+           bankstatements::IncomingBooking b;
+           b.bookingDate = b.valueDate = date;
+           b.amount = Money::FromCents(cents);
+           b.counterpartyName = party;
+           b.purpose = purpose;
+           b.bankReference = number;
+           return b;
+         };
+         std::vector<bankstatements::IncomingBooking> bookings = {
+             booking("2026-03-05", 116620, "Becker Maschinenbau GmbH", "Rechnung RE-1001 abzgl. 2% Skonto", "B-0001"),
+             booking("2026-03-10", -29750, "Stadtwerke Nord", "Abschlag Maerz", "B-0002"),
+             booking("2026-03-31", -2250, "", "Kontofuehrungsentgelt", "B-0003")};
+         bankstatements::TakeOverList list(bookings, {true, false, false});
+         return new BookingTakeOverDialog(p, std::move(list), 0, nullptr);
        }},
   };
   return entries;
