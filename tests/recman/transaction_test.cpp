@@ -1,6 +1,7 @@
 // Transactions: atomic across files and directories, begin/end/abort rules,
 // and directories that join a running transaction.
 #include "recman_fixture.h"
+#include "server.h"
 
 using namespace recman;
 using namespace recman_test;
@@ -114,4 +115,80 @@ TEST(Transaction, ManyDirectoriesBeyondTheAttachLimit) {
     ASSERT_EQ(files[size_t(i)]->Get(kGetFirst, &record, 0), kOk);
     EXPECT_EQ(Take<int32_t>(record, 0), i);
   }
+}
+
+// Rows of a key with duplicates come back in the order they were added,
+// whether added inside a transaction (committed or aborted) or outside.
+TEST(Transaction, DuplicatesKeepTheirOrderAcrossTransactions) {
+  TempDir dir;
+  std::string path = dir.path() + "/dup.btr";
+  // Key 0: the group (duplicates), every row in group 7; bytes 4..7: a tag.
+  ASSERT_EQ(Create(path, Definition(kLen, {{{1, 4, kInteger, kDuplicates}}})), kOk);
+  auto add = [&](int32_t tag) {
+    RecordFile file(path);
+    Bytes record = Row(7);
+    Put(&record, 4, tag);
+    return file.Insert(&record);
+  };
+  ASSERT_EQ(Begin(), kOk);
+  for (int32_t tag : {1, 2, 3}) ASSERT_EQ(add(tag), kOk);
+  ASSERT_EQ(End(), kOk);
+  Shutdown();  // another workstation adds the next
+  ASSERT_EQ(add(4), kOk);
+  ASSERT_EQ(Begin(), kOk);
+  for (int32_t tag : {5, 6}) ASSERT_EQ(add(tag), kOk);
+  ASSERT_EQ(Abort(), kOk);
+  ASSERT_EQ(add(7), kOk);
+  ASSERT_EQ(Begin(), kOk);
+  ASSERT_EQ(add(8), kOk);
+  ASSERT_EQ(End(), kOk);
+
+  RecordFile file(path);
+  Bytes record(kLen);
+  std::vector<int32_t> tags;
+  for (int status = file.Get(kGetEqual, &record, 0, Row(7)); status == kOk;
+       status = file.Get(kGetNext, &record, 0))
+    tags.push_back(Take<int32_t>(record, 4));
+  EXPECT_EQ(tags, (std::vector<int32_t>{1, 2, 3, 4, 7, 8}));
+}
+
+// A record read under the directory's lock is written back without waiting
+// for the server's answer. Changed meanwhile by someone who ignores the
+// lock, the write misses it: the transaction must then fail whole at its
+// end instead of committing the rest.
+TEST(Transaction, WriteThatMissedItsRecordFailsTheCommit) {
+  if (!talvera::testing::ServerEngineChosen())
+    GTEST_SKIP() << "only the server can be changed behind the record manager's back";
+  TempDir dir;
+  std::string path = dir.path() + "/a.btr";
+  ASSERT_EQ(Create(path, IdDefinition()), kOk);
+  {
+    RecordFile file(path);
+    Bytes first = Row(1);
+    ASSERT_EQ(file.Insert(&first), kOk);
+  }
+  std::string schema = std::filesystem::path(dir.path()).filename().string() + "/.";
+  PGconn* other = PQconnectdb("");
+  ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+  {
+    RecordFile file(path);
+    ASSERT_EQ(Begin(), kOk);
+    Bytes added = Row(2), record(kLen);
+    ASSERT_EQ(file.Insert(&added), kOk);
+    ASSERT_EQ(file.Get(kGetEqual, &record, 0, Row(1)), kOk);
+    std::string quoted = QuoteIdentifier(schema);
+    PGresult* changed = PQexec(other, ("UPDATE " + quoted + ".r1 SET ver=ver+1").c_str());
+    EXPECT_EQ(PQresultStatus(changed), PGRES_COMMAND_OK) << PQerrorMessage(other);
+    PQclear(changed);
+    Put(&record, 4, int32_t(99));
+    EXPECT_EQ(file.Update(&record), kOk);  // sent, its outcome read later
+    EXPECT_EQ(End(), kConflict);
+  }
+  PQfinish(other);
+  Shutdown();
+  RecordFile file(path);
+  Bytes record(kLen);
+  EXPECT_EQ(file.Count(), 1u) << "the record added in the failed transaction stayed";
+  ASSERT_EQ(file.Get(kGetEqual, &record, 0, Row(1)), kOk);
+  EXPECT_EQ(Take<int32_t>(record, 4), 0);
 }
