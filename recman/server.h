@@ -56,6 +56,7 @@ struct ServerFile {
   uint64_t epoch = 0;
   std::unordered_map<int64_t, KnownRow> rows;                      // by id
   std::vector<std::unordered_map<std::string, int64_t>> first;     // per key: value -> id
+  std::vector<int64_t> head;  // per key: the id GetFirst finds, -1 unknown
   std::vector<int64_t> autoMax;                                    // per key, -1 unknown
   int64_t nextId = -1;  // the id the next insert gets here, -1 unknown
 };

@@ -61,6 +61,7 @@ ServerFile* Knowing(ServerFile* f) {
     f->epoch = server.Epoch();
     f->rows.clear();
     f->first.assign(f->layout.keys.size(), {});
+    f->head.assign(f->layout.keys.size(), -1);
     f->autoMax.assign(f->layout.keys.size(), -1);
     // Ids given already (the file looked up anew within the transaction).
     int64_t last = server.LastIdGiven(f->qualified);
@@ -76,6 +77,8 @@ void ForgetRow(ServerFile* f, int64_t id, const std::vector<std::string>* newKey
   for (size_t k = 0; k < f->layout.keys.size(); ++k) {
     auto& first = f->first[k];
     bool unique = f->layout.keys[k].unique;
+    bool moves = newKeys && (old == f->rows.end() || old->second.keys[k] != (*newKeys)[k]);
+    if (moves || f->head[k] == id) f->head[k] = -1;
     if (old != f->rows.end()) {
       auto hit = first.find(old->second.keys[k]);
       if (hit != first.end() && hit->second == id) first.erase(hit);
@@ -92,6 +95,12 @@ void ForgetRow(ServerFile* f, int64_t id, const std::vector<std::string>* newKey
 // keyRead: the key whose value the server was just asked for and answered
 // with this row, its first.
 void LearnRow(ServerFile* f, int64_t id, KnownRow row, int keyRead = -1) {
+  // A new row before the first in key order comes first now (after it when
+  // equal: its id is larger).
+  for (size_t k = 0; k < f->layout.keys.size(); ++k) {
+    auto head = f->head[k] < 0 || f->head[k] == id ? f->rows.end() : f->rows.find(f->head[k]);
+    if (head != f->rows.end() && row.keys[k] < head->second.keys[k]) f->head[k] = id;
+  }
   for (size_t k = 0; k < f->layout.keys.size(); ++k)
     if (f->layout.keys[k].unique || int(k) == keyRead) f->first[k][row.keys[k]] = id;
   f->rows[id] = std::move(row);
@@ -227,13 +236,17 @@ int ServerSeekRow(ServerFile* file, int key, Seek seek, const Position& from, ui
     *found = one.positions[0];
     return kOk;
   }
-  ServerFile* known = seek == Seek::kEqual ? Knowing(file) : nullptr;
+  ServerFile* known = seek == Seek::kEqual || seek == Seek::kFirst ? Knowing(file) : nullptr;
   if (known) {
-    auto hit = known->first[size_t(key)].find(from.keyBlob);
-    auto row = hit == known->first[size_t(key)].end() ? known->rows.end() : known->rows.find(hit->second);
+    auto row = known->rows.end();
+    if (seek == Seek::kFirst) {
+      if (known->head[size_t(key)] >= 0) row = known->rows.find(known->head[size_t(key)]);
+    } else if (auto hit = known->first[size_t(key)].find(from.keyBlob); hit != known->first[size_t(key)].end()) {
+      row = known->rows.find(hit->second);
+    }
     if (row != known->rows.end()) {
       memcpy(buffer, row->second.data.data(), file->layout.recordLength);
-      *found = Position{row->first, row->second.version, from.keyBlob};
+      *found = Position{row->first, row->second.version, row->second.keys[size_t(key)]};
       return kOk;
     }
   }
@@ -246,6 +259,7 @@ int ServerSeekRow(ServerFile* file, int key, Seek seek, const Position& from, ui
   if (!status && known) {
     ForgetRow(known, found->id, nullptr);
     LearnRow(known, found->id, {found->version, r.Bytes(0, 2), KeyBlobs(*file, buffer)}, key);
+    if (seek == Seek::kFirst) known->head[size_t(key)] = found->id;
   }
   return status;
 }

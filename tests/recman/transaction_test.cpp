@@ -192,3 +192,49 @@ TEST(Transaction, WriteThatMissedItsRecordFailsTheCommit) {
   ASSERT_EQ(file.Get(kGetEqual, &record, 0, Row(1)), kOk);
   EXPECT_EQ(Take<int32_t>(record, 4), 0);
 }
+
+// Inside a transaction the first record and a key value's record follow the
+// transaction's own inserts, updates and deletes.
+TEST(Transaction, ReadsFollowTheTransactionsOwnChanges) {
+  TempDir dir;
+  std::string path = dir.path() + "/a.btr";
+  // Key 0: the id (unique); key 1: a group at bytes 4..7 (duplicates, modifiable).
+  ASSERT_EQ(Create(path, Definition(kLen, {{{1, 4, kInteger}}, {{5, 4, kInteger, kDuplicates | kModifiable}}})),
+            kOk);
+  RecordFile file(path);
+  auto add = [&](int32_t id, int32_t group) {
+    Bytes record = Row(id);
+    Put(&record, 4, group);
+    return file.Insert(&record);
+  };
+  ASSERT_EQ(add(5, 50), kOk);
+  ASSERT_EQ(Begin(), kOk);
+  Bytes record(kLen);
+  auto first = [&](int key) {
+    return file.Get(kGetFirst, &record, key) == kOk ? Take<int32_t>(record, 0) : -1;
+  };
+  auto inGroup = [&](int32_t group) {
+    Bytes value(4);
+    Put(&value, 0, group);
+    return file.Get(kGetEqual, &record, 1, value) == kOk ? Take<int32_t>(record, 0) : -1;
+  };
+  EXPECT_EQ(first(0), 5);
+  EXPECT_EQ(inGroup(50), 5);
+  ASSERT_EQ(add(3, 50), kOk);  // before 5 by id, after it in its group
+  EXPECT_EQ(first(0), 3);
+  EXPECT_EQ(inGroup(50), 5);
+  ASSERT_EQ(add(1, 60), kOk);
+  EXPECT_EQ(first(1), 5);
+  // Record 5 moves to group 70: group 50 now starts with 3, 1 is first of key 1.
+  ASSERT_EQ(file.Get(kGetEqual, &record, 0, Row(5)), kOk);
+  Put(&record, 4, int32_t(70));
+  ASSERT_EQ(file.Update(&record), kOk);
+  EXPECT_EQ(inGroup(50), 3);
+  EXPECT_EQ(first(1), 3);
+  ASSERT_EQ(file.Get(kGetFirst, &record, 0), kOk);
+  ASSERT_EQ(file.Delete(), kOk);  // record 1
+  EXPECT_EQ(first(0), 3);
+  EXPECT_EQ(inGroup(60), -1);
+  ASSERT_EQ(End(), kOk);
+  EXPECT_EQ(first(0), 3);
+}
