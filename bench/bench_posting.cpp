@@ -361,7 +361,9 @@ int main(int argc, char** argv) {
       Figure((on + "outer_ratio").c_str(), serverOuter / outerSeconds);
       Figure((on + "single_ratio").c_str(), Median(server.booking) / bookingMedian);
     } else if (!previousShare) {
-      std::printf("(kein PostgreSQL-Server in PGHOST/PGPORT/PGDATABASE: nur SQLite gemessen)\n");
+      std::printf(
+        "(kein PostgreSQL-Server in PGHOST/PGPORT/PGDATABASE: nur SQLite gemessen; mit einem\n"
+        " eigenen Server: pg_virtualenv build/bin/bench-posting)\n");
     }
     Figure((prefix + "outer_per_s").c_str(), bookings / outerSeconds);
     Figure((prefix + "single_latency_ratio").c_str(), bookingMedian / plainMedian);

@@ -353,7 +353,9 @@ int main() {
   Figure("next_ratio", recmanBest.next / plainBest.next);
   Figure("equal_ratio", recmanBest.equal / plainBest.equal);
   if (!ServerNamed()) {
-    std::printf("(kein PostgreSQL-Server in PGHOST/PGPORT/PGDATABASE: nur SQLite gemessen)\n");
+    std::printf(
+        "(kein PostgreSQL-Server in PGHOST/PGPORT/PGDATABASE: nur SQLite gemessen; mit einem\n"
+        " eigenen Server: pg_virtualenv build/bin/bench-recman)\n");
     return 0;
   }
   Times server;

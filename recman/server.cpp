@@ -59,12 +59,13 @@ std::string QuoteIdentifier(const std::string& identifier) {
 // ---- Results and parameters ---------------------------------------------
 
 bool PgResult::ok() const {
-  if (!result_) return false;
+  if (!result_ || failed_) return false;
   ExecStatusType status = PQresultStatus(result_);
   return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
 int PgResult::Status(bool fileLevel) const {
+  if (failed_) return failed_;
   if (ok()) return kOk;
   if (!result_) return kRecordManagerInactive;
   const char* state = PQresultErrorField(result_, PG_DIAG_SQLSTATE);
@@ -167,6 +168,9 @@ void Server::Disconnect() {
   knownSchemas_.clear();
   files_.clear();
   prepared_.clear();
+  sent_.clear();
+  deferredFailure_ = kOk;
+  idsGiven_.clear();
   ++generation_;
 }
 
@@ -276,9 +280,16 @@ void Server::ForgetAll() {
 
 PgResult Server::Run(const std::string& sql, const std::vector<Param>& params) {
   if (Reconnect()) return PgResult();
+  if (deferredFailure_) return PgResult::Failed(deferredFailure_);
+  // Behind deferred writes: in the same pipeline, one round trip for all.
+  if (!sent_.empty()) {
+    if (!Send(sql, params)) return Collect(false), PgResult::Failed(kRecordManagerInactive);
+    sent_.push_back({Sent::kWanted, 0, {}});
+    return Collect(true);
+  }
   auto found = prepared_.find(sql);
   if (found == prepared_.end()) {
-    std::string name = "s" + std::to_string(prepared_.size() + 1);
+    std::string name = "s" + std::to_string(++statements_);
     PgResult prepared(PQprepare(conn_, name.c_str(), sql.c_str(), int(params.size()), nullptr));
     if (!prepared.ok()) return prepared;
     found = prepared_.emplace(sql, name).first;
@@ -296,6 +307,7 @@ PgResult Server::Run(const std::string& sql, const std::vector<Param>& params) {
 
 PgResult Server::RunOnce(const std::string& sql, const std::vector<std::string>& params) {
   if (Reconnect()) return PgResult();
+  if (int failure = Settle()) return PgResult::Failed(failure);
   std::vector<const char*> values;
   std::vector<int> lengths, formats(params.size(), 1);
   for (const std::string& param : params) {
@@ -308,17 +320,129 @@ PgResult Server::RunOnce(const std::string& sql, const std::vector<std::string>&
 
 PgResult Server::Exec(const std::string& sql) {
   if (Reconnect()) return PgResult();
+  if (int failure = Settle()) return PgResult::Failed(failure);
   return PgResult(PQexec(conn_, sql.c_str()));
+}
+
+PgResult Server::Plain(const std::string& sql) {
+  if (Reconnect()) return PgResult();
+  Settle();
+  return PgResult(PQexec(conn_, sql.c_str()));
+}
+
+// ---- Deferred writes (libpq's pipeline mode) ---------------------------------
+
+namespace {
+// Outcomes are read at the latest after this many: their results wait in
+// the socket buffers meanwhile, which must not fill up.
+constexpr size_t kMostInFlight = 200;
+constexpr const char* kDivisionByZero = "22012";
+}  // namespace
+
+bool Server::Send(const std::string& sql, const std::vector<Param>& params) {
+  if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF && !PQenterPipelineMode(conn_)) return false;
+  auto found = prepared_.find(sql);
+  if (found == prepared_.end()) {
+    std::string name = "s" + std::to_string(++statements_);
+    if (!PQsendPrepare(conn_, name.c_str(), sql.c_str(), int(params.size()), nullptr)) return false;
+    found = prepared_.emplace(sql, name).first;
+    sent_.push_back({Sent::kPrepare, 0, sql});
+  }
+  std::vector<const char*> values;
+  std::vector<int> lengths, formats(params.size(), 1);
+  for (const Param& param : params) {
+    values.push_back(param.bytes.data());
+    lengths.push_back(int(param.bytes.size()));
+  }
+  return PQsendQueryPrepared(conn_, found->second.c_str(), int(params.size()), values.data(),
+                             lengths.data(), formats.data(), 1) == 1;
+}
+
+int Server::Defer(const std::string& sql, const std::vector<Param>& params, int failure) {
+  if (Reconnect()) return kRecordManagerInactive;
+  if (deferredFailure_) return deferredFailure_;
+  if (sent_.size() >= kMostInFlight)
+    if (int status = Settle()) return status;
+  if (!Send(sql, params)) {
+    Collect(false);
+    return deferredFailure_ ? deferredFailure_ : kRecordManagerInactive;
+  }
+  sent_.push_back({Sent::kWrite, failure, {}});
+  return kOk;
+}
+
+int Server::Settle() {
+  if (!sent_.empty()) Collect(false);
+  return deferredFailure_;
+}
+
+PgResult Server::Collect(bool wantLast) {
+  PgResult wanted;
+  bool broken = !PQpipelineSync(conn_);
+  while (!broken && !sent_.empty()) {
+    Sent item = std::move(sent_.front());
+    sent_.pop_front();
+    PGresult* raw = PQgetResult(conn_);
+    if (!raw) {
+      broken = true;
+      break;
+    }
+    PgResult result(raw);
+    // Each statement's results end with a null.
+    if (PGresult* more = PQgetResult(conn_)) {
+      PQclear(more);
+      broken = true;
+      break;
+    }
+    ExecStatusType state = PQresultStatus(result.Raw());
+    bool skipped = state == PGRES_PIPELINE_ABORTED;
+    if (item.kind == Sent::kPrepare) {
+      if (!result.ok()) prepared_.erase(item.sql);
+    } else if (item.kind == Sent::kWanted) {
+      wanted = std::move(result);
+      continue;
+    }
+    if (skipped || deferredFailure_) continue;
+    if (!result.ok()) {
+      const char* code = PQresultErrorField(result.Raw(), PG_DIAG_SQLSTATE);
+      bool unmet = code && std::strcmp(code, kDivisionByZero) == 0;
+      deferredFailure_ = unmet && item.failure ? item.failure : result.Status();
+      if (!deferredFailure_) deferredFailure_ = kIoError;
+    }
+  }
+  if (!broken) {
+    PgResult sync(PQgetResult(conn_));
+    broken = PQresultStatus(sync.Raw()) != PGRES_PIPELINE_SYNC;
+  }
+  if (broken || !PQexitPipelineMode(conn_)) {
+    sent_.clear();
+    prepared_.clear();
+    if (!deferredFailure_) deferredFailure_ = kRecordManagerInactive;
+  }
+  if (!wantLast) return PgResult();
+  if (deferredFailure_) return PgResult::Failed(deferredFailure_);
+  return wanted;
+}
+
+void Server::GaveIds(const std::string& qualified, const std::string& sequence, int64_t last) {
+  IdsGiven& given = idsGiven_[qualified];
+  given.sequence = sequence;
+  given.last = std::max(given.last, last);
+}
+
+int64_t Server::LastIdGiven(const std::string& qualified) const {
+  auto found = idsGiven_.find(qualified);
+  return found == idsGiven_.end() ? -1 : found->second.last;
 }
 
 // ---- Transactions ----------------------------------------------------------
 
-PgResult Server::LockSql(const std::vector<std::string>& schemas) {
+std::string Server::LockSql(const std::vector<std::string>& schemas) {
   std::string sql = "SELECT";
   for (size_t i = 0; i < schemas.size(); ++i)
     sql += std::string(i ? "," : "") + " pg_advisory_xact_lock(" +
            std::to_string(LockNumber(schemas[i])) + ")";
-  return Exec(sql);
+  return sql;
 }
 
 int Server::Begin(const std::vector<std::string>& lockNow) {
@@ -332,15 +456,16 @@ int Server::Begin(const std::vector<std::string>& lockNow) {
   // The same order in every process: two never wait for each other.
   std::sort(schemas.begin(), schemas.end());
   schemas.erase(std::unique(schemas.begin(), schemas.end()), schemas.end());
-  PgResult begun = Exec("BEGIN");
-  if (!begun.ok()) return begun.Status(true);
-  if (!schemas.empty()) {
-    PgResult locked = LockSql(schemas);
-    if (!locked.ok()) {
-      Exec("ROLLBACK");
-      return locked.Status(true);
-    }
+  // BEGIN and the locks in one round trip.
+  std::string sql = "BEGIN";
+  if (!schemas.empty()) sql += "; " + LockSql(schemas);
+  PgResult begun = Exec(sql);
+  if (!begun.ok()) {
+    Plain("ROLLBACK");
+    return begun.Status(true);
   }
+  deferredFailure_ = kOk;
+  idsGiven_.clear();
   inTransaction_ = true;
   ++epoch_;
   locked_ = std::set<std::string>(schemas.begin(), schemas.end());
@@ -349,40 +474,56 @@ int Server::Begin(const std::vector<std::string>& lockNow) {
 
 int Server::Lock(const std::string& schema, bool fileLevel) {
   if (!inTransaction_ || Locked(schema)) return kOk;
-  PgResult locked = LockSql({schema});
+  PgResult locked = Exec(LockSql({schema}));
   if (!locked.ok()) return locked.Status(fileLevel);
   locked_.insert(schema);
   return kOk;
 }
 
 bool Server::TransactionLost() const {
-  return inTransaction_ && conn_ && PQtransactionStatus(conn_) != PQTRANS_INTRANS;
+  if (!inTransaction_ || !conn_) return false;
+  if (deferredFailure_) return true;
+  // With statements in flight the server's state is known only later.
+  return sent_.empty() && PQtransactionStatus(conn_) != PQTRANS_INTRANS;
+}
+
+void Server::EndTransaction() {
+  inTransaction_ = false;
+  ++epoch_;
+  locked_.clear();
+  idsGiven_.clear();
+  deferredFailure_ = kOk;
 }
 
 int Server::Commit() {
   if (!inTransaction_) return kNoTransaction;
+  // The id sequences past the ids given here, then every outcome read
+  // before COMMIT: a write that did not do what was meant must not commit
+  // with the rest.
+  for (const auto& [table, given] : idsGiven_)
+    Defer("SELECT setval(s.oid, $2) FROM (SELECT to_regclass($1) AS oid) s WHERE s.oid IS NOT NULL",
+          {Param::Text(given.sequence), Param::Int(given.last)}, kOk);
+  int failure = Settle();
   bool lost = TransactionLost();
-  inTransaction_ = false;
-  ++epoch_;
-  locked_.clear();
+  EndTransaction();
   if (lost) {
-    Exec("ROLLBACK");
+    Plain("ROLLBACK");
     ForgetAll();
-    return kTransactionError;
+    return failure ? failure : kTransactionError;
   }
-  PgResult committed = Exec("COMMIT");
+  PgResult committed = Plain("COMMIT");
+  if (committed.ok() && committed.Tag() != "COMMIT") return kTransactionError;
   return committed.Status(true);
 }
 
 int Server::Rollback() {
   if (!inTransaction_) return kNoTransaction;
-  inTransaction_ = false;
-  ++epoch_;
-  locked_.clear();
+  Settle();
+  EndTransaction();
   ++writes_;
   // Creations, deletions and new keys may be undone: load layouts afresh.
   ForgetAll();
-  PgResult rolledBack = Exec("ROLLBACK");
+  PgResult rolledBack = Plain("ROLLBACK");
   return rolledBack.Status(true);
 }
 
@@ -391,25 +532,20 @@ int Server::Rollback() {
 ServerUnit::ServerUnit(const std::vector<std::string>& schemas) {
   Server& server = Server::Instance();
   own_ = !server.InTransaction() && server.UnitDepth() == 0;
-  PgResult begun = server.Exec(own_ ? "BEGIN" : "SAVEPOINT recman_unit");
-  if (!begun.ok()) {
-    status_ = begun.Status(true);
-    return;
-  }
+  std::vector<std::string> unlocked;
+  for (const std::string& schema : schemas)
+    if (!server.Locked(schema)) unlocked.push_back(schema);
+  std::sort(unlocked.begin(), unlocked.end());
+  unlocked.erase(std::unique(unlocked.begin(), unlocked.end()), unlocked.end());
+  // The start and the locks in one round trip. Whatever of it failed, the
+  // end rolls back: a ROLLBACK with nothing begun does no harm.
+  std::string sql = own_ ? "BEGIN" : "SAVEPOINT recman_unit";
+  if (!unlocked.empty()) sql += "; " + Server::LockSql(unlocked);
+  PgResult begun = server.Exec(sql);
   open_ = true;
   ++server.UnitDepth();
   server.MarkWritten();
-  std::vector<std::string> sorted = schemas;
-  std::sort(sorted.begin(), sorted.end());
-  for (const std::string& schema : sorted) {
-    if (server.Locked(schema)) continue;
-    std::string sql = "SELECT pg_advisory_xact_lock(" + std::to_string(LockNumber(schema)) + ")";
-    PgResult locked = server.Exec(sql);
-    if (!locked.ok()) {
-      status_ = locked.Status(true);
-      return;
-    }
-  }
+  if (!begun.ok()) status_ = begun.Status(true);
 }
 
 ServerUnit::~ServerUnit() {
@@ -417,10 +553,10 @@ ServerUnit::~ServerUnit() {
   Server& server = Server::Instance();
   --server.UnitDepth();
   if (own_) {
-    server.Exec("ROLLBACK");
+    server.Plain("ROLLBACK");
   } else {
-    server.Exec("ROLLBACK TO SAVEPOINT recman_unit");
-    server.Exec("RELEASE SAVEPOINT recman_unit");
+    server.Plain("ROLLBACK TO SAVEPOINT recman_unit");
+    server.Plain("RELEASE SAVEPOINT recman_unit");
   }
 }
 

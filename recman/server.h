@@ -21,6 +21,7 @@
 #include <libpq-fe.h>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -34,7 +35,6 @@ namespace recman {
 
 // A row as this process last saw it, with every key's blob.
 struct KnownRow {
-  int64_t id = 0;
   int64_t version = 0;
   std::string data;
   std::vector<std::string> keys;
@@ -43,9 +43,10 @@ struct KnownRow {
 // A record file on the server: where its table is and its layout.
 //
 // While a transaction holds the file's writer lock, no other process can
-// change the table: rows this process read or wrote are known as they are
-// (found by a unique key's value), and so is the largest auto-increment
-// value. Both are forgotten when the transaction ends (epoch).
+// change the table: rows this process read or wrote are known as they are,
+// and so is the row a key value finds first (ids only grow under the lock,
+// so a row added later never comes before it), the largest auto-increment
+// value and the next id. All is forgotten when the transaction ends (epoch).
 struct ServerFile {
   std::string schema;     // unquoted
   std::string name;       // "sako.btr"
@@ -53,18 +54,30 @@ struct ServerFile {
   std::string qualified;  // "schema"."r7"
   Layout layout;
   uint64_t epoch = 0;
-  std::vector<std::unordered_map<std::string, KnownRow>> known;  // per key
-  std::vector<int64_t> autoMax;                                   // per key, -1 unknown
+  std::unordered_map<int64_t, KnownRow> rows;                      // by id
+  std::vector<std::unordered_map<std::string, int64_t>> first;     // per key: value -> id
+  std::vector<int64_t> head;  // per key: the id GetFirst finds, -1 unknown
+  std::vector<int64_t> autoMax;                                    // per key, -1 unknown
+  int64_t nextId = -1;  // the id the next insert gets here, -1 unknown
 };
 
 // A query result that clears itself. Columns come in binary form.
 class PgResult {
  public:
   explicit PgResult(PGresult* result = nullptr) : result_(result) {}
+  // A statement not run because one sent before it failed with this status.
+  static PgResult Failed(int status) {
+    PgResult result;
+    result.failed_ = status;
+    return result;
+  }
   ~PgResult() { PQclear(result_); }
-  PgResult(PgResult&& other) noexcept : result_(other.result_) { other.result_ = nullptr; }
+  PgResult(PgResult&& other) noexcept : result_(other.result_), failed_(other.failed_) {
+    other.result_ = nullptr;
+  }
   PgResult& operator=(PgResult&& other) noexcept {
     std::swap(result_, other.result_);
+    std::swap(failed_, other.failed_);
     return *this;
   }
   bool ok() const;
@@ -75,9 +88,12 @@ class PgResult {
   const uint8_t* Data(int row, int column) const;
   int Length(int row, int column) const;
   int64_t Changed() const;  // rows of an UPDATE/DELETE/INSERT
+  PGresult* Raw() const { return result_; }
+  std::string Tag() const { return result_ ? PQcmdStatus(result_) : ""; }
 
  private:
   PGresult* result_;
+  int failed_ = 0;
 };
 
 // A statement parameter in binary form (bytea, text, or a big-endian int8).
@@ -130,6 +146,23 @@ class Server {
   PgResult RunOnce(const std::string& sql, const std::vector<std::string>& params);
   // Runs SQL text as it is (DDL, several statements).
   PgResult Exec(const std::string& sql);
+  // SQL taking the writer locks of schemas (sorted: every process in the
+  // same order, so that two never wait for each other).
+  static std::string LockSql(const std::vector<std::string>& schemas);
+  // Exec even after a deferred write failed (ROLLBACK).
+  PgResult Plain(const std::string& sql);
+  // Sends a write of the running transaction without waiting for it: one
+  // whose outcome is sure under the writer lock (its row known as it is).
+  // The statement must fail with SQLSTATE 22012 or change no row where it
+  // did not do what was meant; either gives `failure` at the next statement
+  // whose result is needed and at Commit, which then rolls back.
+  int Defer(const std::string& sql, const std::vector<Param>& params, int failure);
+  // Waits for the deferred statements: the first failure among them.
+  int Settle();
+  // Ids given to new rows of a table by this process in the running
+  // transaction: the table's id sequence is moved past them before commit.
+  void GaveIds(const std::string& qualified, const std::string& sequence, int64_t last);
+  int64_t LastIdGiven(const std::string& qualified) const;
 
   int Begin(const std::vector<std::string>& lockNow);  // directories
   int Commit();
@@ -153,7 +186,18 @@ class Server {
   Server();
   int ApplyBusyTimeout();
   int Reconnect();
-  PgResult LockSql(const std::vector<std::string>& schemas);
+  // Puts a statement into the pipeline (prepared there when new).
+  bool Send(const std::string& sql, const std::vector<Param>& params);
+  // Syncs the pipeline and reads every outcome; the last one when wanted.
+  PgResult Collect(bool wantLast);
+  void EndTransaction();
+
+  // A statement in the pipeline whose outcome is not read yet.
+  struct Sent {
+    enum Kind { kPrepare, kWrite, kWanted } kind;
+    int failure = 0;  // kWrite: the status when it did not do what was meant
+    std::string sql;  // kPrepare: the statement prepared
+  };
 
   PGconn* conn_ = nullptr;
   std::string connection_;
@@ -165,6 +209,14 @@ class Server {
   std::set<std::string> knownSchemas_;
   std::map<std::pair<std::string, std::string>, std::unique_ptr<ServerFile>> files_;
   std::unordered_map<std::string, std::string> prepared_;
+  uint64_t statements_ = 0;
+  std::deque<Sent> sent_;
+  int deferredFailure_ = 0;
+  struct IdsGiven {
+    std::string sequence;
+    int64_t last = 0;
+  };
+  std::map<std::string, IdsGiven> idsGiven_;  // by table
   uint64_t generation_ = 1;
   uint64_t writes_ = 0;
   int unitDepth_ = 0;

@@ -59,22 +59,51 @@ ServerFile* Knowing(ServerFile* f) {
   if (!server.InTransaction() || !server.Locked(f->schema) || server.TransactionLost()) return nullptr;
   if (f->epoch != server.Epoch()) {
     f->epoch = server.Epoch();
-    f->known.assign(f->layout.keys.size(), {});
+    f->rows.clear();
+    f->first.assign(f->layout.keys.size(), {});
+    f->head.assign(f->layout.keys.size(), -1);
     f->autoMax.assign(f->layout.keys.size(), -1);
+    // Ids given already (the file looked up anew within the transaction).
+    int64_t last = server.LastIdGiven(f->qualified);
+    f->nextId = last >= 0 ? last + 1 : -1;
   }
   return f;
 }
 
-void ForgetRow(ServerFile* f, int64_t id) {
-  for (auto& byKey : f->known)
-    for (auto it = byKey.begin(); it != byKey.end();)
-      it = it->second.id == id ? byKey.erase(it) : std::next(it);
+// A row that changes or goes: no key value finds it first any more. A row
+// that takes a value of a key with duplicates may now come first there.
+void ForgetRow(ServerFile* f, int64_t id, const std::vector<std::string>* newKeys) {
+  auto old = f->rows.find(id);
+  for (size_t k = 0; k < f->layout.keys.size(); ++k) {
+    auto& first = f->first[k];
+    bool unique = f->layout.keys[k].unique;
+    bool moves = newKeys && (old == f->rows.end() || old->second.keys[k] != (*newKeys)[k]);
+    if (moves || f->head[k] == id) f->head[k] = -1;
+    if (old != f->rows.end()) {
+      auto hit = first.find(old->second.keys[k]);
+      if (hit != first.end() && hit->second == id) first.erase(hit);
+      if (!unique && newKeys) first.erase((*newKeys)[k]);
+    } else if (!unique && newKeys) {
+      first.clear();
+    } else {
+      for (auto it = first.begin(); it != first.end();) it = it->second == id ? first.erase(it) : std::next(it);
+    }
+  }
+  if (old != f->rows.end()) f->rows.erase(old);
 }
 
-void LearnRow(ServerFile* f, const KnownRow& row) {
-  ForgetRow(f, row.id);
+// keyRead: the key whose value the server was just asked for and answered
+// with this row, its first.
+void LearnRow(ServerFile* f, int64_t id, KnownRow row, int keyRead = -1) {
+  // A new row before the first in key order comes first now (after it when
+  // equal: its id is larger).
+  for (size_t k = 0; k < f->layout.keys.size(); ++k) {
+    auto head = f->head[k] < 0 || f->head[k] == id ? f->rows.end() : f->rows.find(f->head[k]);
+    if (head != f->rows.end() && row.keys[k] < head->second.keys[k]) f->head[k] = id;
+  }
   for (size_t k = 0; k < f->layout.keys.size(); ++k)
-    if (f->layout.keys[k].unique) f->known[k][row.keys[k]] = row;
+    if (f->layout.keys[k].unique || int(k) == keyRead) f->first[k][row.keys[k]] = id;
+  f->rows[id] = std::move(row);
 }
 
 int64_t NewVersion() {
@@ -117,32 +146,67 @@ bool HasZeroAutoValue(const ServerFile& f, const uint8_t* record) {
   return false;
 }
 
+// Whether no row can hold a value of the record's unique keys: each is an
+// auto-increment key above the largest value known.
+bool SurelyNew(const ServerFile& f, const uint8_t* record) {
+  for (size_t k = 0; k < f.layout.keys.size(); ++k) {
+    const Key& key = f.layout.keys[k];
+    if (key.unique && (!key.autoIncrement || f.autoMax[k] < 0 || ReadAutoValue(key, record) <= f.autoMax[k]))
+      return false;
+  }
+  return true;
+}
+
+// Fails with a division by zero when the statement touched no row, so that
+// a deferred write that missed its row ends the transaction.
+std::string OneRowOrFail(const std::string& statement) {
+  return "WITH c AS (" + statement + " RETURNING 1) SELECT 1/count(*) FROM c";
+}
+
 // A key already taken makes the insert add nothing (never an error, which
-// would end the running transaction).
+// would end the running transaction). Under the writer lock the ids come
+// from here after the first insert, so that a record sure to be new is
+// sent without waiting for its id.
 int RunInsert(ServerFile* f, int key, const uint8_t* record, Position* inserted) {
+  Server& server = Server::Instance();
+  ServerFile* known = Knowing(f);
+  bool givenId = known && known->nextId > 0;
+  int64_t version = NewVersion();
   std::string columns = "ver, data", values = "$1, $2";
-  std::vector<Param> params{Param::Int(NewVersion()), Param::Blob(record, f->layout.recordLength)};
+  std::vector<Param> params{Param::Int(version), Param::Blob(record, f->layout.recordLength)};
   std::vector<std::string> blobs = KeyBlobs(*f, record);
   for (size_t k = 0; k < blobs.size(); ++k) {
     columns += ", " + Column(int(k));
     values += ", $" + std::to_string(k + 3);
     params.push_back(Param{blobs[k]});
   }
-  PgResult r = Server::Instance().Run("INSERT INTO " + f->qualified + "(" + columns + ") VALUES(" +
-                                      values + ") ON CONFLICT DO NOTHING RETURNING id, ver",
-                                      params);
-  if (!r.ok()) return r.Status();
-  if (r.rows() == 0) return kDuplicateKey;
-  inserted->id = r.Int(0, 0);
-  inserted->version = r.Int(0, 1);
+  if (givenId) {
+    columns += ", id";
+    values += ", $" + std::to_string(params.size() + 1);
+    params.push_back(Param::Int(known->nextId));
+  }
+  std::string sql = "INSERT INTO " + f->qualified + "(" + columns + ") VALUES(" + values + ")";
+  if (givenId && SurelyNew(*known, record)) {
+    if (int status = server.Defer(sql, params, kDuplicateKey)) return status;
+    inserted->id = known->nextId;
+    inserted->version = version;
+  } else {
+    PgResult r = server.Run(sql + " ON CONFLICT DO NOTHING RETURNING id, ver", params);
+    if (!r.ok()) return r.Status();
+    if (r.rows() == 0) return kDuplicateKey;
+    inserted->id = r.Int(0, 0);
+    inserted->version = r.Int(0, 1);
+  }
   inserted->keyBlob = blobs[size_t(key)];
-  if (ServerFile* known = Knowing(f)) {
+  if (known) {
+    if (givenId) server.GaveIds(f->qualified, f->qualified + "_id_seq", inserted->id);
+    known->nextId = inserted->id + 1;
     for (size_t k = 0; k < f->layout.keys.size(); ++k)
       if (f->layout.keys[k].autoIncrement && known->autoMax[k] >= 0)
         known->autoMax[k] = std::max(known->autoMax[k], ReadAutoValue(f->layout.keys[k], record));
-    LearnRow(known, {inserted->id, inserted->version,
-                     std::string(reinterpret_cast<const char*>(record), f->layout.recordLength),
-                     std::move(blobs)});
+    LearnRow(known, inserted->id,
+             {inserted->version, std::string(reinterpret_cast<const char*>(record), f->layout.recordLength),
+              std::move(blobs)});
   }
   return kOk;
 }
@@ -172,12 +236,17 @@ int ServerSeekRow(ServerFile* file, int key, Seek seek, const Position& from, ui
     *found = one.positions[0];
     return kOk;
   }
-  ServerFile* known = seek == Seek::kEqual && file->layout.keys[size_t(key)].unique ? Knowing(file) : nullptr;
+  ServerFile* known = seek == Seek::kEqual || seek == Seek::kFirst ? Knowing(file) : nullptr;
   if (known) {
-    auto hit = known->known[size_t(key)].find(from.keyBlob);
-    if (hit != known->known[size_t(key)].end()) {
-      memcpy(buffer, hit->second.data.data(), file->layout.recordLength);
-      *found = Position{hit->second.id, hit->second.version, from.keyBlob};
+    auto row = known->rows.end();
+    if (seek == Seek::kFirst) {
+      if (known->head[size_t(key)] >= 0) row = known->rows.find(known->head[size_t(key)]);
+    } else if (auto hit = known->first[size_t(key)].find(from.keyBlob); hit != known->first[size_t(key)].end()) {
+      row = known->rows.find(hit->second);
+    }
+    if (row != known->rows.end()) {
+      memcpy(buffer, row->second.data.data(), file->layout.recordLength);
+      *found = Position{row->first, row->second.version, row->second.keys[size_t(key)]};
       return kOk;
     }
   }
@@ -187,7 +256,11 @@ int ServerSeekRow(ServerFile* file, int key, Seek seek, const Position& from, ui
   if (!r.ok()) return r.Status();
   if (r.rows() == 0) return kEndOfFile;
   int status = TakeRow(*file, r, 0, buffer, found);
-  if (!status && known) LearnRow(known, {found->id, found->version, r.Bytes(0, 2), KeyBlobs(*file, buffer)});
+  if (!status && known) {
+    ForgetRow(known, found->id, nullptr);
+    LearnRow(known, found->id, {found->version, r.Bytes(0, 2), KeyBlobs(*file, buffer)}, key);
+    if (seek == Seek::kFirst) known->head[size_t(key)] = found->id;
+  }
   return status;
 }
 
@@ -251,9 +324,44 @@ int ServerInsertRow(ServerFile* file, int key, uint8_t* record, Position* insert
   return unit.Release();
 }
 
-int ServerUpdateRow(ServerFile* file, int key, const Position& current, const uint8_t* record,
-                    Position* updated) {
-  std::vector<std::string> blobs = KeyBlobs(*file, record);
+namespace {
+
+// The row as this transaction knows it, when still as it was read at
+// `current` (then nobody else can have changed it: the lock is held).
+const KnownRow* KnownAsRead(ServerFile* known, const Position& current) {
+  if (!known) return nullptr;
+  auto row = known->rows.find(current.id);
+  return row != known->rows.end() && row->second.version == current.version ? &row->second : nullptr;
+}
+
+// An update whose outcome is sure: the row known as read, no unique or
+// unchangeable key given another value (those may be refused).
+bool UpdateSure(const ServerFile& f, const KnownRow* row, const std::vector<std::string>& blobs) {
+  if (!row) return false;
+  for (size_t k = 0; k < blobs.size(); ++k) {
+    const Key& key = f.layout.keys[k];
+    if ((key.unique || !key.modifiable) && row->keys[k] != blobs[k]) return false;
+  }
+  return true;
+}
+
+int DeferUpdate(ServerFile* file, const Position& current, const uint8_t* record,
+                const std::vector<std::string>& blobs) {
+  std::string sets = "ver=ver+1, data=$3";
+  std::vector<Param> params{Param::Int(current.id), Param::Int(current.version),
+                            Param::Blob(record, file->layout.recordLength)};
+  for (size_t k = 0; k < blobs.size(); ++k) {
+    if (!file->layout.keys[k].modifiable) continue;
+    params.push_back(Param{blobs[k]});
+    sets += ", " + Column(int(k)) + "=$" + std::to_string(params.size());
+  }
+  return Server::Instance().Defer(
+      OneRowOrFail("UPDATE " + file->qualified + " SET " + sets + " WHERE id=$1 AND ver=$2"), params,
+      kConflict);
+}
+
+int RunUpdate(ServerFile* file, const Position& current, const uint8_t* record,
+              const std::vector<std::string>& blobs) {
   std::string sets = "ver=ver+1, data=$3", where = " WHERE id=$1 AND ver=$2";
   std::vector<Param> params{Param::Int(current.id), Param::Int(current.version),
                             Param::Blob(record, file->layout.recordLength)};
@@ -274,25 +382,48 @@ int ServerUpdateRow(ServerFile* file, int key, const Position& current, const ui
   PgResult r = Server::Instance().Run("UPDATE " + file->qualified + " SET " + sets + where, params);
   if (!r.ok()) return r.Status();
   if (r.Changed() == 0) return WhyUnchanged(file, current, blobs);
+  return kOk;
+}
+
+}  // namespace
+
+int ServerUpdateRow(ServerFile* file, int key, const Position& current, const uint8_t* record,
+                    Position* updated) {
+  std::vector<std::string> blobs = KeyBlobs(*file, record);
+  ServerFile* known = Knowing(file);
+  const KnownRow* row = KnownAsRead(known, current);
+  bool autoChanged = !row;
+  for (size_t k = 0; row && k < blobs.size(); ++k)
+    autoChanged |= file->layout.keys[k].autoIncrement && row->keys[k] != blobs[k];
+  int status = UpdateSure(*file, row, blobs) ? DeferUpdate(file, current, record, blobs)
+                                             : RunUpdate(file, current, record, blobs);
+  if (status) return status;
   updated->id = current.id;
   updated->version = current.version + 1;
   updated->keyBlob = blobs[size_t(key)];
-  if (ServerFile* known = Knowing(file)) {
-    known->autoMax.assign(file->layout.keys.size(), -1);  // an auto value may have changed
-    LearnRow(known, {updated->id, updated->version,
-                     std::string(reinterpret_cast<const char*>(record), file->layout.recordLength),
-                     std::move(blobs)});
+  if (known) {
+    if (autoChanged) known->autoMax.assign(file->layout.keys.size(), -1);
+    ForgetRow(known, current.id, &blobs);
+    LearnRow(known, updated->id,
+             {updated->version, std::string(reinterpret_cast<const char*>(record), file->layout.recordLength),
+              std::move(blobs)});
   }
   return kOk;
 }
 
 int ServerDeleteRow(ServerFile* file, const Position& current) {
-  PgResult r = Server::Instance().Run("DELETE FROM " + file->qualified + " WHERE id=$1 AND ver=$2",
-                                      {Param::Int(current.id), Param::Int(current.version)});
-  if (!r.ok()) return r.Status();
-  if (r.Changed() == 0) return kConflict;
-  if (ServerFile* known = Knowing(file)) {
-    ForgetRow(known, current.id);
+  ServerFile* known = Knowing(file);
+  std::string sql = "DELETE FROM " + file->qualified + " WHERE id=$1 AND ver=$2";
+  std::vector<Param> params{Param::Int(current.id), Param::Int(current.version)};
+  if (KnownAsRead(known, current)) {
+    if (int status = Server::Instance().Defer(OneRowOrFail(sql), params, kConflict)) return status;
+  } else {
+    PgResult r = Server::Instance().Run(sql, params);
+    if (!r.ok()) return r.Status();
+    if (r.Changed() == 0) return kConflict;
+  }
+  if (known) {
+    ForgetRow(known, current.id, nullptr);
     known->autoMax.assign(file->layout.keys.size(), -1);  // the largest may be gone
   }
   return kOk;

@@ -1,6 +1,7 @@
 // Transactions: atomic across files and directories, begin/end/abort rules,
 // and directories that join a running transaction.
 #include "recman_fixture.h"
+#include "server.h"
 
 using namespace recman;
 using namespace recman_test;
@@ -114,4 +115,126 @@ TEST(Transaction, ManyDirectoriesBeyondTheAttachLimit) {
     ASSERT_EQ(files[size_t(i)]->Get(kGetFirst, &record, 0), kOk);
     EXPECT_EQ(Take<int32_t>(record, 0), i);
   }
+}
+
+// Rows of a key with duplicates come back in the order they were added,
+// whether added inside a transaction (committed or aborted) or outside.
+TEST(Transaction, DuplicatesKeepTheirOrderAcrossTransactions) {
+  TempDir dir;
+  std::string path = dir.path() + "/dup.btr";
+  // Key 0: the group (duplicates), every row in group 7; bytes 4..7: a tag.
+  ASSERT_EQ(Create(path, Definition(kLen, {{{1, 4, kInteger, kDuplicates}}})), kOk);
+  auto add = [&](int32_t tag) {
+    RecordFile file(path);
+    Bytes record = Row(7);
+    Put(&record, 4, tag);
+    return file.Insert(&record);
+  };
+  ASSERT_EQ(Begin(), kOk);
+  for (int32_t tag : {1, 2, 3}) ASSERT_EQ(add(tag), kOk);
+  ASSERT_EQ(End(), kOk);
+  Shutdown();  // another workstation adds the next
+  ASSERT_EQ(add(4), kOk);
+  ASSERT_EQ(Begin(), kOk);
+  for (int32_t tag : {5, 6}) ASSERT_EQ(add(tag), kOk);
+  ASSERT_EQ(Abort(), kOk);
+  ASSERT_EQ(add(7), kOk);
+  ASSERT_EQ(Begin(), kOk);
+  ASSERT_EQ(add(8), kOk);
+  ASSERT_EQ(End(), kOk);
+
+  RecordFile file(path);
+  Bytes record(kLen);
+  std::vector<int32_t> tags;
+  for (int status = file.Get(kGetEqual, &record, 0, Row(7)); status == kOk;
+       status = file.Get(kGetNext, &record, 0))
+    tags.push_back(Take<int32_t>(record, 4));
+  EXPECT_EQ(tags, (std::vector<int32_t>{1, 2, 3, 4, 7, 8}));
+}
+
+// A record read under the directory's lock is written back without waiting
+// for the server's answer. Changed meanwhile by someone who ignores the
+// lock, the write misses it: the transaction must then fail whole at its
+// end instead of committing the rest.
+TEST(Transaction, WriteThatMissedItsRecordFailsTheCommit) {
+  if (!talvera::testing::ServerEngineChosen())
+    GTEST_SKIP() << "only the server can be changed behind the record manager's back";
+  TempDir dir;
+  std::string path = dir.path() + "/a.btr";
+  ASSERT_EQ(Create(path, IdDefinition()), kOk);
+  {
+    RecordFile file(path);
+    Bytes first = Row(1);
+    ASSERT_EQ(file.Insert(&first), kOk);
+  }
+  std::string schema = std::filesystem::path(dir.path()).filename().string() + "/.";
+  PGconn* other = PQconnectdb("");
+  ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+  {
+    RecordFile file(path);
+    ASSERT_EQ(Begin(), kOk);
+    Bytes added = Row(2), record(kLen);
+    ASSERT_EQ(file.Insert(&added), kOk);
+    ASSERT_EQ(file.Get(kGetEqual, &record, 0, Row(1)), kOk);
+    std::string quoted = QuoteIdentifier(schema);
+    PGresult* changed = PQexec(other, ("UPDATE " + quoted + ".r1 SET ver=ver+1").c_str());
+    EXPECT_EQ(PQresultStatus(changed), PGRES_COMMAND_OK) << PQerrorMessage(other);
+    PQclear(changed);
+    Put(&record, 4, int32_t(99));
+    EXPECT_EQ(file.Update(&record), kOk);  // sent, its outcome read later
+    EXPECT_EQ(End(), kConflict);
+  }
+  PQfinish(other);
+  Shutdown();
+  RecordFile file(path);
+  Bytes record(kLen);
+  EXPECT_EQ(file.Count(), 1u) << "the record added in the failed transaction stayed";
+  ASSERT_EQ(file.Get(kGetEqual, &record, 0, Row(1)), kOk);
+  EXPECT_EQ(Take<int32_t>(record, 4), 0);
+}
+
+// Inside a transaction the first record and a key value's record follow the
+// transaction's own inserts, updates and deletes.
+TEST(Transaction, ReadsFollowTheTransactionsOwnChanges) {
+  TempDir dir;
+  std::string path = dir.path() + "/a.btr";
+  // Key 0: the id (unique); key 1: a group at bytes 4..7 (duplicates, modifiable).
+  ASSERT_EQ(Create(path, Definition(kLen, {{{1, 4, kInteger}}, {{5, 4, kInteger, kDuplicates | kModifiable}}})),
+            kOk);
+  RecordFile file(path);
+  auto add = [&](int32_t id, int32_t group) {
+    Bytes record = Row(id);
+    Put(&record, 4, group);
+    return file.Insert(&record);
+  };
+  ASSERT_EQ(add(5, 50), kOk);
+  ASSERT_EQ(Begin(), kOk);
+  Bytes record(kLen);
+  auto first = [&](int key) {
+    return file.Get(kGetFirst, &record, key) == kOk ? Take<int32_t>(record, 0) : -1;
+  };
+  auto inGroup = [&](int32_t group) {
+    Bytes value(4);
+    Put(&value, 0, group);
+    return file.Get(kGetEqual, &record, 1, value) == kOk ? Take<int32_t>(record, 0) : -1;
+  };
+  EXPECT_EQ(first(0), 5);
+  EXPECT_EQ(inGroup(50), 5);
+  ASSERT_EQ(add(3, 50), kOk);  // before 5 by id, after it in its group
+  EXPECT_EQ(first(0), 3);
+  EXPECT_EQ(inGroup(50), 5);
+  ASSERT_EQ(add(1, 60), kOk);
+  EXPECT_EQ(first(1), 5);
+  // Record 5 moves to group 70: group 50 now starts with 3, 1 is first of key 1.
+  ASSERT_EQ(file.Get(kGetEqual, &record, 0, Row(5)), kOk);
+  Put(&record, 4, int32_t(70));
+  ASSERT_EQ(file.Update(&record), kOk);
+  EXPECT_EQ(inGroup(50), 3);
+  EXPECT_EQ(first(1), 3);
+  ASSERT_EQ(file.Get(kGetFirst, &record, 0), kOk);
+  ASSERT_EQ(file.Delete(), kOk);  // record 1
+  EXPECT_EQ(first(0), 3);
+  EXPECT_EQ(inGroup(60), -1);
+  ASSERT_EQ(End(), kOk);
+  EXPECT_EQ(first(0), 3);
 }
