@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kListEnd[] = "ENDE";
+constexpr std::size_t kLargeChunk = std::size_t(1) << 20;
 // Room for one more line of the part list.
 constexpr std::uintmax_t kListRoomPerPart = 64;
 
@@ -311,9 +312,14 @@ SeriesStatus MediumWriter::Copy(const std::string& source, const std::string& na
   if (!out) return SeriesStatus::kWriteFailed;
   std::uintmax_t partBytes = 0;
   bool freshMedium = false;  // this medium was started for this file
-  std::vector<char> chunk(kChunkSize);
+  std::vector<char> chunk(kLargeChunk);
   for (;;) {
-    std::size_t n = std::fread(chunk.data(), 1, chunk.size(), in.get());
+    // Large pieces while the medium has room for them (a directory always
+    // has): a flush per small chunk made writing a year's database many
+    // times slower than copying it. Near a medium's end the small chunks
+    // fill it as far as they go.
+    std::size_t want = Room(kLargeChunk + 1) ? kLargeChunk : kChunkSize;
+    std::size_t n = std::fread(chunk.data(), 1, want, in.get());
     if (n == 0) {
       if (std::ferror(in.get())) return SeriesStatus::kSourceFailed;
       break;
