@@ -5,9 +5,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "database.h"
 #include "durable_files.h"
@@ -24,17 +26,32 @@ namespace fs = std::filesystem;
 // in rollback-journal mode no writer changes the file before the lock goes,
 // and a journal a killed writer left was rolled back when the lock was
 // taken. The copy is then exactly the snapshot, at the speed of copying a
-// file (SQLite's page-by-page backup takes several times as long). It
-// needs no syncs of its own: a half-written image is thrown away, and
-// whoever keeps it syncs it.
-int CopyDatabaseFile(const std::string& database, const std::string& imagePath) {
+// file (SQLite's page-by-page backup takes several times as long). The
+// file is read through SQLite's own handle: opening and closing another
+// descriptor of it would drop the process's locks on it. The copy needs no
+// syncs of its own: a half-written image is thrown away, and whoever keeps
+// it syncs it.
+int CopyDatabaseFile(sqlite3* db, const std::string& schema, const std::string& imagePath) {
+  sqlite3_file* file = nullptr;
+  sqlite3_int64 size = 0;
+  if (sqlite3_file_control(db, schema.c_str(), SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+      !file->pMethods || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+    return kIoError;
   std::error_code ec;
   fs::remove(imagePath, ec);
-  if (!fs::copy_file(database, imagePath, ec)) {
-    fs::remove(imagePath, ec);
-    return kIoError;
+  std::FILE* out = std::fopen(imagePath.c_str(), "wb");
+  if (!out) return kIoError;
+  std::vector<char> buffer(std::size_t(1) << 20);
+  bool ok = true;
+  for (sqlite3_int64 at = 0; ok && at < size;) {
+    int n = int(std::min<sqlite3_int64>(sqlite3_int64(buffer.size()), size - at));
+    ok = file->pMethods->xRead(file, buffer.data(), n, at) == SQLITE_OK &&
+         std::fwrite(buffer.data(), 1, std::size_t(n), out) == std::size_t(n);
+    at += n;
   }
-  return kOk;
+  ok = std::fclose(out) == 0 && ok;
+  if (!ok) fs::remove(imagePath, ec);
+  return ok ? kOk : kIoError;
 }
 
 bool SyncFile(const std::string& path) {
@@ -94,7 +111,7 @@ int SaveDirectoryImages(const std::vector<std::pair<std::string, std::string>>& 
       }
     }
     for (std::size_t i = 0; status == kOk && i < images.size(); ++i)
-      status = CopyDatabaseFile(dirs[i]->path + "/" + kDatabaseName, images[i].second);
+      status = CopyDatabaseFile(db.Handle(), dirs[i]->schema, images[i].second);
     int ended = db.Rollback();
     return status ? status : ended;
   } catch (...) {
