@@ -57,9 +57,10 @@ bool CheckYearTotals(const std::string& year, std::vector<std::string>& disagree
 
 // The database of a directory: SQLite's integrity check of all of it, and
 // the general ledger's indexes and stored keys.
-bool DatabaseSound(const std::string& directory, const std::string& year, std::vector<std::string>& damage) {
+bool DatabaseSound(const std::string& directory, const std::string& year, std::vector<std::string>& damage,
+                   recman::CheckDepth depth = recman::CheckDepth::kFull) {
   std::vector<std::string> problems;
-  int status = recman::CheckFile(directory + "/sako.btr", &problems);
+  int status = recman::CheckFile(directory + "/sako.btr", &problems, depth);
   for (const std::string& p : problems) damage.push_back("Jahr " + year + ": " + p);
   return status == recman::kOk && problems.empty();
 }
@@ -149,7 +150,12 @@ bool ReplaceYearByImage(const std::string& year, const std::string& staging, std
   std::string image = staging + "/" + recman::kDirectoryDatabase;
   std::error_code ec;
   fs::rename(staging + "/" + kYearImageName, image, ec);
-  bool sound = !ec && DatabaseSound(staging, year, damage);
+  // The image is the backup's page copy of the year, its checksum just
+  // matched: the quick check finds a page or record damaged since, the
+  // stored keys one changed behind the record manager's back. Whether every
+  // index holds exactly its table's rows is the full check's business (the
+  // books check), which costs more than the whole restore.
+  bool sound = !ec && DatabaseSound(staging, year, damage, recman::CheckDepth::kQuick);
   if (!sound) {
     // Nothing of the refused image may stay attached under the staging
     // name, where the next restore puts its own.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kListEnd[] = "ENDE";
+constexpr std::size_t kLargeChunk = std::size_t(1) << 20;
 // Room for one more line of the part list.
 constexpr std::uintmax_t kListRoomPerPart = 64;
 
@@ -53,6 +55,40 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// A part on a medium, read piece by piece: a part may be as large as the
+// whole year's database.
+struct PartOnMedium {
+  File file;
+  std::uintmax_t bytes = 0;
+  int last = -1;  // the last byte, -1 for an empty part
+};
+
+std::optional<PartOnMedium> OpenPart(const std::string& path) {
+  PartOnMedium part{File(std::fopen(path.c_str(), "rb"))};
+  if (!part.file) return std::nullopt;
+  std::error_code ec;
+  part.bytes = fs::file_size(path, ec);
+  if (ec) return std::nullopt;
+  if (part.bytes > 0) {
+    if (std::fseek(part.file.get(), -1, SEEK_END) != 0) return std::nullopt;
+    part.last = std::fgetc(part.file.get());
+    if (part.last == EOF || std::fseek(part.file.get(), 0, SEEK_SET) != 0) return std::nullopt;
+  }
+  return part;
+}
+
+// Copies `bytes` bytes from `in` to `out`.
+SeriesStatus CopyBytes(std::FILE* in, std::FILE* out, std::uintmax_t bytes) {
+  std::vector<char> buffer(1 << 20);
+  while (bytes > 0) {
+    std::size_t n = static_cast<std::size_t>(std::min<std::uintmax_t>(bytes, buffer.size()));
+    if (std::fread(buffer.data(), 1, n, in) != n) return SeriesStatus::kDamaged;
+    if (!WriteBytes(out, buffer.data(), n)) return SeriesStatus::kWriteFailed;
+    bytes -= n;
+  }
+  return SeriesStatus::kDone;
 }
 
 // The part list of a medium: one line per part, "name;bytes;continues;total",
@@ -276,9 +312,14 @@ SeriesStatus MediumWriter::Copy(const std::string& source, const std::string& na
   if (!out) return SeriesStatus::kWriteFailed;
   std::uintmax_t partBytes = 0;
   bool freshMedium = false;  // this medium was started for this file
-  std::vector<char> chunk(kChunkSize);
+  std::vector<char> chunk(kLargeChunk);
   for (;;) {
-    std::size_t n = std::fread(chunk.data(), 1, chunk.size(), in.get());
+    // Large pieces while the medium has room for them (a directory always
+    // has): a flush per small chunk made writing a year's database many
+    // times slower than copying it. Near a medium's end the small chunks
+    // fill it as far as they go.
+    std::size_t want = Room(kLargeChunk + 1) ? kLargeChunk : kChunkSize;
+    std::size_t n = std::fread(chunk.data(), 1, want, in.get());
     if (n == 0) {
       if (std::ferror(in.get())) return SeriesStatus::kSourceFailed;
       break;
@@ -365,7 +406,7 @@ SeriesStatus MediumReader::Restore(const std::string& name, const std::string& t
     if (list)
       for (const ListedPart& p : list->parts)
         if (p.name == name) listed = &p;
-    std::optional<std::string> part = ReadWholeFile(PathIn(directory_, name));
+    std::optional<PartOnMedium> part = OpenPart(PathIn(directory_, name));
     if (!part) {
       // A file of which nothing fit starts on the next medium.
       if (written > 0) return fail(SeriesStatus::kDamaged);  // the rest of a split file is missing
@@ -377,18 +418,20 @@ SeriesStatus MediumReader::Restore(const std::string& name, const std::string& t
     if (listed) {
       continues = listed->continues;
       std::uintmax_t expected = listed->bytes + (continues ? 1 : 0);
-      if (part->size() != expected || (continues && static_cast<unsigned char>(part->back()) != kPartContinues))
-        return fail(SeriesStatus::kDamaged);
+      if (part->bytes != expected || (continues && part->last != kPartContinues)) return fail(SeriesStatus::kDamaged);
     } else {
       // Media without a part list: the marker alone decides.
-      continues = !part->empty() && static_cast<unsigned char>(part->back()) == kPartContinues;
+      continues = part->bytes > 0 && part->last == kPartContinues;
     }
-    std::size_t data = part->size() - (continues ? 1 : 0);
-    if (!WriteBytes(out.get(), part->data(), data)) return fail(SeriesStatus::kWriteFailed);
+    std::uintmax_t data = part->bytes - (continues ? 1 : 0);
+    if (SeriesStatus s = CopyBytes(part->file.get(), out.get(), data); s != SeriesStatus::kDone) return fail(s);
     written += data;
     if (!continues) {
       if (listed && written != listed->total) return fail(SeriesStatus::kDamaged);
-      return CloseSynced(out) ? SeriesStatus::kDone : fail(SeriesStatus::kWriteFailed);
+      // Not synced: the file lands in staging, and whoever keeps it syncs it.
+      std::FILE* f = out.release();
+      bool flushed = std::fflush(f) == 0;
+      return std::fclose(f) == 0 && flushed ? SeriesStatus::kDone : fail(SeriesStatus::kWriteFailed);
     }
     if (!SwitchTo(label_.disk + 1)) return fail(SeriesStatus::kCancelled);
   }

@@ -15,6 +15,7 @@
 #include "posting/invariants.h"
 #include "posting/journal_chain.h"
 #include "recman/maintenance.h"
+#include "recman/recman.h"
 
 namespace talvera {
 namespace {
@@ -61,17 +62,13 @@ bool CheckOpenItems(int slot, int accountSlot, const char* kindName, std::vector
 }  // namespace
 
 bool CostCentreSumsOfJournal(CostCentreSums& sums) {
-  char j[layouts::bube::kLayout.recordLength];
-  bool found = false;
-  bool ok = GetFirstFound(j, found, kSlotBube);
-  while (ok && found) {
+  // In the order the journal is stored: the sums do not depend on it.
+  return recman::ForEachStoredRecord(SlotPath(kSlotBube), [&](const uint8_t* record, size_t length) {
     posting::CostCentreAmount a;
-    if (posting::CostCentreAmountOf(j, a))
+    if (length == layouts::bube::kLayout.recordLength && posting::CostCentreAmountOf(record, a))
       for (const std::string& centre : {a.centre1, a.centre2})
         if (!Trimmed(centre).empty()) sums[Trimmed(centre)][a.month - 1] += a.cents;
-    ok = GetNextFound(j, found, kSlotBube);
-  }
-  return ok;
+  }) == recman::kOk;
 }
 
 bool CheckCostCentres(std::vector<std::string>& problems) {

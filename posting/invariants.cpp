@@ -12,6 +12,7 @@
 #include "core/mandant_values.h"
 #include "core/record_store.h"
 #include "posting/posting_state.h"
+#include "recman/maintenance.h"
 #include "recman/recman.h"
 
 namespace talvera {
@@ -32,11 +33,12 @@ void Add(Totals& t, const char* account, int slot, const char* amount) {
   t[account][slot] += Cents(amount);
 }
 
+// One pass over the journal in the order it is stored: the sums do not
+// depend on the order, and stepping along a key costs many times more.
 bool SumJournal(Totals& t) {
-  char j[bube::kLayout.recordLength];
-  bool found = false;
-  bool ok = GetFirstFound(j, found, kSlotBube);
-  while (ok && found) {
+  return recman::ForEachStoredRecord(SlotPath(kSlotBube), [&](const uint8_t* record, size_t length) {
+    if (length != bube::kLayout.recordLength) return;
+    const char* j = reinterpret_cast<const char*>(record);
     unsigned flags = static_cast<unsigned>(layouts::GetNumber(j, bube::kFlags));
     if (bube::IsOpeningPosting(j)) {
       // An opening posting moves the opening balance of its account (and of
@@ -58,9 +60,7 @@ bool SumJournal(Totals& t) {
       Add(t, layouts::FieldBytes(j, bube::kTaxAccount), taxOnDebit ? debitSlot : creditSlot,
           layouts::FieldBytes(j, bube::kTaxAmount));
     }
-    ok = GetNextFound(j, found, kSlotBube);
-  }
-  return ok;
+  }) == recman::kOk;
 }
 
 struct Fields {

@@ -1,13 +1,15 @@
-// A directory's records.db copied page by page (SQLite's online backup) and
-// put back whole. Copying pages keeps every index as it is: loading the
+// A directory's records.db copied whole under a read lock and put back
+// whole. Copying the file keeps every index as it is: loading the
 // records one by one would build all indexes again, which for a year's
 // journal costs many times the copy.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "database.h"
 #include "durable_files.h"
@@ -20,30 +22,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The pages of one attached schema into a new database file. The copy
-// needs no journal and no syncs of its own: a half-written image is thrown
-// away, and whoever keeps it syncs it.
-int CopyPages(sqlite3* from, const std::string& schema, const std::string& imagePath) {
+// The database file as it lies, while this connection holds its read lock:
+// in rollback-journal mode no writer changes the file before the lock goes,
+// and a journal a killed writer left was rolled back when the lock was
+// taken. The copy is then exactly the snapshot, at the speed of copying a
+// file (SQLite's page-by-page backup takes several times as long). The
+// file is read through SQLite's own handle: opening and closing another
+// descriptor of it would drop the process's locks on it. The copy needs no
+// syncs of its own: a half-written image is thrown away, and whoever keeps
+// it syncs it.
+int CopyDatabaseFile(sqlite3* db, const std::string& schema, const std::string& imagePath) {
+  sqlite3_file* file = nullptr;
+  sqlite3_int64 size = 0;
+  if (sqlite3_file_control(db, schema.c_str(), SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+      !file->pMethods || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+    return kIoError;
   std::error_code ec;
   fs::remove(imagePath, ec);
-  sqlite3* to = nullptr;
-  int rc = sqlite3_open_v2(imagePath.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_exec(to, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK) {
-    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, schema.c_str());
-    if (!backup) {
-      rc = sqlite3_errcode(to);
-    } else {
-      // All pages in one step: the source's read transaction, already open,
-      // stays the one snapshot they come from.
-      rc = sqlite3_backup_step(backup, -1);
-      int finished = sqlite3_backup_finish(backup);
-      rc = rc == SQLITE_DONE ? finished : rc;
-    }
+  std::FILE* out = std::fopen(imagePath.c_str(), "wb");
+  if (!out) return kIoError;
+  std::vector<char> buffer(std::size_t(1) << 20);
+  bool ok = true;
+  for (sqlite3_int64 at = 0; ok && at < size;) {
+    int n = int(std::min<sqlite3_int64>(sqlite3_int64(buffer.size()), size - at));
+    ok = file->pMethods->xRead(file, buffer.data(), n, at) == SQLITE_OK &&
+         std::fwrite(buffer.data(), 1, std::size_t(n), out) == std::size_t(n);
+    at += n;
   }
-  sqlite3_close(to);
-  if (rc != SQLITE_OK) fs::remove(imagePath, ec);
-  return rc == SQLITE_OK ? kOk : StatusOf(rc, true);
+  ok = std::fclose(out) == 0 && ok;
+  if (!ok) fs::remove(imagePath, ec);
+  return ok ? kOk : kIoError;
 }
 
 bool SyncFile(const std::string& path) {
@@ -103,7 +111,7 @@ int SaveDirectoryImages(const std::vector<std::pair<std::string, std::string>>& 
       }
     }
     for (std::size_t i = 0; status == kOk && i < images.size(); ++i)
-      status = CopyPages(db.Handle(), dirs[i]->schema, images[i].second);
+      status = CopyDatabaseFile(db.Handle(), dirs[i]->schema, images[i].second);
     int ended = db.Rollback();
     return status ? status : ended;
   } catch (...) {

@@ -159,6 +159,62 @@ int ForEachRecord(const std::string& path, int keyNumber,
   return status == kEndOfFile ? kOk : status;
 }
 
+namespace {
+
+constexpr int kStoredBatch = 2048;
+
+// Up to kStoredBatch records with an id above `after`, under the lock.
+int ReadStoredBatch(const std::string& path, int64_t* after, std::vector<uint8_t>* records, size_t* length) {
+  std::lock_guard<std::mutex> lock(RecmanMutex());
+  try {
+    std::string directory, name;
+    if (int status = SplitPath(path, &directory, &name)) return status;
+    Database& db = Database::Instance();
+    FileState* file = nullptr;
+    if (int status = db.ExistingFile(directory, name, &file)) return status;
+    *length = file->layout.recordLength;
+    std::string sql = "SELECT id, data FROM " + file->qualified + " WHERE id>?1 ORDER BY id LIMIT " +
+                      std::to_string(kStoredBatch);
+    sqlite3_stmt* query = nullptr;
+    int rc = sqlite3_prepare_v2(db.Handle(), sql.c_str(), -1, &query, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int64(query, 1, *after);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(query)) == SQLITE_ROW) {
+      if (sqlite3_column_bytes(query, 1) != int(*length)) {
+        rc = SQLITE_CORRUPT;
+        break;
+      }
+      const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(query, 1));
+      records->insert(records->end(), data, data + *length);
+      *after = sqlite3_column_int64(query, 0);
+      rc = SQLITE_OK;
+    }
+    sqlite3_finalize(query);
+    return rc == SQLITE_DONE ? kOk : StatusOf(rc, false);
+  } catch (...) {
+    return kIoError;
+  }
+}
+
+bool PathOnServer(const std::string& path) {
+  std::lock_guard<std::mutex> lock(RecmanMutex());
+  return OnServer(path);
+}
+
+}  // namespace
+
+int ForEachStoredRecord(const std::string& path, const std::function<void(const uint8_t*, size_t)>& visit) {
+  if (PathOnServer(path)) return ForEachRecord(path, 0, visit);
+  int64_t after = INT64_MIN;
+  std::vector<uint8_t> records;
+  for (;;) {
+    records.clear();
+    size_t length = 0;
+    if (int status = ReadStoredBatch(path, &after, &records, &length)) return status;
+    for (size_t at = 0; at < records.size(); at += length) visit(records.data() + at, length);
+    if (records.size() < size_t(kStoredBatch) * length) return kOk;
+  }
+}
+
 std::string FormatRecord(const uint8_t* record, size_t length) {
   std::string line;
   char hex[8];
@@ -254,8 +310,9 @@ std::string TextOf(sqlite3_stmt* query, int column) {
 
 // SQLite's own check of the whole records.db: every table and index of
 // the directory, not only this file's.
-void CheckIntegrity(sqlite3* db, const FileState& file, std::vector<std::string>* problems) {
-  EachRow(db, "PRAGMA " + file.schema + ".integrity_check", problems, [&](sqlite3_stmt* q) {
+void CheckIntegrity(sqlite3* db, const FileState& file, CheckDepth depth, std::vector<std::string>* problems) {
+  const char* pragma = depth == CheckDepth::kQuick ? ".quick_check" : ".integrity_check";
+  EachRow(db, "PRAGMA " + file.schema + pragma, problems, [&](sqlite3_stmt* q) {
     std::string line = TextOf(q, 0);
     if (line != "ok") problems->push_back("SQLite: " + line);
   });
@@ -394,7 +451,7 @@ int CheckKeys(sqlite3* db, const FileState& file, std::vector<std::string>* prob
 
 }  // namespace
 
-int CheckFile(const std::string& path, std::vector<std::string>* problems) {
+int CheckFile(const std::string& path, std::vector<std::string>* problems, CheckDepth depth) {
   std::lock_guard<std::mutex> lock(RecmanMutex());
   try {
     if (OnServer(path)) return ServerCheckFile(path, problems);
@@ -403,7 +460,7 @@ int CheckFile(const std::string& path, std::vector<std::string>* problems) {
     Database& db = Database::Instance();
     FileState* file = nullptr;
     if (int status = db.ExistingFile(directory, name, &file)) return status;
-    CheckIntegrity(db.Handle(), *file, problems);
+    CheckIntegrity(db.Handle(), *file, depth, problems);
     // Without a key's column its stored keys cannot be read; that is reported.
     if (!CheckSchemaObjects(db.Handle(), *file, problems)) return kOk;
     return CheckKeys(db.Handle(), *file, problems);

@@ -19,6 +19,14 @@ int DescribeFile(const std::string& path, std::string* text);
 int ForEachRecord(const std::string& path, int keyNumber,
                   const std::function<void(const uint8_t* record, size_t length)>& visit);
 
+// Calls visit with every record in the order the records were stored, a
+// batch of them per query: for sums over a whole file, where key order does
+// not matter, far cheaper than stepping along a key. visit runs outside the
+// record manager's lock and may use the record manager. On the server the
+// records come in the order of key 0.
+int ForEachStoredRecord(const std::string& path,
+                        const std::function<void(const uint8_t* record, size_t length)>& visit);
+
 // One record as one readable line: printable characters as they are (text in
 // records is Windows-1252; letters above 0xA0 are shown as UTF-8), NUL as \0,
 // backslash as \\, anything else as \xHH.
@@ -29,8 +37,11 @@ std::string FormatRecord(const uint8_t* record, size_t length);
 // (unique where the key is) and that no trigger or view is in the
 // database, and compares every stored key with the key computed from the
 // record bytes. Each finding becomes one line in problems. kOk means the
-// file could be checked.
-int CheckFile(const std::string& path, std::vector<std::string>* problems);
+// file could be checked. kQuick checks every page and record of the
+// database but not that each index holds exactly its table's rows: the
+// quick check of a database copied page by page whose checksum matched.
+enum class CheckDepth { kFull, kQuick };
+int CheckFile(const std::string& path, std::vector<std::string>* problems, CheckDepth depth = CheckDepth::kFull);
 
 // A flat file of fixed-length records in key 0 order, and back (the records
 // are added to the file, all in one transaction).

@@ -178,7 +178,7 @@ int LoadFile(const std::string& path, const std::string& standalonePath);
 // transaction.
 int SaveFiles(const std::vector<std::pair<std::string, std::string>>& files);
 // The records.db of whole directories (pairs of directory and image path),
-// page by page with every index, from one snapshot as SaveFiles. SQLite
+// with every index, from one snapshot as SaveFiles. SQLite
 // directories only: kInvalidOperation for one on the server.
 // The name of a directory's database, and of an image of it: an image in a
 // directory of its own is read like any directory (CheckFile, ListFiles).

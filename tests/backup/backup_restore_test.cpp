@@ -226,14 +226,10 @@ TEST_F(YearBackupTest, RestoreRefusesWhatItMustNotTake) {
   }
 }
 
-// The saved database is taken whole, so a key stored wrongly in it would
-// come back as it is: such a database is refused before the year is
-// touched, even with a manifest that agrees with it.
-TEST_F(YearBackupTest, RestoreRefusesADamagedDatabaseAndKeepsTheYear) {
-  ASSERT_NO_FATAL_FAILURE(MakeBooks());
-  const std::string saved = target_.path() + "/saved";
-  ASSERT_EQ(Save("2026", saved), BackupOutcome::kDone);
-  const std::string image = saved + "/" + kYearImageName;
+namespace {
+
+// The first account's stored number key no longer matches its record.
+void ChangeAStoredKey(const std::string& image) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(image.c_str(), &db), SQLITE_OK);
   sqlite3_stmt* q = nullptr;
@@ -242,25 +238,69 @@ TEST_F(YearBackupTest, RestoreRefusesADamagedDatabaseAndKeepsTheYear) {
   ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
   const std::string table = "r" + std::to_string(sqlite3_column_int(q, 0));
   sqlite3_finalize(q);
-  // The first account's stored number key no longer matches its record.
   const std::string damage =
       "UPDATE " + table + " SET k0 = x'2020203939393939' WHERE id = (SELECT min(id) FROM " + table + ")";
   ASSERT_EQ(sqlite3_exec(db, damage.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
   sqlite3_close(db);
-  std::optional<Manifest> m = DecodeManifest(ReadBytes(saved + "/" + kManifestName));
-  ASSERT_TRUE(m);
-  m->files = {*DescribeFile(image, kYearImageName)};
-  std::ofstream(saved + "/" + kManifestName, std::ios::trunc) << EncodeManifest(*m);
+}
 
-  PostSomethingElse();
-  const Fingerprint before = FingerprintOf(data_.path());
-  messages_.answers = {kIdYes};
-  RestoreOutcome r = Load(saved);
-  ASSERT_TRUE(OpenMainFiles());
-  EXPECT_EQ(r.status, BackupOutcome::kFailed);
-  EXPECT_FALSE(r.damage.empty());
-  EXPECT_EQ(messages_.shown.back().number, msg::kRestoredBooksInconsistent);
-  EXPECT_EQ(FingerprintOf(data_.path()), before);
+// The root page of the general ledger's number index is garbage.
+void OverwriteAnIndexPage(const std::string& image) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(image.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* q = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT s.rootpage, (SELECT page_size FROM pragma_page_size()) FROM sqlite_schema s "
+                               "JOIN recman_catalogue c ON s.name = 'r' || c.tbl || '_k0' WHERE c.name = 'sako.btr'",
+                               -1, &q, nullptr),
+            SQLITE_OK) << sqlite3_errmsg(db);
+  ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+  const long long page = sqlite3_column_int64(q, 0), pageSize = sqlite3_column_int64(q, 1);
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+  std::fstream f(image, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(static_cast<std::streamoff>((page - 1) * pageSize));
+  const std::string garbage(static_cast<std::size_t>(pageSize), '\xA5');
+  f.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+}
+
+}  // namespace
+
+// The saved database is taken whole, so damage in it would come back as it
+// is: such a database is refused before the year is touched, even with a
+// manifest that agrees with it (the damage was there when it was saved).
+TEST_F(YearBackupTest, RestoreRefusesADamagedDatabaseAndKeepsTheYear) {
+  const struct {
+    const char* name;
+    void (*damage)(const std::string& image);
+  } cases[] = {
+      {"a stored key changed", ChangeAStoredKey},
+      {"an index page overwritten", OverwriteAnIndexPage},
+  };
+  ASSERT_NO_FATAL_FAILURE(MakeBooks());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string saved = target_.path() + "/saved-" + std::to_string(&c - cases);
+    ASSERT_EQ(Save("2026", saved), BackupOutcome::kDone);
+    const std::string image = saved + "/" + kYearImageName;
+    ASSERT_NO_FATAL_FAILURE(c.damage(image));
+    std::optional<Manifest> m = DecodeManifest(ReadBytes(saved + "/" + kManifestName));
+    ASSERT_TRUE(m);
+    m->files = {*DescribeFile(image, kYearImageName)};
+    std::ofstream(saved + "/" + kManifestName, std::ios::trunc) << EncodeManifest(*m);
+
+    PostSomethingElse();
+    const Fingerprint before = FingerprintOf(data_.path());
+    messages_.answers = {kIdYes};
+    messages_.shown.clear();
+    RestoreOutcome r = Load(saved);
+    ASSERT_TRUE(OpenMainFiles());
+    EXPECT_EQ(r.status, BackupOutcome::kFailed);
+    EXPECT_FALSE(r.damage.empty());
+    ASSERT_FALSE(messages_.shown.empty());
+    EXPECT_EQ(messages_.shown.back().number, msg::kRestoredBooksInconsistent);
+    EXPECT_EQ(FingerprintOf(data_.path()), before);
+  }
 }
 
 // After a restore the accounts the Mandant posts to by itself are looked

@@ -1,5 +1,6 @@
 // File-level operations and damaged databases.
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -124,6 +125,36 @@ TEST(FileOps, SaveAndLoadKeepRecordsAndDuplicateOrder) {
   EXPECT_EQ(LoadFile(path, backup), kNotAFile);
   EXPECT_EQ(IdsByGroup(path), kByGroup);
   EXPECT_EQ(LoadFile(path, dir.path() + "/missing.sav"), kFileNotFound);
+}
+
+// Every record once, across the batches the scan reads in, also after a
+// record in the middle went; the visitor may use the record manager (the
+// scan holds no lock while it runs).
+TEST(FileOps, StoredOrderScanVisitsEveryRecordOnce) {
+  TempDir dir;
+  std::string path = dir.path() + "/bube.btr";
+  std::vector<std::pair<int32_t, int16_t>> rows;
+  for (int32_t id = 1; id <= 5000; ++id) rows.push_back({id, int16_t(id % 7)});
+  Fill(path, rows);
+  {
+    RecordFile file(path);
+    Bytes record(kLen);
+    ASSERT_EQ(file.Get(kGetEqual, &record, 0, Row(2500, 0)), kOk);
+    ASSERT_EQ(file.Delete(), kOk);
+  }
+  std::vector<int32_t> seen;
+  ASSERT_EQ(ForEachStoredRecord(path, [&](const uint8_t* record, size_t length) {
+              ASSERT_EQ(length, kLen);
+              int32_t id;
+              std::memcpy(&id, record, sizeof id);
+              seen.push_back(id);
+              EXPECT_TRUE(FileExists(path));
+            }), kOk);
+  std::sort(seen.begin(), seen.end());
+  ASSERT_EQ(seen.size(), 4999u);
+  EXPECT_TRUE(std::adjacent_find(seen.begin(), seen.end()) == seen.end());
+  EXPECT_FALSE(std::binary_search(seen.begin(), seen.end(), 2500));
+  EXPECT_EQ(ForEachStoredRecord(dir.path() + "/fehlt.btr", [](const uint8_t*, size_t) {}), kFileNotFound);
 }
 
 // A directory's database saved whole and put back: the image reads like
