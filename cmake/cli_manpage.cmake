@@ -12,7 +12,7 @@ execute_process(COMMAND ${CLI} --help OUTPUT_VARIABLE main RESULT_VARIABLE statu
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${CLI} --help: ${status}")
 endif()
-string(REGEX MATCHALL "\n  talvi-cli [a-z-]+" lines "${main}")
+string(REGEX MATCHALL "\n  talvi-cli [a-z0-9-]+" lines "${main}")
 set(names)
 foreach(line IN LISTS lines)
   string(REGEX REPLACE "\n  talvi-cli " "" name "${line}")
