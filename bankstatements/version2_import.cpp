@@ -103,7 +103,7 @@ struct Run {
   }
 
   // The first problem of a record that keeps it out, empty when none.
-  std::string Refusal(const DbaseRecord& r, const std::string& number) const {
+  std::string Refusal(const DbaseRecord& r) const {
     std::string code = table.Value(r, "KUERZEL");
     if (code.empty()) return "fehlendes Kürzel.";
     if (code.size() > 8) return "Das Kürzel " + code + " ist zu lang.";
@@ -116,7 +116,6 @@ struct Run {
       if (!AllDigits(account) || account.size() > 10)
         return "Bankkontonummer zu lang (mehr als 10 Stellen): " + OrUnknown(account);
     }
-    (void)number;
     return {};
   }
 
@@ -173,7 +172,7 @@ struct Run {
     if (!AllDigits(raw))
       return log.Warning(raw, "Kontonummer '" + raw + "' enthält andere Zeichen als Ziffern."), ++outcome.warnings,
              true;
-    if (std::string refusal = Refusal(r, number); !refusal.empty())
+    if (std::string refusal = Refusal(r); !refusal.empty())
       return log.Warning(raw, refusal), ++outcome.warnings, true;
     AccountKind kind = kNoAccount;
     if (!LookUpAccount(number.c_str(), kind)) return log.Fatal(raw, "Datenbankfehler!"), false;
