@@ -220,6 +220,7 @@
   X(kNoRightToDeleteMandant,        535, "nicht das Recht, diesen Mandanten zu löschen")                   \
   X(kReconciliationFailed,          537, "Umsatzsteuerverprobung kann nicht erstellt")                    \
   X(kNoItemDifferences,             539, "Ausstand vom Saldo abweicht")                                    \
+  X(kNoUsableRecords,               542, "keine nutzbaren Datensätze")                                     \
   X(kBackdatedPeriod,               544, "zurückliegende Periode")                                         \
   X(kNotifierNotStarted,            545, "kann nicht gestartet werden")                                    \
   X(kNotifierNotDelivered,          546, "nicht alle Daten an die abhängigen")                             \
@@ -288,6 +289,7 @@
   X(kItemsNotReconciled,            772, "können nicht abgeglichen werden")                                \
   X(kDatabaseTooOld,                775, "kleiner als 2.2")                                                \
   X(kSplitPersonalMix,              776, "Kreditoren und Debitoren nicht gleichzeitig")                    \
+  X(kImportErrorFileNotCreated,     777, "Import-Fehlerdatei kann nicht angelegt")                          \
   X(kMonthLocked,                   780, "Monat liegt innerhalb des gesperrten")                           \
   X(kOldCompanyMasterNotRenamed,    781, "alte Firmenstammdatei")                                          \
   X(kNewCompanyMasterNotRenamed,    782, "neue Firmenstammdatei")                                          \
@@ -320,6 +322,7 @@
   X(kAskEndTakeOver,                916, "nicht alle Buchungen übernommen")                                \
   X(kAskSaveRights,                 917, "Rechte des ausgewählten Benutzers")                              \
   X(kAskDeleteUser,                 918, "Benutzer wirklich gelöscht")                                     \
+  X(kAskShowImportErrors,           919, "Fehler oder Warnungen aufgetreten")                               \
   X(kAskPostInLockedPeriod,         920, "Buchung trotzdem verbuchen")                                     \
   X(kAskQuitWithoutBackup,          921, "Datensicherung ist in dieser Version")                           \
   X(kAskPostRecoveredBooking,       922, "beim letzten Buchen nicht mehr verbucht")                        \

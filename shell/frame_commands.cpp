@@ -15,6 +15,7 @@
 #include "accounts/account_dialogs.h"
 #include "backup/backup_dialogs.h"
 #include "bankstatements/statement_import_command.h"
+#include "bankstatements/version2_dialog.h"
 #include "accounts/account_window.h"
 #include "accounts/bank_dialog.h"
 #include "accounts/currency_dialog.h"
@@ -507,6 +508,7 @@ void RegisterCommands(MainFrame& frame) {
     RunStatementImport(f);
     return 0;
   });
+  frame.SetHandler(10026, [f] { return RunDialog<Version2ImportDialog>(*f); });
   RegisterPostingCommands(frame);
   RegisterAccountCommands(frame);
   RegisterOpenItemCommands(frame);

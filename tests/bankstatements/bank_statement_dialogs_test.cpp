@@ -2,12 +2,16 @@
 // Mandant, with the questions answered by the message recorder.
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
+#include <QCheckBox>
 #include <QPushButton>
 
 #include <cstring>
 #include <fstream>
 
 #include "bankstatements/bank_statement_dialogs.h"
+#include "bankstatements/version2_dialog.h"
+#include "dbase_fixture.h"
 #include "core/message_numbers.h"
 #include "core/message_recorder.h"
 #include "core/settings.h"
@@ -116,6 +120,43 @@ TEST_F(BankStatementDialogs, QifImportRefusesWhatIsMissingAndReadsTheFile) {
     EXPECT_EQ(ReadSetting("QIFPfad"), dir);
     EXPECT_EQ(ReadSetting("QIFDatei_1200"), "maerz.qif");
   }
+}
+
+TEST_F(BankStatementDialogs, Version2ImportRefusesWhatIsMissingAndOffersTheErrorFile) {
+  std::string existing = data_.path() + "/SAKO.DBF";  // 1200 exists: a warning
+  WriteDbase(existing, {{{"KONTONR", 8}, {"KUERZEL", 8}, {"NAME", 20}}, {{"1200", "Bank", "Bank"}}});
+  struct Row {
+    const char* name;
+    std::string file;
+    std::vector<int> messages;
+    bool accepted;
+  };
+  const Row rows[] = {
+      {"no file", "", {msg::kMarkedFieldEmpty}, false},
+      {"a file not there", data_.path() + "/FEHLT.DBF", {msg::kFileNotOpened}, false},
+      {"warnings offer their file, No leaves it", existing, {msg::kAskShowImportErrors}, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Version2ImportDialog dialog(nullptr);
+    dialog.Edit(skimp::kFile)->setText(QString::fromStdString(row.file));
+    messages_.Clear();
+    messages_.answers = {kIdNo};
+    dialog.accept();
+    EXPECT_EQ(messages_.Numbers(), row.messages);
+    EXPECT_EQ(dialog.result() == QDialog::Accepted, row.accepted);
+  }
+}
+
+TEST(Version2ImportDialogLook, AddressesOnlyForPersonAccounts) {
+  Version2ImportDialog dialog(nullptr);
+  dialog.Check(skimp::kAddresses)->setChecked(true);
+  EXPECT_FALSE(dialog.Check(skimp::kAddresses)->isEnabled()) << "Sachkonten chosen at first";
+  dialog.Radio(skimp::kDebitoren)->setChecked(true);
+  EXPECT_TRUE(dialog.Check(skimp::kAddresses)->isEnabled());
+  dialog.Check(skimp::kAddresses)->setChecked(true);
+  dialog.Radio(skimp::kSachkonten)->setChecked(true);
+  EXPECT_FALSE(dialog.Checked(skimp::kAddresses));
 }
 
 }  // namespace

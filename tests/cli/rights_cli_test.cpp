@@ -9,6 +9,7 @@
 
 #include <set>
 
+#include "bankstatements/dbase_fixture.h"
 #include "core/layouts/fista.h"
 #include "core/layouts/layout.h"
 #include "core/layouts/scramble.h"
@@ -91,6 +92,9 @@ TEST_F(RightsCliTest, EveryCommandRefusesAUserWithoutItsRight) {
   AddUsers();
   const std::string xml = data_ / "ustva.xml";
   const char* locked = "Die Auswertungen sind für den Benutzer \"Gast\" gesperrt: ihm fehlt das Recht \"Auswerten\"";
+  TempDir oldFiles;  // outside the books: the import writes its error file beside
+  const std::string oldAccounts = oldFiles / "SAKO.DBF";  // holds only 1200, which exists
+  WriteDbase(oldAccounts, {{{"KONTONR", 8}, {"KUERZEL", 8}, {"NAME", 20}}, {{"1200", "Bank", "Bank"}}});
   struct Row {
     std::vector<std::string> args;
     const char* expected;  // nullptr: the call runs
@@ -131,6 +135,8 @@ TEST_F(RightsCliTest, EveryCommandRefusesAUserWithoutItsRight) {
       {{"sepa", "export", "--bank", "1200", "--ziel", data_ / "sepa"}, "hat nicht das Recht \"Daten exportieren\""},
       {{"kontoauszug", "--bank", "1200", "--datei", data_ / "auszug.xml"},
        "hat keines der Rechte \"Verbuchen\", \"Buchungen erfassen\" (Datei › QIF-Import)"},
+      // The import from version 2.0 asks no right on the screen either.
+      {{"altimport", "--art", "sachkonten", "--datei", oldAccounts}, nullptr},
   };
   const auto before = Books();
   // They open no Mandant ("zuruecksichern" logs in only where the Mandant has users: its own test).

@@ -66,6 +66,7 @@
 #include "tools/cli/cli_z3.h"
 #include "tools/cli/cli_sepa.h"
 #include "tools/cli/cli_bank_statement.h"
+#include "tools/cli/cli_version2.h"
 
 namespace {
 
@@ -672,6 +673,17 @@ int RunKontoauszug(const Arguments& a) {
   return status;
 }
 
+int RunAltimport(const Arguments& a) {
+  Version2Call call{Value(a, "art"), Value(a, "datei"), a.flags.count("adressen") > 0};
+  std::string error;
+  if (CheckVersion2Call(call, error) != kExitOk) return Usage(error);
+  if (int status = OpenMandantOption(a)) return status;
+  int status = RunVersion2Call(call, error);
+  CloseCliMandant();
+  if (!error.empty()) Say(error);
+  return status;
+}
+
 const std::vector<CommandEntry>& Commands() {
   static const std::vector<CommandEntry> table = {
       {"mandanten", "talvi-cli mandanten",
@@ -841,6 +853,13 @@ const std::vector<CommandEntry>& Commands() {
        "Auszug übernimmt nichts doppelt, auch nach einem Abbruch. Weichen die Salden ab, bucht\n"
        "talvi-cli nur mit --trotzdem.",
        {"mandant", "bank", "datei", "verrechnung"}, {"vorschau", "buchen", "trotzdem"}, {10016}, RunKontoauszug},
+      {"altimport", "talvi-cli altimport --mandant NR --art ART --datei DATEI [--adressen]",
+       "Legt Sachkonten, Kreditoren oder Debitoren (ART sachkonten, kreditoren, debitoren) aus einer\n"
+       "dBase-Datei der Version 2.0 an (Spalten KONTONR, KUERZEL, NAME, bei Personenkonten BLZ und\n"
+       "BANKKTO). Mit --adressen kommen Anschrift und alte Kundennummer aus ADRESSEN.DBF im selben\n"
+       "Verzeichnis dazu. Gelöschte Datensätze werden übergangen, vorhandene Konten nicht verändert,\n"
+       "Salden nicht übernommen. Probleme stehen in DATEI.ERR (\"WARNUNG: \" oder \"FATALER FEHLER: \").",
+       {"mandant", "art", "datei"}, {"adressen"}, {10026}, RunAltimport},
   };
   return table;
 }

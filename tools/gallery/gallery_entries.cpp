@@ -10,6 +10,9 @@
 #include <cstring>
 
 #include "bankstatements/bank_statement_dialogs.h"
+#include "bankstatements/version2_dialog.h"
+#include <QCheckBox>
+#include <QRadioButton>
 #include "accounts/account_dialogs.h"
 #include "backup/backup_dialogs.h"
 #include "accounts/account_window.h"
@@ -288,6 +291,13 @@ const std::vector<Entry>& Entries() {
              booking("2026-03-31", -2250, "", "Kontofuehrungsentgelt", "B-0003")};
          bankstatements::TakeOverList list(bookings, {true, false, false});
          return new BookingTakeOverDialog(p, std::move(list), 0, nullptr);
+       }},
+      {"SKIMP", [](QWidget* p) {
+         auto* d = new Version2ImportDialog(p);
+         d->Edit(skimp::kFile)->setText("/home/anna/fibu20/DEBI.DBF");
+         d->Radio(skimp::kDebitoren)->setChecked(true);
+         d->Check(skimp::kAddresses)->setChecked(true);
+         return d;
        }},
   };
   return entries;
