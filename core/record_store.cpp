@@ -244,7 +244,10 @@ bool CloseSlot(int slot) {
 void CloseAll() {
   for (int slot = kSlotSakoPrevious; slot >= 0; --slot)
     if (g_slots[slot].open) CloseFile(slot);
-  if (g_slots[kSlotBankIban].open) CloseFile(kSlotBankIban);
+  // The side files behind the scratch slot belong to the Mandant as well: a
+  // file left open here would take the next Mandant's records.
+  for (int slot = kSlotScratch + 1; slot < kSlotCount; ++slot)
+    if (g_slots[slot].open) CloseFile(slot);
   g_mainFilesOpen = false;
 }
 

@@ -14,11 +14,11 @@ using namespace talvera;
 
 namespace {
 
-// slot + 24 * key: bilaktau by key 1 is 32, steke by key 2 is 52, and 46 is
+// slot + 26 * key: bilaktau by key 1 is 34, steke by key 2 is 56, and 48 is
 // the scratch slot by key 1.
-static_assert(MakeFileId(kSlotBilaktau, 1) == 32 && MakeFileId(kSlotSteke, 2) == 52);
-static_assert(SlotOf(46) == kSlotScratch && KeyOf(46) == 1);
-static_assert(MakeFileId(kSlotDebi, 1) == 27);
+static_assert(MakeFileId(kSlotBilaktau, 1) == 34 && MakeFileId(kSlotSteke, 2) == 56);
+static_assert(SlotOf(48) == kSlotScratch && KeyOf(48) == 1);
+static_assert(MakeFileId(kSlotDebi, 1) == 29);
 
 // Creates a record file with one string key (account number, 8 bytes at 0)
 // and the record length of the slot.
@@ -302,6 +302,18 @@ TEST_F(RecordStoreTest, OpenMainFilesNamesTheMissingFile) {
   EXPECT_TRUE(MainFilesOpen());
   EXPECT_TRUE(IsSlotOpen(kSlotKore));
   EXPECT_TRUE(messages_.shown.empty());
+}
+
+// CloseAll left the side files after the scratch slot open, so the SEPA
+// details file of one Mandant took the next Mandant's orders.
+TEST_F(RecordStoreTest, SideFilesLeftOpenByAMandantAreClosedWithIt) {
+  const std::pair<int, int> sideFiles[] = {{kSlotBankIban, 64}, {kSlotUeberwSp, 128}, {kSlotMandat, 128}};
+  for (const auto& [slot, length] : sideFiles) {
+    CreateSimpleFile(SlotPath(slot), length);
+    ASSERT_TRUE(OpenSlot(slot)) << slot;
+    CloseAll();
+    EXPECT_FALSE(IsSlotOpen(slot)) << slot;
+  }
 }
 
 TEST_F(RecordStoreTest, MissingCompanyMasterIsAnnouncedNotReported) {
