@@ -20,6 +20,7 @@
 #include "payments/payment_proposal.h"
 #include "payments/proposal_orders.h"
 #include "payments/sepa_export.h"
+#include "payments/sepa_orders.h"
 #include "payments/transfer_export.h"
 #include "tools/cli/cli_session.h"
 
@@ -79,13 +80,8 @@ bool BankNumber(const std::string& typed, long& out, std::string& error) {
 int List(long bank) {
   const auto orders = ReadOrdersOf(bank);
   if (!orders) return kExitRefused;
-  std::printf("Nr\tArt\tEmpfänger/Zahler\tBetrag\tVerwendungszweck\tExport\n");
-  for (const TransferOrder& o : *orders) {
-    const bool transfer = o.kind == TransferKind::kCreditTransfer;
-    std::printf("%ld\t%s\t%s\t%s\t%s\t%s\n", o.id, transfer ? "Überweisung" : "Lastschrift",
-                (transfer ? o.name2 : o.name1).c_str(), Shown(o.amount).c_str(), RemittanceOf(o).c_str(),
-                o.exportId == 0 ? "offen" : ("exportiert " + std::to_string(o.exportId)).c_str());
-  }
+  std::printf("%s\n", kOrderListHeader);
+  for (const TransferOrder& o : *orders) std::printf("%s\n", OrderListLine(o).c_str());
   return kExitOk;
 }
 
