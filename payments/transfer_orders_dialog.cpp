@@ -26,6 +26,10 @@ std::vector<ListColumn> OrderColumns() {
 
 }  // namespace
 
+QString BankChoiceText(const BankConnection& b) {
+  return QString::fromLatin1(b.account).trimmed() + "  " + Q(b.bankName);
+}
+
 TransferOrdersDialog::TransferOrdersDialog(QWidget* parent)
     : TalviDialog(parent, "UEBERWAEN", "Überweisungen ändern") {
   ListBankConnections(banks_);
@@ -42,7 +46,7 @@ TransferOrdersDialog::TransferOrdersDialog(QWidget* parent, std::vector<BankConn
 void TransferOrdersDialog::Build() {
   QComboBox* bank = AddCombo(kBank, "&Bankkonto:", false);
   for (const BankConnection& b : banks_)
-    bank->addItem(QString::fromLatin1(b.account).trimmed() + "  " + Q(b.bankName));
+    bank->addItem(BankChoiceText(b));
   QListWidget* list = AddList(kList, "&Aufträge:", OrderColumns());
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list->setSortingEnabled(false);

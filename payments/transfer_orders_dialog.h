@@ -11,6 +11,9 @@
 
 namespace talvera::payments {
 
+// A bank account as the dialogs offer it: "1200  Sparkasse".
+QString BankChoiceText(const BankConnection& bank);
+
 namespace ueberwaen {
 enum : int { kBank = 101, kList = 102, kDelete = 103 };
 }

@@ -2,11 +2,17 @@
 // account and what deleting leaves in the store.
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 
+#include <filesystem>
+
 #include "core/layouts/bank.h"
+#include "core/layouts/fista.h"
+#include "core/mandant_values.h"
 #include "payments/posted_orders.h"
 #include "payments/transfer_export.h"
+#include "payments/transfer_export_dialog.h"
 #include "payments/transfer_orders_dialog.h"
 #include "posting/transfer_details.h"
 
@@ -25,6 +31,8 @@ class TransferOrdersDialogTest : public testing::PostingTest {
     layouts::InitRecord(layouts::bank::kLayout, r);
     layouts::SetRawText(r, layouts::bank::kAccountNo, "   1200");
     layouts::SetText(r, layouts::bank::kBankName, "Sparkasse");
+    layouts::SetText(r, layouts::bank::kBankCode, "37040044");
+    layouts::SetText(r, layouts::bank::kBankAccount, "532013000");
     ASSERT_TRUE(Insert(r, MakeFileId(kSlotBank, 0)));
     PostPaymentWithOrder(false, "000000119,00", "ER-1");
     PostPaymentWithOrder(true, "000000050,00", "AR-2");
@@ -73,6 +81,37 @@ TEST_F(TransferOrdersDialogTest, DeletingAsksAndRemovesOnlyTheChosenOrder) {
     ASSERT_TRUE(ReadTransferDetails(chosen, details, found));
     EXPECT_EQ(found, c.left == 2);
   }
+}
+
+TEST_F(TransferOrdersDialogTest, ExportWritesTheDtaFileAndMarksTheOrders) {
+  using namespace ueberwexp;
+  // The DTA header names the company.
+  const std::string path = SlotPath(kSlotFista);
+  ASSERT_TRUE(layouts::CreateFile(layouts::fista::kLayout, path.substr(0, path.rfind('/')), "fista"));
+  char fista[layouts::fista::kLayout.recordLength];
+  layouts::InitRecord(layouts::fista::kLayout, fista);
+  layouts::SetNumber(fista, layouts::fista::kMandantNo, CurrentMandant().number);
+  layouts::SetText(fista, layouts::fista::kCompanyName, "Muster GmbH");
+  ASSERT_TRUE(Insert(fista, MakeFileId(kSlotFista, 0)));
+  const std::string target = data_ / "bank";
+  TransferExportDialog d(nullptr);
+  d.Combo(kFormat)->setCurrentIndex(2);
+  d.SetFieldText(kPath, target);
+
+  d.SetFieldText(kDate, "31.02.2026");
+  qobject_cast<QAbstractButton*>(d.Control(kIdOkButton))->click();
+  EXPECT_FALSE(std::filesystem::exists(target)) << "a wrong date writes nothing";
+  ASSERT_FALSE(messages_.shown.empty());
+  EXPECT_NE(messages_.shown.back().text.find("31.02.2026"), std::string::npos);
+
+  d.SetFieldText(kDate, "");
+  messages_.Clear();
+  qobject_cast<QAbstractButton*>(d.Control(kIdOkButton))->click();
+  ASSERT_NE(d.Report().find("2 Aufträge exportiert"), std::string::npos) << d.Report();
+  const auto orders = ReadOrdersOf(1200);
+  ASSERT_TRUE(orders && orders->size() == 2);
+  for (const TransferOrder& o : *orders) EXPECT_NE(o.exportId, 0);
+  EXPECT_TRUE(std::filesystem::exists(d.Report().substr(0, d.Report().find('\n'))));
 }
 
 }  // namespace

@@ -60,6 +60,7 @@
 #include "widgets/progress_dialog.h"
 #include "yearend/year_change_dialog.h"
 #include "payments/transfer_order_dialog.h"
+#include "payments/transfer_export_dialog.h"
 #include "payments/transfer_orders_dialog.h"
 
 namespace talvera::gallery {
@@ -270,6 +271,12 @@ const std::vector<Entry>& Entries() {
          b.amount = Money::FromCents(11900);
          b.exportId = 206000001;
          return new payments::TransferOrdersDialog(p, {bank}, {a, b});
+       }},
+      {"UEBERWEXP", [](QWidget* p) {
+         BankConnection bank;
+         std::snprintf(bank.account, sizeof bank.account, "%7d", 1200);
+         bank.bankName = "Nordbank";
+         return new payments::TransferExportDialog(p, {bank});
        }},
   };
   return entries;
