@@ -93,7 +93,15 @@ std::string ExportReport(const ExportResult& result, const std::string& why) {
 }
 
 ExportResult RunBankExport(const BankExportChoice& choice, std::string* report) {
-  return choice.dta ? RunDta(choice, report) : RunSepa(choice, report);
+  const ExportResult result = choice.dta ? RunDta(choice, report) : RunSepa(choice, report);
+  // Exported orders older than the settings' number of days go; 0 keeps them.
+  const int days = CurrentSettings().ueberwTage;
+  if (days <= 0) return result;
+  const auto removed = RemoveExportedBefore(choice.bankAccount, DayNumberOf(choice.today) - days);
+  if (removed && *removed > 0 && result.outcome == ExportOutcome::kDone)
+    *report += "\n" + std::to_string(*removed) + " exportierte Aufträge entfernt (älter als " + std::to_string(days) +
+               " Tage).";
+  return result;
 }
 
 }  // namespace talvera::payments

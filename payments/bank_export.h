@@ -28,7 +28,8 @@ std::string TodayCalendarDay();
 // was written (`why` is the reason a refused request gave).
 std::string ExportReport(const ExportResult& result, const std::string& why);
 
-// Runs the export; *report gets its German report.
+// Runs the export and then removes the bank account's orders exported
+// longer ago than the settings' days; *report gets the German report.
 ExportResult RunBankExport(const BankExportChoice& choice, std::string* report);
 
 }  // namespace talvera::payments

@@ -80,14 +80,6 @@ int Reported(const ExportResult& result, const std::string& report, std::string&
   return kExitRefused;
 }
 
-// Exported orders older than the settings' number of days go; 0 keeps them.
-void RemoveOldExports(long bank) {
-  const int days = CurrentSettings().ueberwTage;
-  if (days <= 0) return;
-  if (const auto removed = RemoveExportedBefore(bank, DayNumberOf(TodayYyyymmdd()) - days); removed && *removed > 0)
-    std::printf("%zu exportierte Aufträge entfernt (älter als %d Tage).\n", *removed, days);
-}
-
 int Export(long bank, const SepaCliRequest& r, bool dta, std::string& error) {
   if (dta && CurrentSettings().austria) {
     error = "Österreichische Banken nehmen keine DTA-Dateien an; exportieren Sie mit \"sepa export\".";
@@ -101,9 +93,7 @@ int Export(long bank, const SepaCliRequest& r, bool dta, std::string& error) {
   choice.today = TodayYyyymmdd();
   if (!r.date.empty() && !CalendarDate(r.date, choice.requestedDate, error)) return kExitUsage;
   std::string report;
-  const int status = Reported(RunBankExport(choice, &report), report, error);
-  RemoveOldExports(bank);
-  return status;
+  return Reported(RunBankExport(choice, &report), report, error);
 }
 
 int Propose(long bank, const SepaCliRequest& r, std::string& error) {
