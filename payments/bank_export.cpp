@@ -19,7 +19,8 @@ std::string Iso(const std::string& yyyymmdd) {
 }
 
 ExportResult Refused(const std::string& why, std::string* report) {
-  ExportResult result{ExportOutcome::kRefused};
+  ExportResult result;
+  result.outcome = ExportOutcome::kRefused;
   *report = ExportReport(result, why);
   return result;
 }
