@@ -246,7 +246,9 @@ bool CloseSlot(int slot) {
 void CloseAll() {
   for (int slot = kSlotSakoPrevious; slot >= 0; --slot)
     if (g_slots[slot].open) CloseFile(slot);
-  for (int slot : {kSlotBankIban, kSlotBuhash, kSlotProtokol})
+  // The side files behind the scratch slot belong to the Mandant as well: a
+  // file left open here would take the next Mandant's records.
+  for (int slot = kSlotScratch + 1; slot < kSlotCount; ++slot)
     if (g_slots[slot].open) CloseFile(slot);
   g_mainFilesOpen = false;
 }

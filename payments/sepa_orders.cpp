@@ -1,5 +1,6 @@
 #include "payments/sepa_orders.h"
 
+#include "core/amount.h"
 #include "posting/transfer_details.h"
 
 namespace talvera::payments {
@@ -12,6 +13,20 @@ std::string RemittanceOf(const TransferOrder& order) {
     text += line;
   }
   return text;
+}
+
+std::string OrderListLine(const TransferOrder& o) {
+  const bool transfer = o.kind == TransferKind::kCreditTransfer;
+  AmountText amount;
+  std::string shown = "?";
+  if (o.amount.ToText(amount)) {
+    AmountFormat(amount);
+    shown = amount;
+    shown.erase(0, shown.find_first_not_of(' '));
+  }
+  return std::to_string(o.id) + '\t' + (transfer ? "Überweisung" : "Lastschrift") + '\t' +
+         (transfer ? o.name2 : o.name1) + '\t' + shown + '\t' + RemittanceOf(o) + '\t' +
+         (o.exportId == 0 ? std::string("offen") : "exportiert " + std::to_string(o.exportId));
 }
 
 std::optional<SepaMessage> SepaMessageOf(const SepaFrame& frame, TransferKind kind,

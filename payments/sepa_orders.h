@@ -40,4 +40,9 @@ std::optional<SepaMessage> SepaMessageOf(const SepaFrame& frame, TransferKind ki
 // The remittance text of an order: its purpose lines, one blank between.
 std::string RemittanceOf(const TransferOrder& order);
 
+// The columns of an order in the lists of stored orders, tab-separated:
+// number, kind, payee or payer, amount, remittance text, export state.
+inline constexpr const char* kOrderListHeader = "Nr\tArt\tEmpfänger/Zahler\tBetrag\tVerwendungszweck\tExport";
+std::string OrderListLine(const TransferOrder& order);
+
 }  // namespace talvera::payments

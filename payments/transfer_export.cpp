@@ -1,5 +1,6 @@
 #include "payments/transfer_export.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -144,7 +145,11 @@ ExportRequest DtaExportRequest(long bankAccount, const DtaHeader& header, const 
   return r;
 }
 
-std::optional<std::size_t> RemoveExportedBefore(long bankAccount, long beforeDay) {
+namespace {
+
+// Removes the orders `chosen` picks, each with its details, in one
+// transaction: the count removed, nothing on failure (then none is gone).
+std::optional<std::size_t> RemoveChosen(long bankAccount, const std::function<bool(const TransferOrder&)>& chosen) {
   const auto orders = ReadOrdersOf(bankAccount);
   if (!orders) return std::nullopt;
   StoreTransaction transaction;
@@ -152,7 +157,7 @@ std::optional<std::size_t> RemoveExportedBefore(long bankAccount, long beforeDay
   std::size_t removed = 0;
   char record[U::kLayout.recordLength];
   for (const TransferOrder& order : *orders) {
-    if (order.exportId == 0 || order.exportId / 10000 >= beforeDay) continue;
+    if (!chosen(order)) continue;
     const std::int32_t id = static_cast<std::int32_t>(order.id);
     bool found = false;
     if (!GetEqual(record, KeyValue(&id, 4), found, MakeFileId(kSlotUeberw, 1))) return std::nullopt;
@@ -162,6 +167,20 @@ std::optional<std::size_t> RemoveExportedBefore(long bankAccount, long beforeDay
   }
   if (!transaction.Commit()) return std::nullopt;
   return removed;
+}
+
+}  // namespace
+
+std::optional<std::size_t> RemoveExportedBefore(long bankAccount, long beforeDay) {
+  return RemoveChosen(bankAccount, [beforeDay](const TransferOrder& order) {
+    return order.exportId != 0 && order.exportId / 10000 < beforeDay;
+  });
+}
+
+std::optional<std::size_t> RemoveOrders(long bankAccount, const std::vector<long>& ids) {
+  return RemoveChosen(bankAccount, [&ids](const TransferOrder& order) {
+    return std::find(ids.begin(), ids.end(), order.id) != ids.end();
+  });
 }
 
 }  // namespace talvera::payments

@@ -69,4 +69,8 @@ ExportRequest DtaExportRequest(long bankAccount, const DtaHeader& header, const 
 // settings' number of days); the count removed, nothing on failure.
 std::optional<std::size_t> RemoveExportedBefore(long bankAccount, long beforeDay);
 
+// Removes the bank account's orders with the given ids, exported or not,
+// with their details, all or none; the count removed, nothing on failure.
+std::optional<std::size_t> RemoveOrders(long bankAccount, const std::vector<long>& ids);
+
 }  // namespace talvera::payments

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "accounts/bank_iban.h"
 #include "core/mandant/company_master.h"
 #include "core/mandant/create_mandant.h"
 #include "core/mandant/delete_mandant.h"
@@ -280,6 +281,7 @@ CompanyMasterDialog::CompanyMasterDialog(QWidget* parent)
   for (int code = 1; code <= kFederalStates; ++code) states->addItem(FederalStateName(code));
   states->setCurrentIndex(c.federalState);
   AddEdit(kTaxNumber, "Ste&uernummer:", 15)->setText(Q(c.taxNumber));
+  AddEdit(kCreditorId, "&Gläubiger-ID:", 35)->setText(Q(c.creditorId));
   const MandantValues& m = CurrentMandant();
   auto shown = [this](int id, const QString& label, const QString& text) {
     form_->addRow(label, Register(id, new QLabel(text, this)));
@@ -304,6 +306,14 @@ bool CompanyMasterDialog::Confirm() {
   c.taxOfficeTown = FieldText(kTaxOfficeTown);
   c.taxNumber = FieldText(kTaxNumber);
   c.federalState = Combo(kFederalState)->currentIndex();
+  // Direct debits need the identifier; a wrong one would only show at the bank.
+  c.creditorId = IbanElectronic(FieldText(kCreditorId));
+  if (!c.creditorId.empty() && !IsValidCreditorId(c.creditorId)) {
+    ShowTextBox("Die Gläubiger-Identifikationsnummer \"" + FieldText(kCreditorId) + "\" ist ungültig.",
+                "Firmenstammdaten", BoxStyle::kExclamationOk);
+    FocusControl(kCreditorId);
+    return false;
+  }
   return SaveCompanyMaster(c);
 }
 

@@ -5,6 +5,8 @@
 #include "openitems/open_item_card_dialog.h"
 #include "openitems/open_item_list_dialog.h"
 #include "payments/transfer_order_dialog.h"
+#include "payments/transfer_export_dialog.h"
+#include "payments/transfer_orders_dialog.h"
 #include "shell/command_table.h"
 #include "shell/frame_commands.h"
 #include "reports/report_window.h"
@@ -29,6 +31,19 @@ void RegisterOpenItemCommands(MainFrame& frame) {
       return 0;
     });
   }
+  // Changing and printing the stored orders share their list (F2 prints it).
+  for (int id : {3090, 10017}) {
+    frame.SetHandler(id, [f] {
+      payments::TransferOrdersDialog dialog(f);
+      dialog.exec();
+      return 0;
+    });
+  }
+  frame.SetHandler(3055, [f] {
+    payments::TransferExportDialog dialog(f);
+    dialog.exec();
+    return 0;
+  });
   frame.SetHandler(3073, [f] {
     DeductionAccountsDialog dialog(f);
     dialog.exec();

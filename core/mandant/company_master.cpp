@@ -66,6 +66,7 @@ const TextField kTextFields[] = {
     {&CompanyMaster::taxOffice, F::kTaxOffice},
     {&CompanyMaster::taxOfficeStreet, F::kTaxOfficeStreet},
     {&CompanyMaster::taxOfficeTown, F::kTaxOfficeTown},
+    {&CompanyMaster::creditorId, F::kCreditorId},
 };
 
 bool CheckRequired(const CompanyMaster& c) {

@@ -10,7 +10,7 @@ namespace talvera {
 namespace stammdat {
 enum : int {
   kName = 101, kNameExtra, kStreet, kTown, kPhone, kVatId,
-  kTaxOffice, kTaxOfficeStreet, kTaxOfficeTown, kFederalState, kTaxNumber,
+  kTaxOffice, kTaxOfficeStreet, kTaxOfficeTown, kFederalState, kTaxNumber, kCreditorId,
   kStartMonth = 121, kTaxation, kDirectory,
 };
 }
@@ -19,6 +19,7 @@ struct CompanyMaster {
   std::string name, nameExtra, street, town, phone, vatId;
   std::string taxOffice, taxOfficeStreet, taxOfficeTown, taxNumber;
   int federalState = 0;  // index into the dialog's list of states
+  std::string creditorId;  // SEPA creditor identifier, electronic form; empty: none
 };
 
 // The Bundesland codes stored in the master record: 0 none, 1..16 the Laender

@@ -14,12 +14,12 @@ using namespace talvera;
 
 namespace {
 
-// slot + 26 * key: bilaktau by key 1 is 34, steke by key 2 is 56, and 48 is
+// slot + 28 * key: bilaktau by key 1 is 36, steke by key 2 is 60, and 50 is
 // the scratch slot by key 1; the journal's last key (7) still fits the byte.
-static_assert(MakeFileId(kSlotBilaktau, 1) == 34 && MakeFileId(kSlotSteke, 2) == 56);
-static_assert(SlotOf(48) == kSlotScratch && KeyOf(48) == 1);
-static_assert(MakeFileId(kSlotDebi, 1) == 29);
-static_assert(MakeFileId(kSlotProtokol, 7) == 207);
+static_assert(MakeFileId(kSlotBilaktau, 1) == 36 && MakeFileId(kSlotSteke, 2) == 60);
+static_assert(SlotOf(50) == kSlotScratch && KeyOf(50) == 1);
+static_assert(MakeFileId(kSlotDebi, 1) == 31);
+static_assert(MakeFileId(kSlotMandat, 7) == 223);
 
 // Creates a record file with one string key (account number, 8 bytes at 0)
 // and the record length of the slot.
@@ -303,6 +303,18 @@ TEST_F(RecordStoreTest, OpenMainFilesNamesTheMissingFile) {
   EXPECT_TRUE(MainFilesOpen());
   EXPECT_TRUE(IsSlotOpen(kSlotKore));
   EXPECT_TRUE(messages_.shown.empty());
+}
+
+// CloseAll left the side files after the scratch slot open, so the SEPA
+// details file of one Mandant took the next Mandant's orders.
+TEST_F(RecordStoreTest, SideFilesLeftOpenByAMandantAreClosedWithIt) {
+  const std::pair<int, int> sideFiles[] = {{kSlotBankIban, 64}, {kSlotUeberwSp, 128}, {kSlotMandat, 128}};
+  for (const auto& [slot, length] : sideFiles) {
+    CreateSimpleFile(SlotPath(slot), length);
+    ASSERT_TRUE(OpenSlot(slot)) << slot;
+    CloseAll();
+    EXPECT_FALSE(IsSlotOpen(slot)) << slot;
+  }
 }
 
 TEST_F(RecordStoreTest, MissingCompanyMasterIsAnnouncedNotReported) {

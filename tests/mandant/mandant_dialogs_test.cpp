@@ -155,6 +155,24 @@ TEST_F(MandantTest, CompanyMasterStoresTheBundeslandCode) {
   }
 }
 
+TEST_F(MandantTest, CompanyMasterChecksAndStoresTheCreditorId) {
+  ASSERT_EQ(Create("Eins", '3', "1996", 10), 1);
+  ASSERT_TRUE(OpenMandant(1));
+  using namespace stammdat;
+  CompanyMasterDialog d(nullptr);
+  d.Edit(kTaxOffice)->setText("FA Süd");
+  d.Edit(kCreditorId)->setText("DE99ZZZ09999999999");  // check digits wrong
+  d.accept();
+  EXPECT_NE(d.result(), QDialog::Accepted);
+  EXPECT_EQ(messages_.focused.back(), kCreditorId);
+  EXPECT_EQ(CurrentCompanyMaster().creditorId, "");
+  d.Edit(kCreditorId)->setText("de98 zzz0 9999 9999 99");
+  d.accept();
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(CurrentCompanyMaster().creditorId, "DE98ZZZ09999999999");
+  EXPECT_EQ(CompanyMasterDialog(nullptr).FieldText(kCreditorId), "DE98ZZZ09999999999");
+}
+
 TEST_F(MandantTest, TakeOverDialogListsTheOthers) {
   ASSERT_EQ(Create("Eins"), 1);
   ASSERT_TRUE(OpenMandant(1));

@@ -11,6 +11,7 @@
 #include "core/layouts/ueberw.h"
 #include "core/layouts/ueberwsp.h"
 #include "payments/mandate_file.h"
+#include "payments/posted_orders.h"
 #include "payments/schema_check.h"
 #include "payments/sepa_export.h"
 #include "payments/transfer_entry.h"
@@ -51,21 +52,8 @@ class SepaStoreTest : public testing::PostingTest {
     ASSERT_TRUE(Update(r, id));
   }
 
-  // A payment through bank 1200 with the transfer order the posting dialog
-  // embeds: a vendor paid (credit transfer) or a customer collected from.
   void PostWithOrder(bool collect, const char* amount, const char* voucher) {
-    testing::Booking b("101246", "Zahlung", voucher);
-    if (collect) b.Line("1200", S, "10000", D, amount);
-    else b.Line("70000", K, "1200", S, amount);
-    char* t = static_cast<char*>(b.data()) + layouts::bat::kTransfer.offset;
-    layouts::SetRawText(t, U::kOwnBankAccount, "   1200");
-    layouts::SetText(t, U::kName1, collect ? "Meier GmbH" : "Muster GmbH");
-    layouts::SetText(t, U::kName2, collect ? "Muster GmbH" : "Lieferant AG");
-    layouts::SetRawText(t, U::kTextKey, collect ? "05000" : "51000");
-    layouts::SetText(t, U::kPurpose.At(0), std::string("Rechnung ") + voucher);
-    layouts::SetNumber(t, U::kKind, collect ? U::kDirectDebit : U::kCreditTransfer);
-    layouts::SetRawText(t, U::kAmount, amount);
-    ASSERT_TRUE(b.Post());
+    PostPaymentWithOrder(collect, amount, voucher);
   }
 
   ExportResult Export(TransferKind kind, const std::string& dir, const std::string& day = "20261214") {
@@ -160,6 +148,26 @@ TEST_F(SepaStoreTest, RemovingExportedOrdersRemovesTheirDetails) {
   bool found = true;
   ASSERT_TRUE(ReadTransferDetails(orderId, d, found));
   EXPECT_FALSE(found);
+}
+
+TEST_F(SepaStoreTest, RemovingChosenOrdersKeepsTheOthersAndTheirDetails) {
+  PostWithOrder(false, "000000119,00", "ER-9");
+  PostWithOrder(false, "000000050,00", "ER-10");
+  const auto before = ReadOrdersOf(1200);
+  ASSERT_TRUE(before && before->size() == 2);
+  const long gone = before->at(0).id, kept = before->at(1).id;
+  EXPECT_EQ(RemoveOrders(1200, {gone, 999999}), std::optional<std::size_t>(1));
+  const auto after = ReadOrdersOf(1200);
+  ASSERT_TRUE(after && after->size() == 1);
+  EXPECT_EQ(after->front().id, kept);
+  TransferDetails d;
+  bool found = true;
+  ASSERT_TRUE(ReadTransferDetails(gone, d, found));
+  EXPECT_FALSE(found);
+  ASSERT_TRUE(ReadTransferDetails(kept, d, found));
+  EXPECT_TRUE(found);
+  // Another bank account's orders are out of reach of its ids.
+  EXPECT_EQ(RemoveOrders(1000, {kept}), std::optional<std::size_t>(0));
 }
 
 // When the posting dialog offers the transfer entry: the "Export" bits

@@ -16,10 +16,12 @@
 #include "core/settings.h"
 #include "core/today.h"
 #include "openitems/open_item.h"
+#include "payments/bank_export.h"
 #include "payments/mandate_file.h"
 #include "payments/payment_proposal.h"
 #include "payments/proposal_orders.h"
 #include "payments/sepa_export.h"
+#include "payments/sepa_orders.h"
 #include "payments/transfer_export.h"
 #include "tools/cli/cli_session.h"
 
@@ -30,28 +32,12 @@ using namespace payments;
 
 // YYYYMMDD of a typed date (DD.MM.YYYY); false with a German reason.
 bool CalendarDate(const std::string& typed, std::string& out, std::string& error) {
-  int d = 0, m = 0, y = 0;
-  char rest = 0;
-  if (std::sscanf(typed.c_str(), "%2d.%2d.%4d%c", &d, &m, &y, &rest) != 3 || y < 1000) {
-    error = "Ungültiges Datum \"" + typed + "\" (TT.MM.JJJJ).";
-    return false;
-  }
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d%02d%02d", y, m, d);
-  if (DayNumberOf(text) < 0) {
-    error = "Ungültiges Datum \"" + typed + "\".";
-    return false;
-  }
-  out = text;
-  return true;
+  out = CalendarDay(typed);
+  if (out.empty()) error = "Ungültiges Datum \"" + typed + "\" (TT.MM.JJJJ).";
+  return !out.empty();
 }
 
-std::string TodayYyyymmdd() {
-  const Today& t = DayToday();
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d%02d%02d", t.y, t.m, t.d);
-  return text;
-}
+std::string TodayYyyymmdd() { return TodayCalendarDay(); }
 
 std::string Iso(const std::string& yyyymmdd) {
   return yyyymmdd.substr(0, 4) + "-" + yyyymmdd.substr(4, 2) + "-" + yyyymmdd.substr(6, 2);
@@ -79,80 +65,35 @@ bool BankNumber(const std::string& typed, long& out, std::string& error) {
 int List(long bank) {
   const auto orders = ReadOrdersOf(bank);
   if (!orders) return kExitRefused;
-  std::printf("Nr\tArt\tEmpfänger/Zahler\tBetrag\tVerwendungszweck\tExport\n");
-  for (const TransferOrder& o : *orders) {
-    const bool transfer = o.kind == TransferKind::kCreditTransfer;
-    std::printf("%ld\t%s\t%s\t%s\t%s\t%s\n", o.id, transfer ? "Überweisung" : "Lastschrift",
-                (transfer ? o.name2 : o.name1).c_str(), Shown(o.amount).c_str(), RemittanceOf(o).c_str(),
-                o.exportId == 0 ? "offen" : ("exportiert " + std::to_string(o.exportId)).c_str());
-  }
+  std::printf("%s\n", kOrderListHeader);
+  for (const TransferOrder& o : *orders) std::printf("%s\n", OrderListLine(o).c_str());
   return kExitOk;
 }
 
-int Reported(const ExportResult& result, const std::string& why, std::string& error) {
-  switch (result.outcome) {
-    case ExportOutcome::kDone:
-      std::printf("%s\n%zu Aufträge exportiert.\n", result.path.c_str(), result.count);
-      return kExitOk;
-    case ExportOutcome::kNothingToExport: error = "Es liegen keine offenen Aufträge dieser Art vor."; break;
-    case ExportOutcome::kCannotRead: error = "Die Überweisungen können nicht gelesen werden."; break;
-    case ExportOutcome::kRefused: error = why.empty() ? "Die Datei kann nicht erstellt werden." : why; break;
-    case ExportOutcome::kCannotWrite: error = "Die Datei kann im Zielverzeichnis nicht geschrieben werden."; break;
-    case ExportOutcome::kCannotMark:
-      error = "Die Aufträge konnten nicht als exportiert vermerkt werden; es wurde keine Datei geschrieben.";
-      break;
+// The report on stdout when the file is written, else in `error`.
+int Reported(const ExportResult& result, const std::string& report, std::string& error) {
+  if (result.outcome == ExportOutcome::kDone) {
+    std::printf("%s\n", report.c_str());
+    return kExitOk;
   }
+  error = report;
   return kExitRefused;
 }
 
-// Exported orders older than the settings' number of days go; 0 keeps them.
-void RemoveOldExports(long bank) {
-  const int days = CurrentSettings().ueberwTage;
-  if (days <= 0) return;
-  if (const auto removed = RemoveExportedBefore(bank, DayNumberOf(TodayYyyymmdd()) - days); removed && *removed > 0)
-    std::printf("%zu exportierte Aufträge entfernt (älter als %d Tage).\n", *removed, days);
-}
-
-int ExportSepa(long bank, const SepaCliRequest& r, std::string& error) {
-  SepaExportSetup setup;
-  setup.bankAccount = bank;
-  setup.kind = r.directDebits ? TransferKind::kDirectDebit : TransferKind::kCreditTransfer;
-  setup.targetDir = r.target;
-  setup.date = TodayYyyymmdd();
-  std::string requested = setup.date;
-  if (!r.date.empty() && !CalendarDate(r.date, requested, error)) return kExitUsage;
-  setup.requestedDate = Iso(requested);
-  setup.createdAt = Iso(setup.date) + "T00:00:00";
-  if (!SepaOwnSide(bank, setup.own, setup.creditorId, &error)) return kExitRefused;
-  auto why = std::make_shared<std::string>();
-  const int status = Reported(ExportOrders(SepaExportRequest(setup, why)), *why, error);
-  RemoveOldExports(bank);
-  return status;
-}
-
-int ExportDta(long bank, const SepaCliRequest& r, std::string& error) {
-  if (CurrentSettings().austria) {
+int Export(long bank, const SepaCliRequest& r, bool dta, std::string& error) {
+  if (dta && CurrentSettings().austria) {
     error = "Österreichische Banken nehmen keine DTA-Dateien an; exportieren Sie mit \"sepa export\".";
     return kExitRefused;
   }
-  std::vector<BankConnection> banks;
-  if (!ListBankConnections(banks)) return kExitRefused;
-  char fista[layouts::fista::kLayout.recordLength];
-  if (!ReadCompanyRecord(fista)) return kExitRefused;
-  for (const BankConnection& b : banks) {
-    if (std::strtol(b.account, nullptr, 10) != bank) continue;
-    const Today& t = DayToday();
-    char ddmmyy[8];
-    std::snprintf(ddmmyy, sizeof ddmmyy, "%02d%02d%02d", t.d, t.m, t.y % 100);
-    const DtaHeader header{b.bankCode, b.bankAccount, layouts::GetText(fista, layouts::fista::kCompanyName), "",
-                           ddmmyy};
-    const int status =
-        Reported(ExportOrders(DtaExportRequest(bank, header, r.target, TodayYyyymmdd(), false)), "", error);
-    RemoveOldExports(bank);
-    return status;
-  }
-  error = "Das Konto " + std::to_string(bank) + " ist kein Bankkonto.";
-  return kExitRefused;
+  BankExportChoice choice;
+  choice.bankAccount = bank;
+  choice.dta = dta;
+  choice.directDebits = r.directDebits;
+  choice.targetDir = r.target;
+  choice.today = TodayYyyymmdd();
+  if (!r.date.empty() && !CalendarDate(r.date, choice.requestedDate, error)) return kExitUsage;
+  std::string report;
+  return Reported(RunBankExport(choice, &report), report, error);
 }
 
 int Propose(long bank, const SepaCliRequest& r, std::string& error) {
@@ -245,8 +186,8 @@ int RunSepaCli(const SepaCliRequest& r, std::string& error) {
     error = "Geben Sie das Zielverzeichnis mit --ziel VERZEICHNIS an.";
     return kExitUsage;
   }
-  if (r.what == "export") return ExportSepa(bank, r, error);
-  if (r.what == "dta") return ExportDta(bank, r, error);
+  if (r.what == "export") return Export(bank, r, false, error);
+  if (r.what == "dta") return Export(bank, r, true, error);
   if (r.what == "vorschlag") return Propose(bank, r, error);
   error = "Geben Sie \"sepa auftraege\", \"sepa export\", \"sepa dta\", \"sepa vorschlag\", \"sepa mandat\" "
           "oder \"sepa glaeubiger-id\" an.";

@@ -13,6 +13,8 @@
 #include "bankstatements/version2_dialog.h"
 #include <QCheckBox>
 #include <QRadioButton>
+#include <cstdio>
+
 #include "accounts/account_dialogs.h"
 #include "backup/backup_dialogs.h"
 #include "accounts/account_window.h"
@@ -67,6 +69,8 @@
 #include "widgets/progress_dialog.h"
 #include "yearend/year_change_dialog.h"
 #include "payments/transfer_order_dialog.h"
+#include "payments/transfer_export_dialog.h"
+#include "payments/transfer_orders_dialog.h"
 
 namespace talvera::gallery {
 namespace {
@@ -298,6 +302,31 @@ const std::vector<Entry>& Entries() {
          d->Radio(skimp::kDebitoren)->setChecked(true);
          d->Check(skimp::kAddresses)->setChecked(true);
          return d;
+       }},
+      {"UEBERWAEN", [](QWidget* p) {
+         BankConnection bank;
+         std::snprintf(bank.account, sizeof bank.account, "%7d", 1200);
+         bank.bankName = "Nordbank";
+         payments::TransferOrder a;
+         a.id = 1;
+         a.name1 = "Handel Nord GmbH";
+         a.name2 = "Großhandel Süd GmbH";
+         a.purpose = {"Rechnung ER2001", "", ""};
+         a.amount = Money::FromCents(466480);
+         payments::TransferOrder b = a;
+         b.id = 2;
+         b.kind = payments::TransferKind::kDirectDebit;
+         b.name1 = "Meier KG";
+         b.purpose = {"Rechnung AR1042", "Kunde 10000", ""};
+         b.amount = Money::FromCents(11900);
+         b.exportId = 206000001;
+         return new payments::TransferOrdersDialog(p, {bank}, {a, b});
+       }},
+      {"UEBERWEXP", [](QWidget* p) {
+         BankConnection bank;
+         std::snprintf(bank.account, sizeof bank.account, "%7d", 1200);
+         bank.bankName = "Nordbank";
+         return new payments::TransferExportDialog(p, {bank});
        }},
   };
   return entries;

@@ -1,0 +1,108 @@
+#include "payments/bank_export.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "accounts/bank_connections.h"
+#include "core/layouts/fista.h"
+#include "core/settings.h"
+#include "core/today.h"
+#include "payments/sepa_export.h"
+
+namespace talvera::payments {
+namespace {
+
+std::string Iso(const std::string& yyyymmdd) {
+  return yyyymmdd.substr(0, 4) + "-" + yyyymmdd.substr(4, 2) + "-" + yyyymmdd.substr(6, 2);
+}
+
+ExportResult Refused(const std::string& why, std::string* report) {
+  ExportResult result;
+  result.outcome = ExportOutcome::kRefused;
+  *report = ExportReport(result, why);
+  return result;
+}
+
+ExportResult RunSepa(const BankExportChoice& c, std::string* report) {
+  SepaExportSetup setup;
+  setup.bankAccount = c.bankAccount;
+  setup.kind = c.directDebits ? TransferKind::kDirectDebit : TransferKind::kCreditTransfer;
+  setup.targetDir = c.targetDir;
+  setup.date = c.today;
+  setup.requestedDate = Iso(c.requestedDate.empty() ? c.today : c.requestedDate);
+  setup.createdAt = Iso(c.today) + "T00:00:00";
+  std::string why;
+  if (!SepaOwnSide(c.bankAccount, setup.own, setup.creditorId, &why)) return Refused(why, report);
+  auto reason = std::make_shared<std::string>();
+  const ExportResult result = ExportOrders(SepaExportRequest(setup, reason));
+  *report = ExportReport(result, *reason);
+  return result;
+}
+
+ExportResult RunDta(const BankExportChoice& c, std::string* report) {
+  if (CurrentSettings().austria) return Refused("Österreichische Banken nehmen keine DTA-Dateien an.", report);
+  std::vector<BankConnection> banks;
+  char fista[layouts::fista::kLayout.recordLength];
+  if (!ListBankConnections(banks)) return Refused("Die Bankkonten können nicht gelesen werden.", report);
+  if (!ReadCompanyRecord(fista)) return Refused("Die Firmenstammdaten können nicht gelesen werden.", report);
+  for (const BankConnection& b : banks) {
+    if (std::strtol(b.account, nullptr, 10) != c.bankAccount) continue;
+    // The header's date is DDMMYY.
+    const std::string ddmmyy = c.today.substr(6, 2) + c.today.substr(4, 2) + c.today.substr(2, 2);
+    const DtaHeader header{b.bankCode, b.bankAccount, layouts::GetText(fista, layouts::fista::kCompanyName), "",
+                           ddmmyy};
+    const ExportResult result =
+        ExportOrders(DtaExportRequest(c.bankAccount, header, c.targetDir, c.today, false));
+    *report = ExportReport(result, "");
+    return result;
+  }
+  return Refused("Das Konto " + std::to_string(c.bankAccount) + " ist kein Bankkonto.", report);
+}
+
+}  // namespace
+
+std::string CalendarDay(const std::string& typed) {
+  int d = 0, m = 0, y = 0;
+  char rest = 0;
+  if (std::sscanf(typed.c_str(), "%2d.%2d.%4d%c", &d, &m, &y, &rest) != 3 || y < 1000) return {};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", y, m, d);
+  return DayNumberOf(text) < 0 ? std::string() : std::string(text);
+}
+
+std::string TodayCalendarDay() {
+  const Today& t = DayToday();
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", t.y, t.m, t.d);
+  return text;
+}
+
+std::string ExportReport(const ExportResult& result, const std::string& why) {
+  switch (result.outcome) {
+    case ExportOutcome::kDone:
+      return result.path + "\n" + std::to_string(result.count) + " Aufträge exportiert.";
+    case ExportOutcome::kNothingToExport: return "Es liegen keine offenen Aufträge dieser Art vor.";
+    case ExportOutcome::kCannotRead: return "Die Überweisungen können nicht gelesen werden.";
+    case ExportOutcome::kRefused: return why.empty() ? "Die Datei kann nicht erstellt werden." : why;
+    case ExportOutcome::kCannotWrite: return "Die Datei kann im Zielverzeichnis nicht geschrieben werden.";
+    case ExportOutcome::kCannotMark:
+      return "Die Aufträge konnten nicht als exportiert vermerkt werden; es wurde keine Datei geschrieben.";
+  }
+  return {};
+}
+
+ExportResult RunBankExport(const BankExportChoice& choice, std::string* report) {
+  const ExportResult result = choice.dta ? RunDta(choice, report) : RunSepa(choice, report);
+  // Exported orders older than the settings' number of days go; 0 keeps them.
+  const int days = CurrentSettings().ueberwTage;
+  if (days <= 0) return result;
+  const auto removed = RemoveExportedBefore(choice.bankAccount, DayNumberOf(choice.today) - days);
+  if (removed && *removed > 0 && result.outcome == ExportOutcome::kDone)
+    *report += "\n" + std::to_string(*removed) + " exportierte Aufträge entfernt (älter als " + std::to_string(days) +
+               " Tage).";
+  return result;
+}
+
+}  // namespace talvera::payments

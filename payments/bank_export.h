@@ -1,0 +1,35 @@
+// One export of a bank account's open orders as the screen and the command
+// line start it: a SEPA file of the credit transfers or the direct debits,
+// or a DTA file, with the Mandant's side read from the company master and
+// the bank record. The outcome comes back with its German report.
+#pragma once
+
+#include <string>
+
+#include "payments/transfer_export.h"
+
+namespace talvera::payments {
+
+struct BankExportChoice {
+  long bankAccount = 0;
+  bool dta = false;           // a DTA file instead of a SEPA file
+  bool directDebits = false;  // SEPA: the direct debits instead of the transfers
+  std::string targetDir;
+  std::string today;          // YYYYMMDD, the day of the export
+  std::string requestedDate;  // YYYYMMDD, execution or collection date
+};
+
+// YYYYMMDD of a typed date "TT.MM.JJJJ"; empty when it is no date.
+std::string CalendarDay(const std::string& typed);
+// YYYYMMDD of the program's today.
+std::string TodayCalendarDay();
+
+// The German report of an export: the file and its count, or why nothing
+// was written (`why` is the reason a refused request gave).
+std::string ExportReport(const ExportResult& result, const std::string& why);
+
+// Runs the export and then removes the bank account's orders exported
+// longer ago than the settings' days; *report gets the German report.
+ExportResult RunBankExport(const BankExportChoice& choice, std::string* report);
+
+}  // namespace talvera::payments
