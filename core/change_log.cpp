@@ -1,12 +1,14 @@
 #include "core/change_log.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <sstream>
 #include <vector>
 
 #include "core/layouts/create_file.h"
+#include "core/period_date.h"
 #include "core/layouts/protokol.h"
 #include "core/record_store.h"
 #include "recman/recman.h"
@@ -130,6 +132,42 @@ bool ReadChangeLog(const ChangeLogFilter& filter, std::vector<LoggedChange>& ent
     ok = GetNextFound(r, found, kInOrder);
   }
   return ok;
+}
+
+bool ChangeLogDay(const std::string& typed, std::string& iso) {
+  iso.clear();
+  if (typed.empty()) return true;
+  if (typed.size() > 10) return false;
+  char date[32] = {};
+  std::strncpy(date, typed.c_str(), 10);
+  if (ParseDate(date) != kDateOk) return false;
+  char text[11] = "";
+  FormatDate(date, text, true);  // DD.MM.YYYY
+  iso = std::string(text + 6, 4) + "-" + std::string(text + 3, 2) + "-" + std::string(text, 2);
+  return true;
+}
+
+bool LogChangedSettings(const SettingValues& before, const SettingValues& after) {
+  std::vector<ChangeEntry> changes;
+  for (const auto& [name, value] : after) {
+    auto old = std::find_if(before.begin(), before.end(), [&](const auto& b) { return b.first == name; });
+    std::string was = old == before.end() ? std::string() : old->second;
+    if (was != value) changes.push_back({"Einstellung", name, was, value});
+  }
+  if (changes.empty()) return true;
+  StoreTransaction transaction;
+  if (!transaction.began()) return false;
+  for (const ChangeEntry& c : changes)
+    if (!LogChange(c)) return false;
+  return transaction.Commit();
+}
+
+std::vector<std::string> ChangeKinds(const std::vector<LoggedChange>& entries) {
+  std::vector<std::string> kinds;
+  for (const LoggedChange& e : entries) kinds.push_back(e.change.what);
+  std::sort(kinds.begin(), kinds.end());
+  kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
+  return kinds;
 }
 
 }  // namespace talvera

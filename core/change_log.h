@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/layouts/layout.h"
@@ -52,5 +53,21 @@ struct ChangeLogFilter {
 
 // The entries in the order they were written that pass the filter.
 bool ReadChangeLog(const ChangeLogFilter& filter, std::vector<LoggedChange>& entries);
+
+// A typed day ("15.03.2026", also the short forms the date fields take)
+// as the log keeps it ("2026-03-15"); empty stays empty. False for a text
+// that is no date.
+bool ChangeLogDay(const std::string& typed, std::string& iso);
+
+// Settings kept outside the record files (TALVI.INI) that change how
+// bookings are made, as name and shown value, before and after a dialog
+// stored them: one "Einstellung" entry per value that changed, all in one
+// transaction. The settings file itself cannot take part in it; the caller
+// logs once the file was written.
+using SettingValues = std::vector<std::pair<std::string, std::string>>;
+bool LogChangedSettings(const SettingValues& before, const SettingValues& after);
+
+// The kinds of change ("what") the entries name, each once, sorted.
+std::vector<std::string> ChangeKinds(const std::vector<LoggedChange>& entries);
 
 }  // namespace talvera

@@ -1,8 +1,11 @@
 #include "core/structure_editing.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "core/message_numbers.h"
+#include "core/record_store.h"
+#include "recman/recman.h"
 
 namespace talvera {
 
@@ -109,12 +112,40 @@ std::string StructureEditing::EntryText(int handle) const {
   return Trimmed(e.text) + " " + (a ? a->name : e.shortCode);
 }
 
-int StructureEditing::Commit(StructureTree changed, int failure) {
-  if (directory_.empty() || SaveStructure(StructurePath(directory_, kind_), changed)) {
+namespace {
+
+// Whether the change log of the open books lies in `directory`: the trees of
+// the working year are logged; a tree edited elsewhere (a template) is not.
+bool LogLivesIn(const std::string& directory) {
+  if (!MainFilesOpen()) return false;
+  std::string log = SlotPath(kSlotProtokol);
+  std::error_code ec;
+  return std::filesystem::equivalent(log.substr(0, log.rfind('/')), directory, ec);
+}
+
+}  // namespace
+
+std::string StructureEditing::AttributesText(int attributes) { return "Attribute " + std::to_string(attributes); }
+
+int StructureEditing::Commit(StructureTree changed, int failure, const ChangeEntry& change) {
+  if (directory_.empty()) {
     tree_ = std::move(changed);
     return 0;
   }
-  LoadStructure(StructurePath(directory_, kind_), tree_);
+  const std::string path = StructurePath(directory_, kind_);
+  bool saved = false;
+  if (LogLivesIn(directory_)) {
+    recman::UseDirectory(directory_);
+    StoreTransaction transaction;
+    saved = transaction.began() && SaveStructure(path, changed) && LogChange(change) && transaction.Commit();
+  } else {
+    saved = SaveStructure(path, changed);
+  }
+  if (saved) {
+    tree_ = std::move(changed);
+    return 0;
+  }
+  LoadStructure(path, tree_);
   return failure;
 }
 
@@ -124,14 +155,15 @@ int StructureEditing::DropAccount(const std::string& account, int target) {
   StructureTree changed = tree_;
   if (!a || changed.AddLeaf(target, a->number, a->shortCode, alternative_) < 0)
     return msg::kAccountNotAssigned;
-  return Commit(std::move(changed), msg::kAccountNotAssigned);
+  return Commit(std::move(changed), msg::kAccountNotAssigned,
+                {Caption(), "Konto " + Trimmed(a->number), "", "in " + EntryText(target)});
 }
 
 int StructureEditing::TakeOut(int entry) {
   if (int refused = tree_.RefusedTakeOut(entry)) return refused;
   StructureTree changed = tree_;
   if (!changed.RemoveLeaf(entry)) return msg::kAccountNotTakenOut;
-  return Commit(std::move(changed), msg::kAccountNotTakenOut);
+  return Commit(std::move(changed), msg::kAccountNotTakenOut, {Caption(), EntryText(entry), "im Aufbau", ""});
 }
 
 int StructureEditing::MoveEntry(int entry, int target) {
@@ -139,12 +171,14 @@ int StructureEditing::MoveEntry(int entry, int target) {
   if (tree_.IsLeaf(entry) && entry != StructureTree::kHeader) {
     if (int refused = tree_.RefusedAccountDrop(target)) return refused;
     if (!changed.MoveLeaf(entry, target)) return msg::kAccountNotMoved;
-    return Commit(std::move(changed), msg::kAccountNotMoved);
+    return Commit(std::move(changed), msg::kAccountNotMoved,
+                  {Caption(), EntryText(entry), "", "verschoben nach " + EntryText(target)});
   }
   if (int refused = tree_.RefusedGroupMove(entry, target)) return refused;
   if (entry == target) return 0;
   if (!changed.MoveGroup(entry, target)) return msg::kGroupNotMoved;
-  return Commit(std::move(changed), msg::kGroupNotMoved);
+  return Commit(std::move(changed), msg::kGroupNotMoved,
+                {Caption(), EntryText(entry), "", "verschoben nach " + EntryText(target)});
 }
 
 int StructureEditing::NewGroup(int selection, const std::string& name, int level, int attributes,
@@ -152,7 +186,9 @@ int StructureEditing::NewGroup(int selection, const std::string& name, int level
   StructureTree changed = tree_;
   int group = changed.InsertGroup(selection, name, level, attributes);
   if (group < 0) return msg::kGroupNotCreated;
-  int result = Commit(std::move(changed), msg::kGroupNotCreated);
+  int result = Commit(std::move(changed), msg::kGroupNotCreated,
+                      {Caption(), name, "", "neue Gruppe, Ebene " + std::to_string(level) + ", " +
+                                                AttributesText(attributes)});
   if (created) *created = result == 0 ? group : -1;
   return result;
 }
@@ -161,21 +197,26 @@ int StructureEditing::ChangeGroup(int group, const std::string& name, int attrib
   if (group == StructureTree::kHeader || !tree_.IsGroup(group)) return msg::kChooseFromList;
   StructureTree changed = tree_;
   changed.ChangeGroup(group, name, attributes);
-  return Commit(std::move(changed), msg::kGroupNotChanged);
+  const StructureEntry& old = tree_.at(group);
+  return Commit(std::move(changed), msg::kGroupNotChanged,
+                {Caption(), old.text, old.text + ", " + AttributesText(old.attributes),
+                 name + ", " + AttributesText(attributes)});
 }
 
 int StructureEditing::ChangeAttributes(int group, int attributes) {
   if (group == StructureTree::kHeader || !tree_.IsGroup(group)) return msg::kChooseFromList;
   StructureTree changed = tree_;
   changed.ChangeGroup(group, tree_.at(group).text, attributes);
-  return Commit(std::move(changed), msg::kAttributesNotChanged);
+  return Commit(std::move(changed), msg::kAttributesNotChanged,
+                {Caption(), tree_.at(group).text, AttributesText(tree_.at(group).attributes),
+                 AttributesText(attributes)});
 }
 
 int StructureEditing::DeleteGroup(int group) {
   if (group == StructureTree::kHeader || !tree_.IsGroup(group)) return msg::kChooseFromList;
   StructureTree changed = tree_;
   changed.DeleteGroup(group);
-  return Commit(std::move(changed), msg::kRecordNotDeleted);
+  return Commit(std::move(changed), msg::kRecordNotDeleted, {Caption(), EntryText(group), "Gruppe", ""});
 }
 
 }  // namespace talvera

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/change_log.h"
 #include "core/structure_file.h"
 #include "core/structure_tree.h"
 
@@ -63,7 +64,11 @@ class StructureEditing {
  private:
   // Writes `changed`; on success it becomes the tree, else the tree is read
   // again and `failure` is returned.
-  int Commit(StructureTree changed, int failure);
+  // With the Mandant's books open on this directory, `change` goes to the
+  // change log in the write's transaction.
+  int Commit(StructureTree changed, int failure, const ChangeEntry& change);
+  // The attributes of a group as the log shows them.
+  static std::string AttributesText(int attributes);
 
   StructureEditor editor_;
   StructureKind kind_;

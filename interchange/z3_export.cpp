@@ -250,22 +250,38 @@ bool WriteSet(const std::vector<std::pair<std::string, std::string>>& files, std
   return PlaceThen(staged, nullptr, error);
 }
 
-// Everything read from the year's files while the store works on that year.
-bool ReadTables(const std::string& year, std::vector<Rows>& tables, std::string& error) {
+// Everything read from the year's files while the store works on that year,
+// table by table, each a step of the progress; a stop after a table ends
+// the export before anything is written.
+bool ReadTables(const std::string& year, ProgressObserver* progress, std::vector<Rows>& tables,
+                std::string& error) {
   if (!YearHasMainFiles(year)) {
     error = "Für das Geschäftsjahr " + year + " gibt es keine Buchhaltung.";
     return false;
   }
+  const std::vector<std::function<bool(Rows&)>> readers = {
+      JournalRows,
+      AccountRows,
+      [](Rows& rows) { return PersonRows(kSlotDebi, rows); },
+      [](Rows& rows) { return PersonRows(kSlotKred, rows); },
+      RateRows,
+      LogRows,
+  };
   const std::string working = WorkingYear();
   bool ok = SwitchWorkingYearForReading(year);
+  bool stopped = false;
   tables.assign(Tables().size(), {});
-  ok = ok && JournalRows(tables[kJournal]) && AccountRows(tables[kAccounts]) &&
-       PersonRows(kSlotDebi, tables[kDebitors]) && PersonRows(kSlotKred, tables[kKreditors]) &&
-       RateRows(tables[kRates]) && LogRows(tables[kLog]);
+  ProgressStarted(progress, static_cast<long>(readers.size()));
+  for (std::size_t i = 0; ok && !stopped && i < readers.size(); ++i) {
+    ProgressStep(progress, Tables()[i].name);
+    ok = readers[i](tables[i]);
+    stopped = !ProgressAdvanced(progress, static_cast<long>(i + 1));
+  }
   CloseSlot(kSlotSteke);
   SwitchWorkingYear(working);
   if (!ok) error = "Die Bücher des Jahres " + year + " können nicht gelesen werden.";
-  return ok;
+  else if (stopped) error = "Der Export wurde abgebrochen; es wurde nichts geschrieben.";
+  return ok && !stopped;
 }
 
 }  // namespace
@@ -407,7 +423,7 @@ bool Export(const Request& request, Result& result, std::string& error) {
     return false;
   }
   std::vector<Rows> tables;
-  if (!ReadTables(request.year, tables, error)) return false;
+  if (!ReadTables(request.year, request.progress, tables, error)) return false;
   std::vector<std::pair<std::string, std::string>> files;
   const std::string dir = request.directory + "/";
   files.emplace_back(dir + kIndexFile, IndexXml(request.year));

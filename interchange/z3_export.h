@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "core/progress.h"
+
 namespace talvera::z3 {
 
 enum class ColumnKind { kText, kNumber, kAmount, kDate };
@@ -50,6 +52,7 @@ const char* Dtd();
 struct Request {
   std::string year;       // "2026": an open or archived fiscal year
   std::string directory;  // must exist
+  ProgressObserver* progress = nullptr;  // one step per table read
 };
 
 struct Result {

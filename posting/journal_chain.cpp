@@ -1,5 +1,6 @@
 #include "posting/journal_chain.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/content_hash.h"
@@ -7,6 +8,7 @@
 #include "core/layouts/buhash.h"
 #include "core/layouts/create_file.h"
 #include "core/layouts/layouts.h"
+#include "core/message.h"
 #include "core/period_date.h"
 #include "core/record_store.h"
 #include "recman/recman.h"
@@ -125,16 +127,23 @@ bool StartJournalChain() {
   return ok && transaction.Commit();
 }
 
-bool CheckJournalChain(std::vector<std::string>& findings) {
+bool CheckJournalChain(std::vector<std::string>& findings, ProgressObserver* progress) {
   if (!JournalChainStarted()) return true;
   SlotKeptOpen chain(kSlotBuhash);
   if (!chain.ok()) return false;
+  // Reading dominates; the window moves every few thousand records so that
+  // its event handling does not slow the read down.
+  constexpr long kProgressEvery = 4096;
+  ProgressStarted(progress, std::max(0L, RecordCount(kSlotBube)));
+  if (!ProgressAdvanced(progress, 0)) return false;
   std::vector<std::vector<char>> records;
   std::vector<char> j(bube::kLayout.recordLength);
   bool found = false;
+  long read = 0;
   bool ok = GetFirstFound(j.data(), found, kJournalInOrder);
   while (ok && found) {
     if (IsChained(j.data())) records.push_back(j);
+    if (++read % kProgressEvery == 0 && !ProgressAdvanced(progress, read)) return false;
     ok = GetNextFound(j.data(), found, kJournalInOrder);
   }
   std::vector<std::string> hashes;
@@ -156,6 +165,25 @@ bool CheckJournalChain(std::vector<std::string>& findings) {
                        (records.empty() ? std::string("dem Jahresbeginn") : RecordName(records.back().data())) +
                        " wurden Journalsätze entfernt.");
   return true;
+}
+
+bool CheckJournalChainAtOpen(ProgressObserver* progress) {
+  constexpr char kTitle[] = "Hash-Kette des Journals";
+  std::vector<std::string> findings;
+  if (!CheckJournalChain(findings, progress)) {
+    if (!ProgressAdvanced(progress, 0)) return true;  // stopped by the user
+    ShowTextBox("Die Hash-Kette des Journals konnte nicht gelesen werden. Bitte prüfen Sie die Bücher mit "
+                "\"talvi-cli pruefen\".",
+                kTitle, BoxStyle::kExclamationOk);
+    return false;
+  }
+  if (findings.empty()) return true;
+  ShowTextBox(findings.front() +
+                  "\n\nDie Bücher dieses Mandanten sind nicht mehr so, wie das Programm sie geschrieben hat. "
+                  "Bitte buchen Sie nicht weiter, bevor die Ursache geklärt ist (Datensicherung einspielen, "
+                  "\"talvi-cli pruefen\").",
+              kTitle, BoxStyle::kStopOk);
+  return false;
 }
 
 }  // namespace talvera

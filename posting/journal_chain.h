@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/progress.h"
+
 namespace talvera {
 
 // The hash of a journal record (bube layout) chained to `previousHash`
@@ -56,7 +58,18 @@ bool StartJournalChain();
 // that does not fit (named by its journal key, posting number and voucher).
 // A year whose chain was never started has nothing to verify and no
 // finding: its books are not wrong, they are older (JournalChainStarted
-// tells). False when the store failed.
-bool CheckJournalChain(std::vector<std::string>& findings);
+// tells). False when the store failed. `progress` follows the records
+// read; when the user stops it the check ends with false and no finding.
+bool CheckJournalChain(std::vector<std::string>& findings, ProgressObserver* progress = nullptr);
+
+// The check when a Mandant is opened: the working year's chain is read
+// whole, with a progress window the user may stop. At 100,000 bookings that
+// takes about three seconds; a "verified up to here" mark would save them
+// but let a change before the mark pass, and the mark could itself be
+// edited. A record that does not fit is shown in a box, naming it; the
+// Mandant opens all the same, so that its books can be looked into, printed
+// and restored. True when the chain holds, was never started, or the user
+// stopped the check.
+bool CheckJournalChainAtOpen(ProgressObserver* progress);
 
 }  // namespace talvera

@@ -30,6 +30,8 @@ constexpr CommandInfo kCommands[] = {
     {10026, "Datei", "", "Import aus &Version 2.0...", "", kNoPostingDialog | kNoArchive, 0, 0, false, -1},
     {3080, "Datei", "", "ASCII-&Import...", "Ctrl+I", kNoPostingDialog | kNoArchive, 0, kRightVerbuchen | kRightBuchungenErfassen | kRightKontenVerwalten, false, -1},
     {3070, "Datei", "", "ASCII-E&xport...", "Ctrl+X", kNoPostingDialog, kRightDatenExportieren, 0, false, -1},
+    {10041, "Datei", "", "Datenexport für die Betriebsprüfun&g...", "", kNoPostingDialog, kRightDatenExportieren, 0, false, -1},
+    {10042, "Datei", "", "Änderungsp&rotokoll...", "", kNoPostingDialog, 0, 0, false, -1},
     {3046, "Datei", "", "&Jahreswechsel...", "", kNoPostingDialog | kNoArchive, kRightJahreswechsel, 0, false, -1},
     {3041, "Datei", "", "Archiv &öffnen...", "", kNoPostingDialog | kNoArchive, 0, 0, false, -1},
     {3047, "Datei", "", "Archiv s&chließen", "", kNeedsArchive, 0, 0, false, -1},

@@ -38,6 +38,8 @@
 #include "reports/account_list_dialogs.h"
 #include "posting/festschreibung.h"
 #include "posting/festschreibung_dialog.h"
+#include "posting/journal_chain.h"
+#include "widgets/progress_dialog.h"
 #include "posting/posting_list_dialog.h"
 #include "reports/account_sheet_dialogs.h"
 #include "reports/bwa_dialogs.h"
@@ -60,11 +62,13 @@
 #include "core/profile.h"
 #include "core/today.h"
 #include "interchange/datev_dialogs.h"
+#include "interchange/z3_dialog.h"
 #include "reports/print_job.h"
 #include "reports/print_list_box.h"
 #include "reports/printer.h"
 #include "reports/printer_dialogs.h"
 #include "reports/report_window.h"
+#include "reports/change_log_dialog.h"
 #include "reports/structure_dialogs.h"
 #include "shell/main_frame.h"
 #include "shell/settings_dialogs.h"
@@ -218,6 +222,21 @@ void RegisterDatevCommands(MainFrame& frame) {
     dialog.exec();
     return 0;
   });
+  frame.SetHandler(10041, [f] {
+    Z3ExportDialog dialog(f);
+    dialog.exec();
+    return 0;
+  });
+  frame.SetHandler(10042, [f] { return RunDialog<ChangeLogDialog>(*f); });
+}
+
+// A Mandant just opened: its journal's chain is read before work starts.
+void CheckJournalChainOfOpenedMandant(QWidget* parent) {
+  if (!JournalChainStarted()) return;
+  ProgressDialog progress(parent, ProgressKind::kChainCheck);
+  progress.ShowStep("Geschäftsjahr " + std::string(CurrentMandant().currentYear));
+  progress.show();
+  CheckJournalChainAtOpen(&progress);
 }
 
 // After the year change: the old year is complete and may be
@@ -334,6 +353,7 @@ void RegisterCommands(MainFrame& frame) {
     if (CurrentShell().currentMandant != before) {
       CloseAccountWindows();
       ForgetPeriodChoice();
+      if (CurrentShell().currentMandant != 0) CheckJournalChainOfOpenedMandant(f);
     }
     if (dialog.endProgram()) f->close();
     return 0;

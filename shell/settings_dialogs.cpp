@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/amount.h"
+#include "core/change_log.h"
 #include "core/field_readers.h"
 #include "core/message.h"
 #include "core/message_numbers.h"
@@ -136,8 +137,31 @@ PostingSettingsDialog::PostingSettingsDialog(QWidget* parent)
   AddButtons();
 }
 
+namespace {
+
+// The settings of this dialog that decide how bookings are made, as the
+// change log names them.
+SettingValues PostingRelevantSettings() {
+  const Settings& s = CurrentSettings();
+  auto flag = [](bool on) { return std::string(on ? "ja" : "nein"); };
+  char lock[11] = "";
+  const std::string& stored = CurrentMandantSettings().buchungssperre;
+  if (!stored.empty()) FormatDate(stored.c_str(), lock, true);
+  return {{"Buchungssperre bis", lock},
+          {"Belegnummer erhöhen", flag(s.incBelnr)},
+          {"Personenkontenname als Buchungstext", flag(s.ntb)},
+          {"Kostenrechnung aktivieren", flag(s.kr)},
+          {"Kostenstellenpflicht bei GuV-Buchungen", flag(s.kostPflicht)},
+          {"OP-Kartei Debitoren", flag(s.opKartei & 8)},
+          {"OP-Kartei Kreditoren", flag(s.opKartei & 4)},
+          {"OP-Ausgleichsbuchungen auflösen", flag(s.opAufloesen)}};
+}
+
+}  // namespace
+
 bool PostingSettingsDialog::Confirm() {
   using namespace einstbuch;
+  const SettingValues before = PostingRelevantSettings();
   for (int id : {kMahn2, kMahn3}) {
     if (!IsDigitsOnly(FieldText(id).c_str())) {
       ShowMessage(msg::kDigitsOnly, id);
@@ -184,6 +208,10 @@ bool PostingSettingsDialog::Confirm() {
   WriteNumberSetting("Export", s.exportKind);
   WriteFlagSetting("VerwButxt", s.verwButxt);
   WriteFlagSetting("SakoÜberw", s.sakoUeberw);
+  // Without an open Mandant there are no books whose log could take them.
+  if (MainFilesOpen() && !LogChangedSettings(before, PostingRelevantSettings()))
+    ShowTextBox("Die Einstellungen sind gespeichert, aber das Änderungsprotokoll konnte sie nicht aufnehmen.",
+                "Einstellungen", BoxStyle::kExclamationOk);
   return true;
 }
 

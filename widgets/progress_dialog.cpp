@@ -49,6 +49,10 @@ const Layout& LayoutOf(ProgressKind kind) {
                                 nullptr, kStep, {"Kontonummer:"}, 0, true};
   static const Layout kCopy{"TQCOPY", "Daten kopieren", {"%s"}, "Die Daten werden nun kopiert...", kStep,
                             {"Diskette Nr.:"}, kBar, true};
+  static const Layout kAudit{"Z3INFO", "Datenexport für die Betriebsprüfung", {"Die Daten werden", "nun exportiert."},
+                             nullptr, kStep, {}, kBar, true};
+  static const Layout kChain{"KETTEPRUEF", "Journal prüfen", {"Die Hash-Kette des Journals wird geprüft..."},
+                             nullptr, kStep, {}, kBar, true};
   static const Layout kBatch{"ABORTUEBER", "Stapelbuchungen übernehmen", {}, nullptr, 101, {}, 102, true};
   switch (kind) {
     case ProgressKind::kImport: return kImport;
@@ -59,6 +63,8 @@ const Layout& LayoutOf(ProgressKind kind) {
     case ProgressKind::kVersion2Import: return kVersion2;
     case ProgressKind::kCopy: return kCopy;
     case ProgressKind::kBatchRun: return kBatch;
+    case ProgressKind::kAuditExport: return kAudit;
+    case ProgressKind::kChainCheck: return kChain;
   }
   return kImport;
 }
@@ -176,6 +182,8 @@ QDialog* ProgressSample(QWidget* parent, ProgressKind kind) {
       dialog->ShowCounter(0, "1");
       break;
     case ProgressKind::kBatchRun: dialog->ShowStep("Verbucht: 100 von 400 Buchungen"); break;
+    case ProgressKind::kAuditExport: dialog->ShowStep("Buchungsjournal"); break;
+    case ProgressKind::kChainCheck: dialog->ShowStep("Geschäftsjahr 2026"); break;
     case ProgressKind::kTransferExport: break;
   }
   dialog->Advanced(100);

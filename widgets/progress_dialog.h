@@ -28,6 +28,8 @@ enum class ProgressKind {
   kVersion2Import,     // SKIMPINFO: "Kontonummer:"
   kCopy,               // TQCOPY: backup, restore, take-over
   kBatchRun,           // ABORTUEBER: "Verbucht: n von m Buchungen"
+  kAuditExport,        // Z3INFO: the data export for the tax audit, one step per table
+  kChainCheck,         // KETTEPRUEF: the journal's hash chain read when a Mandant is opened
 };
 
 // Control ids of the windows (ABORTUEBER keeps its own two).

@@ -1,6 +1,7 @@
 // The import and export dialogs driven by their control ids on the small
 // posting Mandant: their checks, and a run to its one message.
 #include "interchange/interchange_dialogs.h"
+#include "interchange/z3_dialog.h"
 
 #include <QLineEdit>
 
@@ -44,6 +45,28 @@ TEST_F(InterchangeDialogsTest, ExportRefusesDatesInTheWrongOrder) {
   dialog.accept();
   EXPECT_EQ(messages_.Numbers(), std::vector<int>{86});
   EXPECT_FALSE(std::filesystem::exists(data_ / "buchungen.txt"));
+}
+
+TEST_F(InterchangeDialogsTest, AuditExportChecksTheYearAndWritesIntoANewDirectory) {
+  {
+    Z3ExportDialog dialog(nullptr);
+    dialog.SetFieldText(z3export::kYear, "26");
+    dialog.SetFieldText(z3export::kDirectory, data_ / "pruefung");
+    dialog.accept();
+    EXPECT_EQ(messages_.Numbers(), std::vector<int>{8});
+    EXPECT_EQ(messages_.focused.back(), z3export::kYear);
+    EXPECT_FALSE(std::filesystem::exists(data_ / "pruefung"));
+  }
+  messages_.Clear();
+  Z3ExportDialog dialog(nullptr);
+  dialog.SetFieldText(z3export::kYear, "2026");
+  dialog.SetFieldText(z3export::kDirectory, data_ / "pruefung");
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_NE(messages_.shown[0].text.find("Journalsätze des Geschäftsjahres 2026"), std::string::npos)
+      << messages_.shown[0].text;
+  EXPECT_TRUE(std::filesystem::exists(data_ / "pruefung/index.xml"));
 }
 
 }  // namespace

@@ -242,5 +242,27 @@ TEST_F(Z3ExportTest, RequestsThatCannotBeServedAreRefused) {
   EXPECT_TRUE(fs::is_empty(target_));
 }
 
+// Stopped in the progress window after the journal: no file is written, the
+// user hears that, and the working year is the one it was.
+TEST_F(Z3ExportTest, StoppedExportWritesNothing) {
+  class StopAfterFirstTable : public ProgressObserver {
+   public:
+    void Started(long total) override { this->total = total; }
+    void ShowStep(std::string_view text) override { steps.emplace_back(text); }
+    void ShowCounter(int, std::string_view) override {}
+    bool Advanced(long done) override { return done < 1; }
+    long total = 0;
+    std::vector<std::string> steps;
+  } stop;
+  z3::Result result;
+  std::string error;
+  EXPECT_FALSE(z3::Export({"2026", target_, &stop}, result, error));
+  EXPECT_EQ(error, "Der Export wurde abgebrochen; es wurde nichts geschrieben.");
+  EXPECT_EQ(stop.total, static_cast<long>(z3::Tables().size()));
+  EXPECT_EQ(stop.steps, std::vector<std::string>{"Buchungsjournal"});
+  EXPECT_TRUE(fs::is_empty(target_));
+  EXPECT_EQ(WorkingYear(), std::string("2026"));
+}
+
 }  // namespace
 }  // namespace talvera::testing

@@ -8,6 +8,7 @@
 #include "posting_fixture.h"
 
 #include "core/layouts/buhash.h"
+#include "core/message_recorder.h"
 #include "posting/books_check.h"
 #include "posting/journal_chain.h"
 #include "posting/opening_posting.h"
@@ -105,6 +106,46 @@ TEST_F(JournalChainBooksTest, ByteFlippedWithSqliteIsFoundAndTheRecordNamed) {
                              " (Buchungsnummer " + std::to_string(JN(second, bube::kPostingNo)) +
                              ", Beleg K-2 vom 07.01.2026) passt nicht in die Hash-Kette: er wurde außerhalb des "
                              "Programms geändert oder eingefügt, oder ein Satz vor ihm wurde entfernt.");
+}
+
+// Opening the Mandant reads the chain: the user is stopped by a box that
+// names the changed record, and hears nothing while the chain holds.
+TEST_F(JournalChainBooksTest, OpeningTheMandantWarnsOfTheChangedRecord) {
+  StartChain();
+  ASSERT_TRUE(Booking("050146", "Bar", "K-1").Line("1200", S, "8400", S, "000000050,00").Post());
+  ASSERT_TRUE(Booking("070146", "Miete", "K-2").Line("1200", S, "8400", S, "000000070,00").Post());
+  MessageRecorder messages;
+  EXPECT_TRUE(CheckJournalChainAtOpen(nullptr));
+  EXPECT_TRUE(messages.shown.empty());
+
+  FlipByteOutsideProgram("K-1", bube::kText.offset + 2);
+  EXPECT_FALSE(CheckJournalChainAtOpen(nullptr));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].style, BoxStyle::kStopOk);
+  EXPECT_NE(messages.shown[0].text.find("Beleg K-1 vom 05.01.2026) passt nicht in die Hash-Kette"), std::string::npos)
+      << messages.shown[0].text;
+}
+
+// Stopping the check at open is the user's choice, no finding: the Mandant
+// opens without a box.
+TEST_F(JournalChainBooksTest, CheckStoppedByTheUserAtOpenShowsNothing) {
+  class StopAtOnce : public ProgressObserver {
+   public:
+    void Started(long total) override { started = total; }
+    void ShowStep(std::string_view) override {}
+    void ShowCounter(int, std::string_view) override {}
+    bool Advanced(long) override { return false; }
+    long started = -1;
+  } stop;
+  StartChain();
+  ASSERT_TRUE(Booking("050146", "Bar", "K-1").Line("1200", S, "8400", S, "000000001,00").Post());
+  MessageRecorder messages;
+  std::vector<std::string> findings;
+  EXPECT_FALSE(CheckJournalChain(findings, &stop));
+  EXPECT_EQ(stop.started, RecordCount(kSlotBube));
+  EXPECT_TRUE(findings.empty());
+  EXPECT_TRUE(CheckJournalChainAtOpen(&stop));
+  EXPECT_TRUE(messages.shown.empty());
 }
 
 // Books kept before the chain existed have no side file: no record is

@@ -823,7 +823,7 @@ const std::vector<CommandEntry>& Commands() {
        "Datei (Buchungsjournal mit Stornos, Festschreibung und Hash, Sachkonten, Debitoren, Kreditoren,\n"
        "Steuersätze, Änderungsprotokoll), Windows-1252, durch \";\" getrennt. Die Dateien kommen\n"
        "zusammen an ihren Platz oder gar nicht; fremde Dateien gleichen Namens bleiben unberührt.",
-       {"mandant", "jahr", "ziel"}, {}, {3070}, RunZ3},
+       {"mandant", "jahr", "ziel"}, {}, {10041}, RunZ3},
       {"sepa",
        "talvi-cli sepa auftraege|export|dta|vorschlag --mandant NR --bank KONTO [--ziel VERZEICHNIS]\n"
        "  [--lastschriften] [--datum DATUM] [--bis DATUM]\n"

@@ -22,6 +22,8 @@
 #include "accounts/currency_dialog.h"
 #include "core/settings.h"
 #include "interchange/datev_dialogs.h"
+#include "interchange/z3_dialog.h"
+#include "reports/change_log_dialog.h"
 #include "openitems/deduction_accounts_dialog.h"
 #include "openitems/dunning_dialog.h"
 #include "openitems/dunning_mark_dialog.h"
@@ -328,6 +330,10 @@ const std::vector<Entry>& Entries() {
          bank.bankName = "Nordbank";
          return new payments::TransferExportDialog(p, {bank});
        }},
+      {"KETTEPRUEF", [](QWidget* p) { return ProgressSample(p, ProgressKind::kChainCheck); }},
+      {"Z3EXPORT", [](QWidget* p) { return new Z3ExportDialog(p); }},
+      {"Z3INFO", [](QWidget* p) { return ProgressSample(p, ProgressKind::kAuditExport); }},
+      {"PROTOKOLL", [](QWidget* p) { return new ChangeLogDialog(p); }},
   };
   return entries;
 }
