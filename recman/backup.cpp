@@ -200,9 +200,8 @@ int SaveFiles(const std::vector<std::pair<std::string, std::string>>& files) {
   Database& db = Database::Instance();
   if (db.InTransaction()) return kTransactionActive;
   try {
-    // Every directory is attached before the transaction begins, and its
-    // read lock taken at once: no other process commits to any of them
-    // until the last file is read, so the files agree with each other.
+    // Every directory is attached before the transaction begins: the
+    // snapshot covers them all, so the files agree with each other.
     std::vector<Directory*> dirs;
     for (const auto& [path, standalone] : files) {
       std::string directory, name;
@@ -211,15 +210,8 @@ int SaveFiles(const std::vector<std::pair<std::string, std::string>>& files) {
       if (int status = db.Use(directory, false, &dir)) return status;
       dirs.push_back(dir);
     }
-    if (int status = db.Begin({})) return status;
+    if (int status = db.BeginSnapshot(dirs)) return status;
     int status = kOk;
-    for (Directory* dir : dirs) {
-      int rc = db.Exec("SELECT count(*) FROM " + Quote(dir->schema) + "." + kCatalogue);
-      if (rc != SQLITE_OK) {
-        status = StatusOf(rc, true);
-        break;
-      }
-    }
     for (std::size_t i = 0; status == kOk && i < files.size(); ++i)
       status = SaveLocked(files[i].first, files[i].second);
     int ended = db.Rollback();

@@ -402,6 +402,18 @@ int Database::Begin(const std::vector<std::string>& lockNow) {
 // RESERVED lock) without a page to journal; the busy timeout applies as long
 // as the transaction has not read that database yet. The paths are locked in
 // their sorted order, the same in every process.
+int Database::BeginSnapshot(const std::vector<Directory*>& dirs) {
+  if (int status = Begin({})) return status;
+  for (Directory* dir : dirs) {
+    int rc = Exec("SELECT count(*) FROM " + Quote(dir->schema) + "." + kCatalogue);
+    if (rc != SQLITE_OK) {
+      Rollback();
+      return StatusOf(rc, true);
+    }
+  }
+  return kOk;
+}
+
 int Database::LockDirectories(const std::vector<std::string>& paths) {
   std::vector<std::string> sorted = paths;
   std::sort(sorted.begin(), sorted.end());

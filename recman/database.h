@@ -87,6 +87,11 @@ class Database {
   // Begins a transaction, write-locking the given directories (canonical
   // paths; those not attached are skipped).
   int Begin(const std::vector<std::string>& lockNow);
+  // Begins a read transaction and takes the read lock of every directory at
+  // once, so that what is read of them afterwards is one snapshot: no other
+  // process commits to any of them until the transaction ends. Rolls back
+  // itself when a lock cannot be had.
+  int BeginSnapshot(const std::vector<Directory*>& dirs);
   int Commit();
   int Rollback();
   bool InTransaction() const { return inTransaction_; }

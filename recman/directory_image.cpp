@@ -101,15 +101,8 @@ int SaveDirectoryImages(const std::vector<std::pair<std::string, std::string>>& 
     }
     // The read locks of all directories are taken before the first page is
     // copied, as SaveFiles does: the images agree with each other.
-    if (int status = db.Begin({})) return status;
+    if (int status = db.BeginSnapshot(dirs)) return status;
     int status = kOk;
-    for (Directory* dir : dirs) {
-      int rc = db.Exec("SELECT count(*) FROM " + Quote(dir->schema) + "." + kCatalogue);
-      if (rc != SQLITE_OK) {
-        status = StatusOf(rc, true);
-        break;
-      }
-    }
     for (std::size_t i = 0; status == kOk && i < images.size(); ++i)
       status = CopyDatabaseFile(db.Handle(), dirs[i]->schema, images[i].second);
     int ended = db.Rollback();
