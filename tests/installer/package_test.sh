@@ -30,7 +30,7 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/de.talvera.Talvi.metain
 lintian --fail-on error --allow-root "$deb" || fail "lintian meldet Fehler"
 
 # Every command of talvi-cli has its section in the man page.
-for name in $("$root/usr/bin/talvi-cli" --help | sed -n 's/^  talvi-cli \([a-z-]*\).*/\1/p'); do
+for name in $("$root/usr/bin/talvi-cli" --help | sed -n 's/^  talvi-cli \([a-z0-9-]*\).*/\1/p'); do
   zcat "$root/usr/share/man/man1/talvi-cli.1.gz" | grep -q "^\.SS $name\$" || fail "Handbuchseite ohne $name"
 done
 
