@@ -11,6 +11,7 @@
 #include "maintenance.h"
 #include "recman_fixture.h"
 #include "support/file_text.h"
+#include "support/test_engine.h"
 
 using namespace recman;
 using namespace recman_test;
@@ -167,6 +168,11 @@ TEST(FileOps, DirectoryImageReplacesTheDatabaseWhole) {
   std::filesystem::create_directories(staging);
   const std::string image = staging + "/" + kDirectoryDatabase;
   Fill(year + "/bube.btr", kRows);
+  if (talvera::testing::ServerEngineChosen()) {
+    // A server keeps no database file to copy: its backups go record by record.
+    EXPECT_EQ(SaveDirectoryImages({{year, image}}), kInvalidOperation);
+    return;
+  }
   ASSERT_EQ(SaveDirectoryImages({{year, image}}), kOk);
   {
     RecordFile file(year + "/bube.btr");
