@@ -14,7 +14,7 @@ namespace {
 
 using namespace talvera::bankstatements;
 
-DbaseSpec TwoAccounts() {
+DbaseSample TwoAccounts() {
   return {{{"KONTONR", 7}, {"NAME", 20}},
           {{"1200", "Bank"}, {"*", "1300", "gelöscht"}, {"8400", "Erl\x94se"}}};
 }

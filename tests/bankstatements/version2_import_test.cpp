@@ -17,14 +17,14 @@ namespace {
 using namespace talvera::bankstatements;
 namespace personal = layouts::personal;
 
-const DbaseSpec kPersonsColumns{{{"KONTONR", 10}, {"KUERZEL", 10}, {"NAME", 25}, {"BLZ", 9}, {"BANKKTO", 12}}, {}};
+const DbaseSample kPersonsColumns{{{"KONTONR", 10}, {"KUERZEL", 10}, {"NAME", 25}, {"BLZ", 9}, {"BANKKTO", 12}}, {}};
 
 class Version2Import : public PostingTest {
  protected:
-  std::string Write(const std::string& name, DbaseSpec spec) {
+  std::string Write(const std::string& name, DbaseSample sample) {
     std::filesystem::create_directories(dir_);
     std::string path = dir_ + "/" + name;
-    WriteDbase(path, spec);
+    WriteDbase(path, sample);
     return path;
   }
   static std::string Text(const std::string& path) {
@@ -48,7 +48,7 @@ class Version2Import : public PostingTest {
 };
 
 TEST_F(Version2Import, DebitorenWithAddressesAreCreatedAndEveryRefusalIsLogged) {
-  DbaseSpec debitors = kPersonsColumns;
+  DbaseSample debitors = kPersonsColumns;
   debitors.records = {
       {"10000", "Meier", "Meier GmbH", "12345678", "1"},      // exists already
       {"10100", "Schulz", "Schulz KG", "12345678", "4711"},   // new, with address
@@ -88,8 +88,8 @@ TEST_F(Version2Import, DebitorenWithAddressesAreCreatedAndEveryRefusalIsLogged) 
 }
 
 TEST_F(Version2Import, OutcomesThatStopTheImport) {
-  DbaseSpec sako{{{"KONTONR", 8}, {"KUERZEL", 8}, {"NAME", 20}}, {{"4711", "Neu", "Neues Konto"}}};
-  DbaseSpec allDeleted = sako;
+  DbaseSample sako{{{"KONTONR", 8}, {"KUERZEL", 8}, {"NAME", 20}}, {{"4711", "Neu", "Neues Konto"}}};
+  DbaseSample allDeleted = sako;
   allDeleted.records = {{"*", "4712", "X", "Weg"}};
   struct Case {
     const char* name;
@@ -115,7 +115,7 @@ TEST_F(Version2Import, OutcomesThatStopTheImport) {
        },
        0, "FATALER FEHLER: Falsche Datei bzw. Datensatzgröße!"},
       {"a missing address file is fatal", Version2Kind::kKreditoren, true,
-       [&] { return Write("KRED.DBF", DbaseSpec{kPersonsColumns.columns, {{"70100", "L", "L", "12345678", "1"}}}); },
+       [&] { return Write("KRED.DBF", DbaseSample{kPersonsColumns.columns, {{"70100", "L", "L", "12345678", "1"}}}); },
        0, "FATALER FEHLER: Adressdatei existiert nicht"},
   };
   for (const Case& c : cases) {
