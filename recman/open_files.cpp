@@ -64,6 +64,11 @@ std::vector<std::string> OpenFiles::Directories() const {
 }
 
 int OpenFiles::Resolve(Handle* handle) {
+  Database& db = Database::Instance();
+  // A handle bound to a SQLite file stays so: binding to a server and
+  // leaving it both drop every open handle. This check runs at every
+  // call, a GetNext of a long scan included.
+  if (handle->file && handle->generation == db.Generation()) return kOk;
   Server& server = Server::Instance();
   std::string schema;
   if (server.Covers(handle->directory, &schema)) {
@@ -74,8 +79,6 @@ int OpenFiles::Resolve(Handle* handle) {
     handle->generation = server.Generation();
     return kOk;
   }
-  Database& db = Database::Instance();
-  if (handle->file && handle->generation == db.Generation()) return kOk;
   handle->file = nullptr;
   if (int status = db.ExistingFile(handle->directory, handle->name, &handle->file)) return status;
   handle->generation = db.Generation();
