@@ -51,17 +51,24 @@ PostingMonth MonthOf(const IncomingBooking& b) {
 }
 
 // Opens the entry for the booking; true when the user confirmed at least
-// one booking there.
-bool CompleteBooking(QWidget* parent, const IncomingBooking& b, int batch, const std::string& bankAccount) {
+// one booking there. Posted directly, the first booking carries the mark
+// in its own transaction: the mark and the posting are in the books
+// together or not at all.
+bool CompleteBooking(QWidget* parent, const IncomingBooking& b, int batch, const std::string& bankAccount,
+                     const std::string& fingerprint) {
   std::unique_ptr<PostingDialog> dialog;
   if (batch > 0) {
     bool mayPost = CurrentLogin().rights & kRightPost;
     dialog.reset(MakeBatchDialog(parent, batch, MonthOf(b), mayPost));
     if (!dialog) return false;
   } else {
+    if (!bankstatements::PrepareTakenOverMarks()) return false;
     PostingDialogOptions o;
     o.user = CurrentLogin().userName;
     o.month = MonthOf(b);
+    o.withFirstPosting = [fingerprint, bankAccount] {
+      return bankstatements::WriteTakenOverMark(fingerprint, "Kontoauszug" + bankAccount);
+    };
     dialog = std::make_unique<PostingDialog>(parent, std::move(o));
   }
   dialog->setWindowModality(Qt::ApplicationModal);
@@ -72,13 +79,19 @@ bool CompleteBooking(QWidget* parent, const IncomingBooking& b, int batch, const
   return dialog->list()->model()->DialogEntries() > 0;
 }
 
-// The mark of a booking completed on the screen. The entry has posted or
-// stored it already, so the mark follows in a transaction of its own.
-void MarkTaken(const std::string& fingerprint, const std::string& bankAccount) {
+// The mark of a booking stored in a batch: the batch keeps it, not yet
+// posted, so the mark follows in a transaction of its own.
+void MarkStoredInBatch(const std::string& fingerprint, const std::string& bankAccount) {
   if (!bankstatements::PrepareTakenOverMarks()) return;
   StoreTransaction transaction;
   if (transaction.began() && bankstatements::WriteTakenOverMark(fingerprint, "Kontoauszug" + bankAccount))
     transaction.Commit();
+}
+
+// Whether the booking is marked as taken over; a read failure counts as not.
+bool Marked(const std::string& fingerprint) {
+  bool marked = false;
+  return bankstatements::ReadTakenOverMark(fingerprint, marked) && marked;
 }
 
 }  // namespace
@@ -96,9 +109,10 @@ void RunStatementImport(QWidget* parent) {
   }
   BookingTakeOverDialog dialog(parent, bankstatements::TakeOverList(bookings, taken), bank.importBatch,
                         [parent, &bank, &prints](std::size_t index, const IncomingBooking& b, int batch) {
-                          if (!CompleteBooking(parent, b, batch, bank.account)) return false;
-                          MarkTaken(prints.at(index), bank.account);
-                          return true;
+                          const std::string& print = prints.at(index);
+                          if (!CompleteBooking(parent, b, batch, bank.account, print)) return false;
+                          if (batch > 0) MarkStoredInBatch(print, bank.account);
+                          return Marked(print);
                         });
   dialog.exec();
 }

@@ -13,6 +13,7 @@
 #include "core/message_numbers.h"
 #include "widgets/dialog_look.h"
 #include "widgets/path_chooser.h"
+#include "widgets/progress_dialog.h"
 
 namespace talvera {
 
@@ -63,7 +64,12 @@ bool Version2ImportDialog::Confirm() {
                  : Checked(kDebitoren) ? bankstatements::Version2Kind::kDebitoren
                                        : bankstatements::Version2Kind::kSachkonten;
   request.addresses = Checked(kAddresses);
-  bankstatements::Version2Outcome outcome = bankstatements::ImportVersion2(request);
+  bankstatements::Version2Outcome outcome;
+  {
+    ProgressDialog progress(this, ProgressKind::kVersion2Import);
+    progress.show();
+    outcome = bankstatements::ImportVersion2(request, &progress);
+  }
   if (outcome.message) {
     ShowMessage(outcome.message, kFile, outcome.messageArg);
     return false;

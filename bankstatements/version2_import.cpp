@@ -8,12 +8,16 @@
 
 #include "accounts/account_store.h"
 #include "bankstatements/dbase_file.h"
+#include "bankstatements/version2_balances.h"
 #include "core/account_lookup.h"
 #include "core/cp1252.h"
 #include "core/layouts/layouts.h"
 #include "core/layouts/personal.h"
 #include "core/layouts/sako.h"
+#include "core/mandant_values.h"
 #include "core/message_numbers.h"
+#include "core/record_store.h"
+#include "core/text_helpers.h"
 
 namespace talvera::bankstatements {
 namespace {
@@ -102,6 +106,29 @@ struct Run {
     return AccountFile::kDebi;
   }
 
+  int Kind() const {
+    switch (request.kind) {
+      case Version2Kind::kSachkonten: return kSachkonto;
+      case Version2Kind::kKreditoren: return kKreditor;
+      case Version2Kind::kDebitoren: break;
+    }
+    return kDebitor;
+  }
+
+  // The warning for an existing account whose figures differ from the
+  // imported ones (empty when they agree); false on a record-store failure.
+  static bool DifferenceToStored(const std::string& number, AccountKind kind, const Version2Balances& imported,
+                                 std::string& difference) {
+    int slot = kind == kSachkonto ? kSlotSako : kind == kKreditor ? kSlotKred : kSlotDebi;
+    std::vector<char> stored(personal::kLayout.recordLength > sako::kLayout.recordLength
+                                 ? personal::kLayout.recordLength
+                                 : sako::kLayout.recordLength);
+    bool found = false;
+    if (!GetEqual(stored.data(), KeyValue(number.c_str(), 8), found, MakeFileId(slot, 0)) || !found) return false;
+    difference = BalanceDifference(imported, StoredBalances(stored.data(), kind));
+    return true;
+  }
+
   // The first problem of a record that keeps it out, empty when none.
   std::string Refusal(const DbaseRecord& r) const {
     std::string code = table.Value(r, "KUERZEL");
@@ -161,23 +188,30 @@ struct Run {
   }
 
   // False when the import must stop.
-  bool Record(const DbaseRecord& r, const std::function<void(const std::string&)>& progress) {
+  bool Record(const DbaseRecord& r, ProgressObserver* progress) {
     std::string raw = table.Value(r, "KONTONR");
     std::string where = "Datensatz " + std::to_string(r.number) + ": ";
     if (raw.empty()) return log.Warning("", where + "fehlende Kontonummer."), ++outcome.warnings, true;
     if (raw.size() > kAccountWidth)
       return log.Warning("", where + "Kontonummer '" + raw + "' ist zu lang!"), ++outcome.warnings, true;
     std::string number = std::string(kAccountWidth - raw.size(), ' ') + raw;
-    if (progress) progress(number);
+    ProgressCounter(progress, 0, number);
     if (!AllDigits(raw))
       return log.Warning(raw, "Kontonummer '" + raw + "' enthält andere Zeichen als Ziffern."), ++outcome.warnings,
              true;
     if (std::string refusal = Refusal(r); !refusal.empty())
       return log.Warning(raw, refusal), ++outcome.warnings, true;
+    Version2Balances balances;
+    if (std::string unread = ReadVersion2Balances(table, r, balances); !unread.empty())
+      return log.Warning(raw, unread), ++outcome.warnings, true;
     AccountKind kind = kNoAccount;
     if (!LookUpAccount(number.c_str(), kind)) return log.Fatal(raw, "Datenbankfehler!"), false;
-    if (kind != kNoAccount)
-      return log.Warning(raw, "Das Konto ist bereits vorhanden und bleibt unverändert."), ++outcome.warnings, true;
+    if (kind != kNoAccount) {
+      std::string difference;
+      if (!DifferenceToStored(number, kind, balances, difference)) return log.Fatal(raw, "Datenbankfehler!"), false;
+      log.Warning(raw, difference.empty() ? "Das Konto ist bereits vorhanden und bleibt unverändert." : difference);
+      return ++outcome.warnings, true;
+    }
     bool taken = false;
     if (!ShortCodeTaken(table.Value(r, "KUERZEL"), taken)) return log.Fatal(raw, "Datenbankfehler!"), false;
     if (taken)
@@ -186,7 +220,19 @@ struct Run {
     std::vector<char> record;
     std::string warning;
     Fill(record, r, number, warning);
-    if (!SaveNewAccount(File(), record.data(), false)) return log.Fatal(raw, "Datenbankfehler!"), false;
+    // The account and its balances go into the books together or not at all.
+    int refused = 0;
+    bool stored = false;
+    {
+      StoreTransaction transaction;
+      stored = transaction.began() && SaveNewAccount(File(), record.data(), false) &&
+               PostVersion2Balances(number, Kind(), balances, refused) && transaction.Commit();
+    }
+    if (!stored && refused != 0)
+      return log.Warning(raw, "Die Salden wurden nicht angenommen (Meldung " + std::to_string(refused) +
+                                  "); das Konto wurde nicht angelegt."),
+             ++outcome.warnings, true;
+    if (!stored) return log.Fatal(raw, "Datenbankfehler!"), false;
     ++outcome.created;
     if (!warning.empty()) log.Warning(raw, warning), ++outcome.warnings;
     return true;
@@ -199,8 +245,7 @@ std::string Version2ErrorFile(const std::string& path) {
   return fs::path(path).replace_extension(".ERR").string();
 }
 
-Version2Outcome ImportVersion2(const Version2Request& request,
-                               const std::function<void(const std::string& account)>& progress) {
+Version2Outcome ImportVersion2(const Version2Request& request, ProgressObserver* progress) {
   Version2Outcome outcome;
   std::error_code ec;
   if (!fs::is_regular_file(request.path, ec)) {
@@ -230,29 +275,46 @@ Version2Outcome ImportVersion2(const Version2Request& request,
     outcome.fatal = true;
     return finish();
   }
-  bool usable = false;
-  for (const DbaseRecord& r : table.records) usable = usable || !r.deleted;
-  if (!usable) {
+  long usable = 0;
+  for (const DbaseRecord& r : table.records) usable += r.deleted ? 0 : 1;
+  if (usable == 0) {
     outcome.message = msg::kNoUsableRecords;
     return finish();
   }
   std::map<std::string, Address> addresses;
   bool withAddresses = request.addresses && request.kind != Version2Kind::kSachkonten;
+  if (withAddresses) ProgressStep(progress, "Durchsuchen der Adressendatei...");
   if (withAddresses && !ReadAddresses(request.path, addresses)) {
     log.Fatal("", "Adressdatei existiert nicht, konnte nicht geöffnet werden oder enthält keine nutzbaren Daten.");
+    outcome.fatal = true;
+    return finish();
+  }
+  // Accounts and balances belong to the current fiscal year; the postings
+  // must not switch years inside a record's transaction.
+  std::string yearBefore = WorkingYear();
+  if (!SwitchWorkingYear(CurrentMandant().currentYear)) {
+    log.Fatal("", "Das aktuelle Geschäftsjahr kann nicht geöffnet werden.");
     outcome.fatal = true;
     return finish();
   }
   Version2Request effective = request;
   effective.addresses = withAddresses;
   Run run{effective, table, log, addresses, outcome};
+  ProgressStarted(progress, usable);
+  ProgressStep(progress, "");
+  long done = 0;
   for (const DbaseRecord& r : table.records) {
     if (r.deleted) continue;
     if (!run.Record(r, progress)) {
       outcome.fatal = true;
       break;
     }
+    if (!ProgressAdvanced(progress, ++done)) {
+      outcome.stopped = done < usable;
+      break;
+    }
   }
+  if (!yearBefore.empty()) SwitchWorkingYear(yearBefore);
   return finish();
 }
 

@@ -8,12 +8,16 @@
 //
 // Every problem goes as one line into <file>.ERR: "FATALER FEHLER: " stops
 // the import (accounts stored before stay), "WARNUNG: " keeps the record
-// (one warning per record). An account that exists already is left as it
-// is. Balances of the old files are not taken over.
+// (one warning per record). A new account is created in the current
+// fiscal year together with its balances (version2_balances.h) in one
+// transaction; an account that exists already is left as it is, and a
+// difference between its figures and the imported ones is the record's
+// warning.
 #pragma once
 
-#include <functional>
 #include <string>
+
+#include "core/progress.h"
 
 namespace talvera::bankstatements {
 
@@ -31,6 +35,7 @@ struct Version2Outcome {
   long created = 0;
   long warnings = 0;
   bool fatal = false;
+  bool stopped = false;     // the user stopped it; accounts stored before stay
   std::string errorFile;    // kept only when something was written to it
 };
 
@@ -38,8 +43,9 @@ struct Version2Outcome {
 std::string Version2ErrorFile(const std::string& path);
 
 // Must be called with the Mandant's files open and outside a transaction.
-// `progress` hears each account number before it is worked.
-Version2Outcome ImportVersion2(const Version2Request& request,
-                               const std::function<void(const std::string& account)>& progress = {});
+// `progress` (may be null) hears the number of records, each account
+// number (counter 0) before it is worked and each record done; stopped
+// there, the import ends after the record in hand.
+Version2Outcome ImportVersion2(const Version2Request& request, ProgressObserver* progress = nullptr);
 
 }  // namespace talvera::bankstatements

@@ -143,7 +143,7 @@ bool PostOpeningEntry(const OpeningEntry& e, const PostingOptions& options) {
     RatesInForce(e.date.c_str());
     StoreTransaction transaction;
     if (transaction.began() && PostInYear(e) &&
-        (!previousYear || (SwitchWorkingYear(m.currentYear) && CarryEntryForward(e))))
+        (!previousYear || (SwitchWorkingYear(m.currentYear) && CarryEntryForward(e))) && RunWithinTransaction())
       posted = transaction.Commit();
   }
   // Back to the year selected before, also after a failure.

@@ -25,7 +25,8 @@ struct OpeningEntry {
 // record and the collective account's opening balance; when the date lies
 // in the previous year, the carry-forward into the current year as well.
 // Failures are shown (83 outside the open years) and leave the books as
-// they were. Of the options, only suppressCollectiveRecords applies.
+// they were. Of the options, only suppressCollectiveRecords and
+// withinTransaction apply.
 bool PostOpeningEntry(const OpeningEntry& entry, const PostingOptions& options = {});
 
 // An entry waits in the opening-postings dialog as a booking record (layout

@@ -106,6 +106,7 @@ PostingDialog::PostingDialog(QWidget* parent, PostingDialogOptions options)
       month_(options.mode == PostingMode::kOrdinary ? options.month : PostingMonth{}),
       target_(std::move(options.target)),
       sample_(options.sample),
+      withFirstPosting_(std::move(options.withFirstPosting)),
       mode_(options.mode),
       geometry_(options.geometry) {
   setWindowTitle(TitleOf(options));
@@ -687,12 +688,14 @@ bool PostingDialog::PostPending() {
   PostingOptions options;
   options.mode = mode_;
   options.startsBooking = StartsBooking(date.c_str());
+  options.withinTransaction = withFirstPosting_;
   PostResult result = target_->Commit(options);
   ShowPostMessages(result);
   if (!result.ok()) {
     ShowMessage(msg::kBookingNotPosted);
     return false;
   }
+  if (result.status == PostStatus::kPosted) withFirstPosting_ = nullptr;
   list_->model()->MarkPosted(result.postingNumber);
   return true;
 }

@@ -4,6 +4,7 @@
 // list with the bookings of the chosen month, and handed to its target.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ struct PostingDialogOptions {
   // caption instead of the mode's.
   std::string resource, title;
   int geometry = 1;  // where its window position is kept (2: batch postings)
+  // Runs inside the transaction of the first booking the dialog posts
+  // (PostingOptions::withinTransaction): a booking taken over from a bank
+  // statement is marked together with its posting.
+  std::function<bool()> withFirstPosting;
 };
 
 class PostingDialog : public TalviDialog {
@@ -86,6 +91,7 @@ class PostingDialog : public TalviDialog {
   BookingDraft undoInput_;          // the input a take-back replaced
   bool canRestore_ = false;
   bool listBroken_ = false;
+  std::function<bool()> withFirstPosting_;  // cleared once that booking is posted
   AmountText total_ = "000000000,00";
 
  private:

@@ -561,7 +561,7 @@ bool PostInTransaction(Posting& p, bool previousYear) {
   if (previousYear &&
       (!SwitchWorkingYear(CurrentMandant().currentYear) || !CarryBookingForward(p.posted)))
     return false;
-  return transaction.Commit();
+  return RunWithinTransaction() && transaction.Commit();
 }
 
 // The whole posting of one bat record (changed in place), under the options

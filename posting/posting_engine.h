@@ -47,6 +47,7 @@
 //     unless kPosted.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,6 +71,11 @@ struct PostingOptions {
   bool suppressCollectiveRecords = false;
   // A batch run words the missing-tax message for the batch (704, not 705).
   bool fromBatch = false;
+  // Runs inside the booking's transaction once all its records are
+  // written; false takes the whole booking back (kRefused). For what must
+  // be in the books exactly when the booking is, such as the mark of a
+  // bank statement line taken over. Not run for a refused or skipped booking.
+  std::function<bool()> withinTransaction;
 };
 
 enum class PostStatus { kPosted, kSkipped, kRefused };

@@ -1,6 +1,8 @@
 // State of the posting engine shared by its parts (not for other code).
 #pragma once
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/amount.h"
@@ -14,6 +16,7 @@ struct EngineOptions {
   PostingMode mode = PostingMode::kOrdinary;
   bool suppressCollectiveRecords = false;
   bool fromBatch = false;
+  std::function<bool()> withinTransaction;
   std::vector<BalanceChangeListener> balanceListeners;
   BookingListener bookingListener = nullptr;
 };
@@ -25,15 +28,18 @@ class OptionsInForce {
   explicit OptionsInForce(const PostingOptions& options)
       : mode_(Options().mode),
         suppress_(Options().suppressCollectiveRecords),
-        fromBatch_(Options().fromBatch) {
+        fromBatch_(Options().fromBatch),
+        within_(std::move(Options().withinTransaction)) {
     Options().mode = options.mode;
     Options().suppressCollectiveRecords = options.suppressCollectiveRecords;
     Options().fromBatch = options.fromBatch;
+    Options().withinTransaction = options.withinTransaction;
   }
   ~OptionsInForce() {
     Options().mode = mode_;
     Options().suppressCollectiveRecords = suppress_;
     Options().fromBatch = fromBatch_;
+    Options().withinTransaction = std::move(within_);
   }
   OptionsInForce(const OptionsInForce&) = delete;
   OptionsInForce& operator=(const OptionsInForce&) = delete;
@@ -41,7 +47,11 @@ class OptionsInForce {
  private:
   PostingMode mode_;
   bool suppress_, fromBatch_;
+  std::function<bool()> within_;
 };
+
+// The caller's part of the transaction (PostingOptions::withinTransaction).
+inline bool RunWithinTransaction() { return !Options().withinTransaction || Options().withinTransaction(); }
 
 // Journal flags, declared with the journal layout.
 using enum layouts::bube::JournalFlag;

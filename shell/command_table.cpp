@@ -27,7 +27,7 @@ constexpr CommandInfo kCommands[] = {
     {10030, "Datei", "Einstellungen", "&Passwort...", "", kNoPostingDialog, kRightAdministration, 0, false, -1},
     {3048, "Datei", "", "&Drucker einrichten...", "", kNoPostingDialog, 0, 0, false, -1},
     {10016, "Datei", "", "&QIF-Import...", "Ctrl+Q", kNoPostingDialog | kNoArchive, 0, kRightVerbuchen | kRightBuchungenErfassen, false, -1},
-    {10026, "Datei", "", "Import aus &Version 2.0...", "", kNoPostingDialog | kNoArchive, 0, 0, false, -1},
+    {10026, "Datei", "", "Import aus &Version 2.0...", "", kNoPostingDialog | kNoArchive, 0, kRightVerbuchen | kRightBuchungenErfassen | kRightKontenVerwalten, false, -1},
     {3080, "Datei", "", "ASCII-&Import...", "Ctrl+I", kNoPostingDialog | kNoArchive, 0, kRightVerbuchen | kRightBuchungenErfassen | kRightKontenVerwalten, false, -1},
     {3070, "Datei", "", "ASCII-E&xport...", "Ctrl+X", kNoPostingDialog, kRightDatenExportieren, 0, false, -1},
     {10041, "Datei", "", "Datenexport für die Betriebsprüfun&g...", "", kNoPostingDialog, kRightDatenExportieren, 0, false, -1},

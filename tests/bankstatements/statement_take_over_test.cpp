@@ -11,8 +11,11 @@
 #include "bankstatements/books_balance.h"
 #include "bankstatements/camt_reader.h"
 #include "bankstatements/statement_take_over.h"
+#include "bankstatements/taken_over_marks.h"
 #include "openitems/open_item.h"
 #include "posting/books_check.h"
+#include "posting/invariants.h"
+#include "posting/pending_booking.h"
 #include "posting/posting_fixture.h"
 #include "support/child_run.h"
 
@@ -202,6 +205,61 @@ TEST_F(StatementTakeOver, KilledTakeOverPostsEveryBookingExactlyOnce) {
   std::vector<std::string> findings;
   EXPECT_TRUE(CheckBooks(findings));
   EXPECT_TRUE(findings.empty()) << findings.front();
+}
+
+// Fault: a booking taken over on the screen was marked in a transaction of
+// its own after its posting, so a stop between the two left it posted but
+// unmarked, and the next take-over posted it again.
+TEST_F(StatementTakeOver, ScreenTakeOverMarkedApartFromItsPosting) {
+  ASSERT_TRUE(PrepareTakenOverMarks());
+  struct Row {
+    const char* name;
+    bool pending;      // through the entry dialog's pending booking
+    bool writesMark;   // the hook writes the mark before it answers
+    bool answer;
+    bool inBooks;      // the booking and its mark
+  } rows[] = {
+      {"posted with its mark", false, true, true, true},
+      {"a failing hook takes the booking back", false, false, false, false},
+      {"a mark written before the failure goes too", false, true, false, false},
+      {"the pending booking with its mark", true, true, true, true},
+      {"the pending booking stays when its mark fails", true, true, false, false},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    std::string voucher = "TK" + std::to_string(++n);
+    std::string print = "Testauszug " + voucher;
+    testing::Booking sale("150346", "Verkauf", voucher.c_str());
+    sale.Line("10000", D, "8400", S, "000000119,00", "000000100,00", 1, 2, "19,00");
+    const std::size_t itemsBefore = OpenItems(kSlotOpdebi).size();
+    PostingOptions options;
+    options.withinTransaction = [&] { return (!row.writesMark || WriteTakenOverMark(print, voucher)) && row.answer; };
+
+    PendingBooking pending("anna");
+    PostResult result;
+    if (row.pending) {
+      ASSERT_TRUE(pending.Keep(sale.data())) << row.name;
+      result = pending.Post(options);
+    } else {
+      result = PostBooking(sale.Typed(), options);
+    }
+    EXPECT_EQ(result.ok(), row.inBooks) << row.name;
+    int records = 0;
+    for (const std::vector<char>& r : Journal()) records += J(r, layouts::bube::kVoucherNo) == voucher;
+    EXPECT_EQ(records > 0, row.inBooks) << row.name;
+    EXPECT_EQ(OpenItems(kSlotOpdebi).size() - itemsBefore, row.inBooks ? 1u : 0u) << row.name;
+    bool marked = true;
+    ASSERT_TRUE(ReadTakenOverMark(print, marked)) << row.name;
+    EXPECT_EQ(marked, row.inBooks) << row.name;
+    EXPECT_EQ(pending.has(), row.pending && !row.inBooks) << row.name;
+    if (pending.has()) {
+      std::vector<char> back;
+      ASSERT_TRUE(pending.TakeBack(back)) << row.name;
+    }
+  }
+  std::vector<std::string> problems;
+  ASSERT_TRUE(CheckTotalsAgainstJournal(problems));
+  EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "bankstatements/version2_balances.h"
 #include "bankstatements/version2_import.h"
 #include "core/account_lookup.h"
 #include "core/message_numbers.h"
 #include "dbase_fixture.h"
+#include "posting/invariants.h"
 #include "posting/posting_fixture.h"
 
 namespace talvera::testing {
@@ -133,6 +135,160 @@ TEST_F(Version2Import, OutcomesThatStopTheImport) {
   }
   EXPECT_EQ(KindOf("4711"), kSachkonto);
   EXPECT_EQ(KindOf("70100"), kNoAccount);
+}
+
+TEST(Version2Amount, DbaseNumbersToCents) {
+  struct Row {
+    const char* text;
+    std::optional<long long> cents;
+  } rows[] = {
+      {"1234.56", 123456}, {"  -0.5", -50},   {"", 0},           {"   ", 0},          {"12", 1200},
+      {"+7.10", 710},      {"1.230", 123},    {"1.234", {}},     {"1,50", {}},       {"abc", {}},
+      {"-", {}},           {".", {}},         {"1.2.3", {}},     {"1 000.00", {}},   {"999999999.99", 99999999999},
+      {"1000000000.00", {}},
+  };
+  for (const Row& row : rows) {
+    std::optional<Money> amount = Version2Amount(row.text);
+    ASSERT_EQ(amount.has_value(), row.cents.has_value()) << row.text;
+    if (amount) {
+      EXPECT_EQ(amount->cents(), *row.cents) << row.text;
+    }
+  }
+}
+
+// Balances of new accounts: opening values as opening postings, period
+// values on their months' last days, closing values as closing postings,
+// every one against 9000; the collective account moves with the Debitor.
+class Version2BalanceImport : public Version2Import {
+ protected:
+  static long long Cents(const std::vector<char>& record, const layouts::Field& field) {
+    std::optional<Money> m = Money::FromText(layouts::FieldBytes(record.data(), field));
+    EXPECT_TRUE(m.has_value());
+    return m ? m->cents() : 0;
+  }
+  long long Period(int kind, const char* account, int period, int side) {
+    std::vector<char> r = Account(kind, account);
+    if (kind == 2) return Cents(r, (side ? layouts::sako::kPeriodCredit : layouts::sako::kPeriodDebit).At(period - 1));
+    return Cents(r, (side ? personal::kPeriodCredit : personal::kPeriodDebit).At(period - 1));
+  }
+  // Debit minus credit of every figure of every Sachkonto: zero in balanced books.
+  long long TrialBalance() {
+    namespace s = layouts::sako;
+    long long sum = 0;
+    std::vector<char> r(s::kLayout.recordLength);
+    bool found = false;
+    bool ok = GetFirstFound(r.data(), found, kSlotSako);
+    while (ok && found) {
+      sum += Cents(r, s::kOpeningDebit) - Cents(r, s::kOpeningCredit) + Cents(r, s::kClosingDebit) -
+             Cents(r, s::kClosingCredit);
+      for (int p = 0; p < 12; ++p) sum += Cents(r, s::kPeriodDebit.At(p)) - Cents(r, s::kPeriodCredit.At(p));
+      ok = GetNextFound(r.data(), found, kSlotSako);
+    }
+    EXPECT_TRUE(ok);
+    return sum;
+  }
+};
+
+TEST_F(Version2BalanceImport, NewAccountsGetTheirFiguresAndTheBooksStayBalanced) {
+  ASSERT_EQ(KindOf("1205"), kNoAccount);
+  const long long balanceBefore = TrialBalance();
+  const long long carryP1 = Period(2, "9000", 1, 1), carryP2 = Period(2, "9000", 2, 1),
+                  carryP3 = Period(2, "9000", 3, 0);
+  const long long collectiveP2 = Period(2, "1400", 2, 0);
+  const long long collectiveOpening = Cents(Account(2, "1400"), layouts::sako::kOpeningDebit);
+  const std::size_t itemsBefore = OpenItems(kSlotOpdebi).size();
+
+  std::string sako = Write("SAKO.DBF", {{{"KONTONR", 8}, {"KUERZEL", 8}, {"NAME", 20}, {"EBSOLL", 12}, {"SOLL01", 12},
+                                         {"HABEN03", 12}, {"ABHABEN", 12}},
+                                        {{"1205", "ZwBank", "Zweitbank", "1000.00", "250.50", "100.25", "40.00"}}});
+  Version2Outcome out = ImportVersion2({sako, Version2Kind::kSachkonten, false});
+  EXPECT_EQ(out.created, 1);
+  EXPECT_EQ(out.errorFile, "") << Text(out.errorFile);
+
+  DbaseSample debitors{{{"KONTONR", 10}, {"KUERZEL", 10}, {"NAME", 25}, {"BLZ", 9}, {"BANKKTO", 12}, {"EBSOLL", 12},
+                        {"SOLL02", 12}},
+                       {{"10100", "Schulz", "Schulz KG", "12345678", "4711", "300.00", "119.00"}}};
+  out = ImportVersion2({Write("DEBI.DBF", debitors), Version2Kind::kDebitoren, false});
+  EXPECT_EQ(out.created, 1);
+
+  std::vector<char> bank = Account(2, "1205");
+  EXPECT_EQ(Cents(bank, layouts::sako::kOpeningDebit), 100000);
+  EXPECT_EQ(Period(2, "1205", 1, 0), 25050);
+  EXPECT_EQ(Period(2, "1205", 3, 1), 10025);
+  EXPECT_EQ(Cents(bank, layouts::sako::kClosingCredit), 4000);
+  std::vector<char> schulz = Account(8, "10100");
+  EXPECT_EQ(Cents(schulz, personal::kOpeningDebit), 30000);
+  EXPECT_EQ(Period(8, "10100", 2, 0), 11900);
+  EXPECT_EQ(Cents(Account(2, "1400"), layouts::sako::kOpeningDebit) - collectiveOpening, 30000);
+  EXPECT_EQ(Period(2, "1400", 2, 0) - collectiveP2, 11900);
+  // 9000 takes every counter side: 1.000,00 + 300,00 + 250,50 in period 1.
+  EXPECT_EQ(Period(2, "9000", 1, 1) - carryP1, 155050);
+  EXPECT_EQ(Period(2, "9000", 2, 1) - carryP2, 11900);
+  EXPECT_EQ(Period(2, "9000", 3, 0) - carryP3, 10025);
+  EXPECT_EQ(Cents(Account(2, "9000"), layouts::sako::kClosingDebit), 4000);
+  EXPECT_EQ(TrialBalance(), balanceBefore);
+
+  // The opening values are opening postings; the Debitor's period value makes no open item.
+  int opening = 0;
+  for (const std::vector<char>& r : Journal())
+    if (JN(r, bube::kRequestByte) == bube::kOpeningPostingMark) ++opening;
+  EXPECT_EQ(opening, 3);  // 1205, 10100 and its collective record
+  EXPECT_EQ(OpenItems(kSlotOpdebi).size() - itemsBefore, 1u);  // the opening balance's "EB" only
+  std::vector<std::string> problems;
+  ASSERT_TRUE(CheckTotalsAgainstJournal(problems));
+  EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+TEST_F(Version2BalanceImport, ExistingAccountsAreComparedAndLeftAlone) {
+  struct Row {
+    const char* name;
+    const char* column;
+    const char* value;
+    const char* warning;
+  } rows[] = {
+      {"the same figures", "SOLL05", "", "Das Konto ist bereits vorhanden und bleibt unverändert."},
+      {"another opening value", "EBSOLL", "5.00",
+       "Unterschiedliche Eröffnungswerte von importierten und existierenden Daten!"},
+      {"another closing value", "ABHABEN", "5.00",
+       "Unterschiedliche Abschlußwerte von importierten und existierenden Daten!"},
+      {"another month", "SOLL05", "7.00", "Unterschiedliche Salden im Monat Mai 2026 von importierten und existierenden Daten!"},
+      {"no amount", "HABEN12", "7,00", "Betrag '7,00' in Spalte HABEN12 ist keine Zahl."},
+  };
+  const auto journalBefore = Journal().size();
+  for (const Row& row : rows) {
+    DbaseSample file{{{"KONTONR", 10}, {"KUERZEL", 10}, {"NAME", 25}, {"BLZ", 9}, {"BANKKTO", 12}, {row.column, 12}},
+                     {{"10000", "Meier", "Meier GmbH", "12345678", "1", row.value}}};
+    Version2Outcome out = ImportVersion2({Write("DEBI.DBF", file), Version2Kind::kDebitoren, false});
+    EXPECT_EQ(out.created, 0) << row.name;
+    EXPECT_EQ(Text(out.errorFile), std::string("(Konto: 10000) WARNUNG: ") + row.warning + "\r\n") << row.name;
+  }
+  EXPECT_EQ(Journal().size(), journalBefore);
+}
+
+// Stops after the first record, as "Abbrechen" in the progress window does.
+class StopAfterFirst : public ProgressObserver {
+ public:
+  void Started(long total) override { this->total = total; }
+  void ShowStep(std::string_view) override {}
+  void ShowCounter(int index, std::string_view value) override { accounts.emplace_back(std::to_string(index) + ":" + std::string(value)); }
+  bool Advanced(long done) override { return done < 1; }
+  long total = -1;
+  std::vector<std::string> accounts;
+};
+
+TEST_F(Version2BalanceImport, StoppedImportKeepsTheAccountsDoneWithTheirBalances) {
+  std::string path = Write("SAKO.DBF", {{{"KONTONR", 8}, {"KUERZEL", 8}, {"NAME", 20}, {"SOLL02", 12}},
+                                        {{"1205", "Erst", "Erstes", "10.00"},
+                                         {"*", "1206", "Weg", "Gelöscht", "1.00"},
+                                         {"1207", "Zweit", "Zweites", "20.00"}}});
+  StopAfterFirst progress;
+  Version2Outcome out = ImportVersion2({path, Version2Kind::kSachkonten, false}, &progress);
+  EXPECT_TRUE(out.stopped);
+  EXPECT_FALSE(out.fatal);
+  EXPECT_EQ(progress.total, 2);
+  EXPECT_EQ(progress.accounts, std::vector<std::string>{"0:   1205"});
+  EXPECT_EQ(Period(2, "1205", 2, 0), 1000);
+  EXPECT_EQ(KindOf("1207"), kNoAccount);
 }
 
 }  // namespace

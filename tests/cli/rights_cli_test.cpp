@@ -135,8 +135,9 @@ TEST_F(RightsCliTest, EveryCommandRefusesAUserWithoutItsRight) {
       {{"sepa", "export", "--bank", "1200", "--ziel", data_ / "sepa"}, "hat nicht das Recht \"Daten exportieren\""},
       {{"kontoauszug", "--bank", "1200", "--datei", data_ / "auszug.xml"},
        "hat keines der Rechte \"Verbuchen\", \"Buchungen erfassen\" (Datei › QIF-Import)"},
-      // The import from version 2.0 asks no right on the screen either.
-      {{"altimport", "--art", "sachkonten", "--datei", oldAccounts}, nullptr},
+      // It creates accounts and posts their balances, as the ASCII import does.
+      {{"altimport", "--art", "sachkonten", "--datei", oldAccounts},
+       "hat keines der Rechte \"Verbuchen\", \"Buchungen erfassen\", \"Konten verwalten\" (Datei › Import aus Version 2.0)"},
   };
   const auto before = Books();
   // They open no Mandant ("zuruecksichern" logs in only where the Mandant has users: its own test).

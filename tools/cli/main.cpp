@@ -857,8 +857,11 @@ const std::vector<CommandEntry>& Commands() {
        "Legt Sachkonten, Kreditoren oder Debitoren (ART sachkonten, kreditoren, debitoren) aus einer\n"
        "dBase-Datei der Version 2.0 an (Spalten KONTONR, KUERZEL, NAME, bei Personenkonten BLZ und\n"
        "BANKKTO). Mit --adressen kommen Anschrift und alte Kundennummer aus ADRESSEN.DBF im selben\n"
-       "Verzeichnis dazu. Gelöschte Datensätze werden übergangen, vorhandene Konten nicht verändert,\n"
-       "Salden nicht übernommen. Probleme stehen in DATEI.ERR (\"WARNUNG: \" oder \"FATALER FEHLER: \").",
+       "Verzeichnis dazu. Die Salden neuer Konten (Spalten EBSOLL, EBHABEN, SOLL01..SOLL12,\n"
+       "HABEN01..HABEN12, ABSOLL, ABHABEN) werden gegen 9000 gebucht: Eröffnungswerte als\n"
+       "EB-Buchungen, Monatswerte am Monatsende, Abschlusswerte als Abschlussbuchungen. Gelöschte\n"
+       "Datensätze werden übergangen, vorhandene Konten nicht verändert (abweichende Salden als\n"
+       "Warnung). Probleme stehen in DATEI.ERR (\"WARNUNG: \" oder \"FATALER FEHLER: \").",
        {"mandant", "art", "datei"}, {"adressen"}, {10026}, RunAltimport},
   };
   return table;
