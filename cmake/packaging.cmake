@@ -7,6 +7,8 @@ set(PACKAGE_SOURCE_DIR ${CMAKE_SOURCE_DIR}/resources/package)
 set(PACKAGE_BUILD_DIR ${CMAKE_BINARY_DIR}/package)
 
 install(TARGETS talvi talvi-cli talvi-butil zivaout RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# talvi-cli's PDF output, started by talvi-cli alone (it looks in ../lib/talvera).
+install(TARGETS talvi-cli-print RUNTIME DESTINATION lib/talvera)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/help/ DESTINATION ${CMAKE_INSTALL_DATADIR}/talvera/help)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/vorlagen/ DESTINATION ${CMAKE_INSTALL_DATADIR}/talvera/vorlagen
         FILES_MATCHING PATTERN "*.bt?")

@@ -48,6 +48,8 @@ const CopyTable& StandardCopyTable() {
       {262, "vorlagen/guvauf.bt3_"}, {263, "<db>guvauf.bt3"},
       {264, "vorlagen/guvauf.bt4_"}, {265, "<db>guvauf.bt4"},
       {266, "vorlagen/guvauf.bta_"}, {267, "<db>guvauf.bta"},
+      // talvi-cli's PDF output, beside talvi-cli (it looks there first).
+      {268, "talvi-cli-print_"}, {269, "+talvi-cli-print"},
   };
   return table;
 }

@@ -35,12 +35,26 @@ std::string Shown(const char* date) {
 
 }  // namespace
 
+namespace {
+int g_readOnceDepth = 0;
+bool g_readInScope = false;
+}  // namespace
+
+FestschreibungReadOnce::FestschreibungReadOnce() {
+  if (g_readOnceDepth++ == 0) g_readInScope = false;
+}
+FestschreibungReadOnce::~FestschreibungReadOnce() { --g_readOnceDepth; }
+
 const char* FestschreibungDate() {
   // Another workstation may have festgeschrieben since this Mandant was
   // opened: the stored date is read again. It only moves forward, so the
   // later of the two counts (a settings file that cannot be read just now
   // does not reopen anything).
   std::string& known = CurrentMandantSettings().festschreibung;
+  if (g_readOnceDepth > 0) {
+    if (g_readInScope) return known.c_str();
+    g_readInScope = true;
+  }
   std::string stored = ReadSetting(MandantKey(keys::kFestschreibung, CurrentMandant().number));
   if (IsDate(stored.c_str()) && (!IsDate(known.c_str()) || CompareDates(stored.c_str(), known.c_str())))
     known = stored;

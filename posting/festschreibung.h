@@ -18,6 +18,18 @@ namespace talvera {
 
 // The last day festgeschrieben (DDPPYY), empty when none.
 const char* FestschreibungDate();
+// While one lives, FestschreibungDate() reads the stored date only once: a
+// booking's own gate and the gates of the totals it changes see the same
+// day, and the settings file is not read again for every line. Between two
+// bookings it is read anew, so another workstation's Festschreibung counts
+// from the next booking on.
+class FestschreibungReadOnce {
+ public:
+  FestschreibungReadOnce();
+  ~FestschreibungReadOnce();
+  FestschreibungReadOnce(const FestschreibungReadOnce&) = delete;
+  FestschreibungReadOnce& operator=(const FestschreibungReadOnce&) = delete;
+};
 // Whether a day (DDPPYY) lies in the festgeschriebenen period; a text that
 // is no date is not (the engine refuses it for what it is).
 bool IsFestgeschrieben(const char* date);

@@ -660,6 +660,7 @@ PostResult PostBooking(const Booking& booking, const PostingOptions& options) {
     result.status = PostStatus::kSkipped;
     return result;
   }
+  FestschreibungReadOnce festschreibungOnce;
   if (CheckResult closed = CheckFestschreibung(booking.postingDate.c_str(), booking.voucherNo);
       !closed) {
     MessageHold hold;

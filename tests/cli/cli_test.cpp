@@ -425,6 +425,25 @@ TEST_F(CliCommandTest, QtNotesStayOffStandardErrorWithoutAnyEnvironment) {
   EXPECT_EQ(ReadWhole(pdf).substr(0, 4), "%PDF");
 }
 
+// talvi-cli loads no printing: PDF comes from its helper beside it. A copy
+// without the helper says what is missing and writes nothing; its text
+// output needs no helper.
+TEST_F(CliCommandTest, PdfWithoutTheHelperIsRefusedPlainly) {
+  ASSERT_EQ(Post("02.03.2026;AR1;10000;8400;1.190,00;;;Rechnung;\n").status, 0);
+  const std::string lone = data_ / "lone", pdf = data_ / "liste.pdf", err = data_ / "err.txt";
+  ASSERT_EQ(RunShell("mkdir -p '" + lone + "' && cp '" + CliProgram() + "' '" + lone + "/'").status, 0);
+  const std::string program = "'" + lone + "/talvi-cli' auswertung saldenliste --mandant 1 --bis 31.03.2026";
+
+  CliResult text = RunShell(program + " 2>'" + err + "'");
+  EXPECT_EQ(text.status, 0) << ReadWhole(err);
+  EXPECT_TRUE(Contains(text.out, "8400")) << text.out;
+
+  CliResult printed = RunShell(program + " --pdf '" + pdf + "' 2>'" + err + "'");
+  EXPECT_EQ(printed.status, 2);
+  EXPECT_TRUE(Contains(ReadWhole(err), "talvi-cli-print fehlt")) << ReadWhole(err);
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
 // Cause: P&L, balance sheet and VAT list put their heading in the first
 // line, which printing passes over as the screen's, so page 1 lacked it.
 TEST_F(CliCommandTest, FirstPrintedPageCarriesTheHeading) {

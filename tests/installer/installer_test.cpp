@@ -169,7 +169,7 @@ TEST(CopyTable, CarriesEveryHelpPageAndTemplate) {
     EXPECT_TRUE(destinations.count(name)) << name;
   }
   EXPECT_GT(templates, 0);
-  for (const char* program : {"talvi", "talvi-cli", "talvi-butil", "zivaout"})
+  for (const char* program : {"talvi", "talvi-cli", "talvi-cli-print", "talvi-butil", "zivaout"})
     EXPECT_TRUE(destinations.count(program)) << program;
 }
 

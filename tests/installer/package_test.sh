@@ -14,7 +14,7 @@ deb=$(ls "$work"/out/talvera_*.deb)
 root=$work/root
 dpkg -x "$deb" "$root"
 
-for f in usr/bin/talvi usr/bin/talvi-cli usr/bin/talvi-butil usr/bin/zivaout \
+for f in usr/bin/talvi usr/bin/talvi-cli usr/lib/talvera/talvi-cli-print usr/bin/talvi-butil usr/bin/zivaout \
          usr/share/talvera/help/contents.html usr/share/talvera/vorlagen/sako.bt3 \
          usr/share/applications/de.talvera.Talvi.desktop usr/share/metainfo/de.talvera.Talvi.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/de.talvera.Talvi.svg usr/share/man/man1/talvi-cli.1.gz \
@@ -23,6 +23,9 @@ for f in usr/bin/talvi usr/bin/talvi-cli usr/bin/talvi-butil usr/bin/zivaout \
 done
 [ "$(ls "$root/usr/share/talvera/vorlagen" | wc -l)" -eq 20 ] || fail "nicht alle 20 Kontenrahmen-Vorlagen im Paket"
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "Depends nennt Qt nicht: $(dpkg-deb -f "$deb" Depends)"
+
+# A text command loads no Qt: printing is the helper's.
+! readelf -d "$root/usr/bin/talvi-cli" | grep -q 'libQt6' || fail "talvi-cli lädt Qt"
 
 desktop-file-validate "$root/usr/share/applications/de.talvera.Talvi.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/de.talvera.Talvi.metainfo.xml" >/dev/null \

@@ -104,6 +104,20 @@ TEST_F(FestschreibungTest, RefusalNamesTheBooking) {
   EXPECT_EQ(r.argument, "R-7");
 }
 
+// A booking reads the stored date once for itself and its totals; the next
+// booking must still see what another workstation stored in between.
+TEST_F(FestschreibungTest, AnotherWorkstationsDateCountsFromTheNextBooking) {
+  ASSERT_TRUE(PostShown(Booking("150346").Line("1200", S, "8400", S, "000000010,00")));
+  ASSERT_TRUE(WriteSetting(MandantKey(keys::kFestschreibung, CurrentMandant().number), "310346"));
+  Books before = Now();
+  messages_.shown.clear();
+  EXPECT_FALSE(PostShown(Booking("160346").Line("1200", S, "8400", S, "000000010,00")));
+  ASSERT_FALSE(messages_.Numbers().empty());
+  EXPECT_EQ(messages_.Numbers().front(), msg::kFestgeschriebenBookingRefused);
+  EXPECT_TRUE(Now() == before);
+  EXPECT_FALSE(UpdateAccountTotals("   8400", S, 1, "000000001,00", "020346", nullptr, nullptr, true));
+}
+
 TEST_F(FestschreibungTest, DateOnlyMovesForwardToAMonthEnd) {
   struct Step {
     const char* name;

@@ -19,8 +19,6 @@
 //   talvi-cli datev --mandant N --von DATUM --bis DATUM --ziel VERZEICHNIS [--stammdaten]
 //   talvi-cli import --mandant N --art ART --datei DATEI [...]
 //   talvi-cli export --mandant N --art ART --datei DATEI [...]
-#include <QApplication>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,9 +40,6 @@
 #include "core/settings.h"
 #include "core/staged_files.h"
 #include "core/today.h"
-#include "reports/print_form.h"
-#include "reports/print_report.h"
-#include "reports/printer.h"
 #include "reports/printer_setting.h"
 #include "reports/report.h"
 #include "reports/report_state.h"
@@ -54,6 +49,7 @@
 #include "tools/cli/cli_export.h"
 #include "tools/cli/cli_import.h"
 #include "tools/cli/cli_open_items.h"
+#include "tools/cli/cli_pdf.h"
 #include "tools/cli/cli_session.h"
 #include "tools/cli/cli_storno.h"
 #include "tools/cli/cli_backup.h"
@@ -74,6 +70,7 @@ using namespace talvera;
 using namespace talvera::cli;
 
 CliPresenter* g_presenter = nullptr;
+char** g_argv = nullptr;  // the call as given, for the PDF helper
 
 // ---- options ----------------------------------------------------------------
 
@@ -176,87 +173,6 @@ int OpenMandantOption(const Arguments& a) {
   }
   return kExitOk;
 }
-
-// ---- PDF --------------------------------------------------------------------
-
-// Qt's own notes (a missing XDG_RUNTIME_DIR, what the offscreen platform
-// cannot do) are no concern of whoever calls talvi-cli: only its own
-// messages go to standard error. What would end the program is still said.
-void KeepQtNotesQuiet(QtMsgType type, const QMessageLogContext&, const QString& text) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) Say(text.toStdString());
-}
-
-// Printing needs an application object (fonts, the print engine); without
-// a display it runs on the offscreen platform.
-std::unique_ptr<QApplication> MakeApplication() {
-  static int argc = 1;
-  static char name[] = "talvi-cli";
-  static char* argv[] = {name, nullptr};
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  return std::make_unique<QApplication>(argc, argv);
-}
-
-// Reports printed into one PDF file through the program's printing, in the
-// print font the settings give each kind. The setting "Drucker" is changed
-// for this run only. The printer writes a temporary file beside the target,
-// put in place when the whole document is written: a failed run leaves no
-// half file and keeps what the target held.
-class PdfSink : public ReportSink {
- public:
-  explicit PdfSink(std::string path) : path_(std::move(path)) {}
-
-  bool WriteInto(StagedFiles& files, std::string& error) override {
-    if (!printPath_.empty()) return true;
-    printPath_ = files.Add(path_, error);
-    return !printPath_.empty();
-  }
-  bool Prepare(int kind, int ownWidth) override {
-    std::string error;
-    if (printPath_.empty() && !WriteInto(own_, error)) {
-      Say(error);
-      return false;
-    }
-    if (!QCoreApplication::instance()) app_ = MakeApplication();
-    CurrentSettings().drucker = PrinterSettingForPdf(printPath_);
-    if (!OpenPrinter() || !PreparePrintFont(kind, ownWidth)) {
-      Say("Die PDF-Datei " + path_ + " kann nicht vorbereitet werden.");
-      return false;
-    }
-    linesPerPage_ = CurrentPrinterMetrics().linesPerPage;
-    if (!run_) run_.emplace();
-    return true;
-  }
-  int linesPerPage() const override { return linesPerPage_; }
-  bool Emit(int kind, int lines, const std::string&) override {
-    return PrintReport(nullptr, TakeBuiltReportToPrint(kind, lines));
-  }
-  // Into the PDF file, a sheet's pages are painted while the next is built.
-  void BeginMany() override { behind_.emplace(); }
-  bool EndMany() override {
-    bool ok = !behind_ || behind_->Finish();
-    behind_.reset();
-    return ok;
-  }
-  // Ends the document.
-  bool Finish() override {
-    bool ok = EndMany();
-    if (run_) ok = run_->End() && ok;
-    run_.reset();
-    return ok;
-  }
-  // Puts the file in place when the report did not place it with others of
-  // its own (the VAT return's); false with `error` when it cannot.
-  bool Place(std::string& error) { return own_.empty() || PlaceThen(own_, nullptr, error); }
-
- private:
-  std::string path_;
-  std::string printPath_;  // where the printer writes: a temporary file
-  StagedFiles own_;
-  int linesPerPage_ = 0;
-  std::unique_ptr<QApplication> app_;
-  std::optional<PrintRun> run_;
-  std::optional<PrintBehind> behind_;
-};
 
 // ---- commands ---------------------------------------------------------------
 
@@ -377,11 +293,9 @@ int RunAuswertung(const Arguments& a) {
     return Usage("--xml und --formular gibt es nur für die UStVA.");
   if (!r.csvPath.empty() && std::string(entry->name) != "zm")
     return Usage("--csv gibt es nur für die Zusammenfassende Meldung.");
-  std::unique_ptr<QApplication> app;
-  r.writeFormPdf = [&app](const std::string& path) {
-    if (!QCoreApplication::instance()) app = MakeApplication();
-    return PrintFormToPdf(path, nullptr);
-  };
+  // Only the helper writes PDF; it takes the call whole, before anything is opened.
+  if ((!pdf.empty() || !r.formPath.empty()) && !HasPdfOutput()) return HandOverToPdfHelper(g_argv);
+  r.writeFormPdf = WriteFormPdf;
   if (!entry->build) {
     std::string error;
     TextSink none(nullptr);
@@ -399,11 +313,11 @@ int RunAuswertung(const Arguments& a) {
   int status = kExitOk;
   const int printedBefore = g_presenter->printed();
   if (!pdf.empty()) {
-    PdfSink sink(pdf);
-    status = RunEvaluation(*entry, r, sink, error);
-    bool finished = sink.Finish();
+    std::unique_ptr<PdfReportSink> sink = MakePdfSink(pdf);
+    status = RunEvaluation(*entry, r, *sink, error);
+    bool finished = sink->Finish();
     if (status == kExitOk && !finished) status = kExitRefused;
-    if (status == kExitOk && !sink.Place(error)) status = kExitRefused;
+    if (status == kExitOk && !sink->Place(error)) status = kExitRefused;
   } else {
     // With only --xml, --formular or --csv the files are the output.
     TextSink sink(text || (r.xmlPath.empty() && r.formPath.empty() && r.csvPath.empty()) ? stdout : nullptr);
@@ -902,7 +816,7 @@ void MainHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qInstallMessageHandler(KeepQtNotesQuiet);
+  g_argv = argv;
   CliPresenter presenter;
   g_presenter = &presenter;
   ResetDayToday();
