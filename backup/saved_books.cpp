@@ -50,7 +50,7 @@ bool ReplaceFilesOfYear(const YearToReplace& y) {
 bool CheckYearTotals(const std::string& year, std::vector<std::string>& disagreements) {
   if (!SwitchWorkingYear(year)) return false;
   std::vector<std::string> problems;
-  bool ok = CheckTotalsOfYear(problems) && CheckCostCentres(problems);
+  bool ok = CheckTotalsAndCostCentres(problems);
   for (const std::string& p : problems) disagreements.push_back("Jahr " + year + ": " + p);
   return ok;
 }
