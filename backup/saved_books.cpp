@@ -135,10 +135,13 @@ bool ReplaceYears(const std::vector<YearToReplace>& years, std::vector<std::stri
 
 int SaveYearImage(const std::string& year, const std::string& staging, std::vector<ManifestFile>& described) {
   std::string image = staging + "/" + kYearImageName;
-  if (int status = recman::SaveDirectoryImages({{YearDirectory(year), image}})) return status;
-  std::optional<ManifestFile> d = DescribeFile(image, kYearImageName);
-  if (!d) return recman::kIoError;
-  described.push_back(*d);
+  // The checksum is taken as the image is written: reading it once more
+  // would cost nearly as much as the copy.
+  FileChecksum sum;
+  if (int status = recman::SaveDirectoryImages(
+          {{YearDirectory(year), image}}, [&](std::size_t, const char* data, std::size_t n) { sum.Add(data, n); }))
+    return status;
+  described.push_back(sum.Of(kYearImageName));
   return recman::kOk;
 }
 

@@ -79,13 +79,14 @@ std::optional<PartOnMedium> OpenPart(const std::string& path) {
   return part;
 }
 
-// Copies `bytes` bytes from `in` to `out`.
-SeriesStatus CopyBytes(std::FILE* in, std::FILE* out, std::uintmax_t bytes) {
+// Copies `bytes` bytes from `in` to `out`, showing each piece to `seen`.
+SeriesStatus CopyBytes(std::FILE* in, std::FILE* out, std::uintmax_t bytes, const BytesSeen& seen) {
   std::vector<char> buffer(1 << 20);
   while (bytes > 0) {
     std::size_t n = static_cast<std::size_t>(std::min<std::uintmax_t>(bytes, buffer.size()));
     if (std::fread(buffer.data(), 1, n, in) != n) return SeriesStatus::kDamaged;
     if (!WriteBytes(out, buffer.data(), n)) return SeriesStatus::kWriteFailed;
+    if (seen) seen(buffer.data(), n);
     bytes -= n;
   }
   return SeriesStatus::kDone;
@@ -389,7 +390,7 @@ std::optional<DiskLabel> MediumReader::Begin() {
   return label_;
 }
 
-SeriesStatus MediumReader::Restore(const std::string& name, const std::string& target) {
+SeriesStatus MediumReader::Restore(const std::string& name, const std::string& target, const BytesSeen& seen) {
   if (!started_) return SeriesStatus::kWrongMedium;
   File out(std::fopen(target.c_str(), "wb"));
   if (!out) return SeriesStatus::kSourceFailed;
@@ -424,7 +425,7 @@ SeriesStatus MediumReader::Restore(const std::string& name, const std::string& t
       continues = part->bytes > 0 && part->last == kPartContinues;
     }
     std::uintmax_t data = part->bytes - (continues ? 1 : 0);
-    if (SeriesStatus s = CopyBytes(part->file.get(), out.get(), data); s != SeriesStatus::kDone) return fail(s);
+    if (SeriesStatus s = CopyBytes(part->file.get(), out.get(), data, seen); s != SeriesStatus::kDone) return fail(s);
     written += data;
     if (!continues) {
       if (listed && written != listed->total) return fail(SeriesStatus::kDamaged);
