@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -88,6 +89,25 @@ SeriesStatus CopyBytes(std::FILE* in, std::FILE* out, std::uintmax_t bytes, cons
     if (!WriteBytes(out, buffer.data(), n)) return SeriesStatus::kWriteFailed;
     if (seen) seen(buffer.data(), n);
     bytes -= n;
+  }
+  return SeriesStatus::kDone;
+}
+
+// Copies the whole of `in` (`bytes` long) to `out` inside the kernel, the
+// way a plain copy does, without passing the data through this process.
+// Nothing when the file systems cannot do that: nothing was copied then.
+std::optional<SeriesStatus> CopyInKernel(std::FILE* in, std::FILE* out, std::uintmax_t bytes) {
+  const int from = fileno(in), to = fileno(out);
+  std::uintmax_t done = 0;
+  while (done < bytes) {
+    std::size_t want = static_cast<std::size_t>(std::min<std::uintmax_t>(bytes - done, std::size_t(1) << 30));
+    ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, want, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && done == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+      return std::nullopt;
+    if (n < 0) return SeriesStatus::kWriteFailed;
+    if (n == 0) return SeriesStatus::kSourceFailed;  // shorter than its size said
+    done += static_cast<std::uintmax_t>(n);
   }
   return SeriesStatus::kDone;
 }
@@ -311,6 +331,18 @@ SeriesStatus MediumWriter::Copy(const std::string& source, const std::string& na
 
   File out(std::fopen(PathIn(directory_, name).c_str(), "wb"));
   if (!out) return SeriesStatus::kWriteFailed;
+  // A file the medium holds whole (on a directory target every file) is
+  // copied as a plain copy would: the large year database went through
+  // this process twice otherwise, which made the backup several times
+  // slower than copying its files.
+  if (Room(total + 1)) {
+    if (std::optional<SeriesStatus> whole = CopyInKernel(in.get(), out.get(), total)) {
+      if (*whole != SeriesStatus::kDone) return *whole;
+      if (!CloseSynced(out)) return SeriesStatus::kWriteFailed;
+      parts_.push_back({name, total, false, total});
+      return SeriesStatus::kDone;
+    }
+  }
   std::uintmax_t partBytes = 0;
   bool freshMedium = false;  // this medium was started for this file
   std::vector<char> chunk(kLargeChunk);
