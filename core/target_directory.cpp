@@ -1,5 +1,6 @@
 #include "core/target_directory.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -462,8 +463,11 @@ SeriesStatus MediumReader::Restore(const std::string& name, const std::string& t
     if (!continues) {
       if (listed && written != listed->total) return fail(SeriesStatus::kDamaged);
       // Not synced: the file lands in staging, and whoever keeps it syncs it.
+      // Its writing to the disk is started now, though, so that it goes on
+      // while the restored files are checked and the sync finds it done.
       std::FILE* f = out.release();
       bool flushed = std::fflush(f) == 0;
+      if (flushed) ::sync_file_range(fileno(f), 0, 0, SYNC_FILE_RANGE_WRITE);
       return std::fclose(f) == 0 && flushed ? SeriesStatus::kDone : fail(SeriesStatus::kWriteFailed);
     }
     if (!SwitchTo(label_.disk + 1)) return fail(SeriesStatus::kCancelled);
