@@ -94,21 +94,27 @@ std::optional<Manifest> DecodeManifest(std::string_view text) {
   return std::nullopt;  // no end line: cut short
 }
 
+FileChecksum::FileChecksum() : crc_(crc32(0L, Z_NULL, 0)) {}
+
+void FileChecksum::Add(const char* data, std::size_t n) {
+  // crc32_z takes any length; crc32 only what fits in an unsigned int.
+  crc_ = crc32_z(crc_, reinterpret_cast<const Bytef*>(data), n);
+  bytes_ += n;
+}
+
+ManifestFile FileChecksum::Of(const std::string& name) const {
+  return ManifestFile{name, bytes_, static_cast<std::uint32_t>(crc_)};
+}
+
 std::optional<ManifestFile> DescribeFile(const std::string& path, const std::string& name) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
   if (!in) return std::nullopt;
-  ManifestFile f;
-  f.name = name;
-  uLong crc = crc32(0L, Z_NULL, 0);
-  std::vector<unsigned char> buffer(1 << 16);
+  FileChecksum sum;
+  std::vector<char> buffer(1 << 16);
   std::size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0) {
-    crc = crc32(crc, buffer.data(), static_cast<uInt>(n));
-    f.bytes += n;
-  }
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0) sum.Add(buffer.data(), n);
   if (std::ferror(in.get())) return std::nullopt;
-  f.crc = static_cast<std::uint32_t>(crc);
-  return f;
+  return sum.Of(name);
 }
 
 bool MatchesManifest(const std::string& path, const ManifestFile& expected) {

@@ -14,6 +14,7 @@
 //   ende
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,6 +49,20 @@ struct Manifest {
 std::string EncodeManifest(const Manifest& manifest);
 // Nothing for text that is not a whole manifest of ours.
 std::optional<Manifest> DecodeManifest(std::string_view text);
+
+// Size and CRC-32 of bytes seen piece by piece, as the manifest records
+// them: taken while a file is written or fetched, it saves reading the
+// file once more.
+class FileChecksum {
+ public:
+  FileChecksum();
+  void Add(const char* data, std::size_t n);
+  ManifestFile Of(const std::string& name) const;
+
+ private:
+  std::uintmax_t bytes_ = 0;
+  unsigned long crc_;
+};
 
 // Size and CRC-32 of a file as the manifest records them; nothing when it
 // cannot be read.

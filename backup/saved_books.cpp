@@ -50,7 +50,7 @@ bool ReplaceFilesOfYear(const YearToReplace& y) {
 bool CheckYearTotals(const std::string& year, std::vector<std::string>& disagreements) {
   if (!SwitchWorkingYear(year)) return false;
   std::vector<std::string> problems;
-  bool ok = CheckTotalsOfYear(problems) && CheckCostCentres(problems);
+  bool ok = CheckTotalsAndCostCentres(problems);
   for (const std::string& p : problems) disagreements.push_back("Jahr " + year + ": " + p);
   return ok;
 }
@@ -135,10 +135,13 @@ bool ReplaceYears(const std::vector<YearToReplace>& years, std::vector<std::stri
 
 int SaveYearImage(const std::string& year, const std::string& staging, std::vector<ManifestFile>& described) {
   std::string image = staging + "/" + kYearImageName;
-  if (int status = recman::SaveDirectoryImages({{YearDirectory(year), image}})) return status;
-  std::optional<ManifestFile> d = DescribeFile(image, kYearImageName);
-  if (!d) return recman::kIoError;
-  described.push_back(*d);
+  // The checksum is taken as the image is written: reading it once more
+  // would cost nearly as much as the copy.
+  FileChecksum sum;
+  if (int status = recman::SaveDirectoryImages(
+          {{YearDirectory(year), image}}, [&](std::size_t, const char* data, std::size_t n) { sum.Add(data, n); }))
+    return status;
+  described.push_back(sum.Of(kYearImageName));
   return recman::kOk;
 }
 

@@ -236,13 +236,17 @@ RestoreOutcome RestoreYear(const YearRestoreRequest& request, ProgressObserver* 
   long done = 0;
   for (const ManifestFile& f : manifest->files) {
     ProgressStep(progress, "Die Datei " + f.name + " wird geholt");
-    status = reader.Restore(f.name, staging + "/" + f.name);
+    // The checksum is taken from the bytes as they are fetched: reading
+    // the joined file once more would cost as much as the fetch.
+    FileChecksum fetched;
+    status = reader.Restore(f.name, staging + "/" + f.name,
+                            [&](const char* data, std::size_t n) { fetched.Add(data, n); });
     if (status == SeriesStatus::kCancelled) return Refused(out, BackupOutcome::kCancelled);
     if (status == SeriesStatus::kWriteFailed) {
       ShowMessage(msg::kRestoreDiskFull);
       return out;
     }
-    if (status != SeriesStatus::kDone || !MatchesManifest(staging + "/" + f.name, f)) {
+    if (status != SeriesStatus::kDone || fetched.Of(f.name) != f) {
       ShowMessage(msg::kBackupDamaged, 0, f.name);
       return out;
     }

@@ -1,8 +1,10 @@
 #include "core/target_directory.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -79,14 +81,34 @@ std::optional<PartOnMedium> OpenPart(const std::string& path) {
   return part;
 }
 
-// Copies `bytes` bytes from `in` to `out`.
-SeriesStatus CopyBytes(std::FILE* in, std::FILE* out, std::uintmax_t bytes) {
+// Copies `bytes` bytes from `in` to `out`, showing each piece to `seen`.
+SeriesStatus CopyBytes(std::FILE* in, std::FILE* out, std::uintmax_t bytes, const BytesSeen& seen) {
   std::vector<char> buffer(1 << 20);
   while (bytes > 0) {
     std::size_t n = static_cast<std::size_t>(std::min<std::uintmax_t>(bytes, buffer.size()));
     if (std::fread(buffer.data(), 1, n, in) != n) return SeriesStatus::kDamaged;
     if (!WriteBytes(out, buffer.data(), n)) return SeriesStatus::kWriteFailed;
+    if (seen) seen(buffer.data(), n);
     bytes -= n;
+  }
+  return SeriesStatus::kDone;
+}
+
+// Copies the whole of `in` (`bytes` long) to `out` inside the kernel, the
+// way a plain copy does, without passing the data through this process.
+// Nothing when the file systems cannot do that: nothing was copied then.
+std::optional<SeriesStatus> CopyInKernel(std::FILE* in, std::FILE* out, std::uintmax_t bytes) {
+  const int from = fileno(in), to = fileno(out);
+  std::uintmax_t done = 0;
+  while (done < bytes) {
+    std::size_t want = static_cast<std::size_t>(std::min<std::uintmax_t>(bytes - done, std::size_t(1) << 30));
+    ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, want, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && done == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+      return std::nullopt;
+    if (n < 0) return SeriesStatus::kWriteFailed;
+    if (n == 0) return SeriesStatus::kSourceFailed;  // shorter than its size said
+    done += static_cast<std::uintmax_t>(n);
   }
   return SeriesStatus::kDone;
 }
@@ -310,6 +332,18 @@ SeriesStatus MediumWriter::Copy(const std::string& source, const std::string& na
 
   File out(std::fopen(PathIn(directory_, name).c_str(), "wb"));
   if (!out) return SeriesStatus::kWriteFailed;
+  // A file the medium holds whole (on a directory target every file) is
+  // copied as a plain copy would: the large year database went through
+  // this process twice otherwise, which made the backup several times
+  // slower than copying its files.
+  if (Room(total + 1)) {
+    if (std::optional<SeriesStatus> whole = CopyInKernel(in.get(), out.get(), total)) {
+      if (*whole != SeriesStatus::kDone) return *whole;
+      if (!CloseSynced(out)) return SeriesStatus::kWriteFailed;
+      parts_.push_back({name, total, false, total});
+      return SeriesStatus::kDone;
+    }
+  }
   std::uintmax_t partBytes = 0;
   bool freshMedium = false;  // this medium was started for this file
   std::vector<char> chunk(kLargeChunk);
@@ -389,7 +423,7 @@ std::optional<DiskLabel> MediumReader::Begin() {
   return label_;
 }
 
-SeriesStatus MediumReader::Restore(const std::string& name, const std::string& target) {
+SeriesStatus MediumReader::Restore(const std::string& name, const std::string& target, const BytesSeen& seen) {
   if (!started_) return SeriesStatus::kWrongMedium;
   File out(std::fopen(target.c_str(), "wb"));
   if (!out) return SeriesStatus::kSourceFailed;
@@ -424,13 +458,16 @@ SeriesStatus MediumReader::Restore(const std::string& name, const std::string& t
       continues = part->bytes > 0 && part->last == kPartContinues;
     }
     std::uintmax_t data = part->bytes - (continues ? 1 : 0);
-    if (SeriesStatus s = CopyBytes(part->file.get(), out.get(), data); s != SeriesStatus::kDone) return fail(s);
+    if (SeriesStatus s = CopyBytes(part->file.get(), out.get(), data, seen); s != SeriesStatus::kDone) return fail(s);
     written += data;
     if (!continues) {
       if (listed && written != listed->total) return fail(SeriesStatus::kDamaged);
       // Not synced: the file lands in staging, and whoever keeps it syncs it.
+      // Its writing to the disk is started now, though, so that it goes on
+      // while the restored files are checked and the sync finds it done.
       std::FILE* f = out.release();
       bool flushed = std::fflush(f) == 0;
+      if (flushed) ::sync_file_range(fileno(f), 0, 0, SYNC_FILE_RANGE_WRITE);
       return std::fclose(f) == 0 && flushed ? SeriesStatus::kDone : fail(SeriesStatus::kWriteFailed);
     }
     if (!SwitchTo(label_.disk + 1)) return fail(SeriesStatus::kCancelled);

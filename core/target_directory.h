@@ -112,6 +112,10 @@ enum class SeriesStatus {
 // ("Die Sicherungsdiskette ist voll...", "Legen Sie bitte die
 // Sicherungsdiskette Nummer %s ein.") is the caller's.
 using MediumQuestion = std::function<std::optional<std::string>(int number)>;
+// Sees the data of a file piece by piece, in order, as it is joined from its
+// parts (the part markers not included): the restore takes the checksum on
+// the way instead of reading the joined file once more.
+using BytesSeen = std::function<void(const char* data, std::size_t n)>;
 // Free bytes of a medium; tests stand in a small one.
 using MediumSpace = std::function<std::uintmax_t(const std::string& directory)>;
 
@@ -164,8 +168,9 @@ class MediumReader {
   // question was cancelled.
   std::optional<DiskLabel> Begin();
   // Joins the parts of `name`, from the current medium on, into `target`.
-  // Files are restored in the order they were copied.
-  SeriesStatus Restore(const std::string& name, const std::string& target);
+  // Files are restored in the order they were copied. `seen` (may be
+  // empty) sees every byte written to `target`.
+  SeriesStatus Restore(const std::string& name, const std::string& target, const BytesSeen& seen = {});
 
   int medium() const { return label_.disk; }
 

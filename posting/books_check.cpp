@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 #include "core/amount.h"
 #include "core/layouts/bube.h"
@@ -61,19 +62,37 @@ bool CheckOpenItems(int slot, int accountSlot, const char* kindName, std::vector
 
 }  // namespace
 
+namespace {
+
+void AddToCostCentreSums(const uint8_t* record, size_t length, CostCentreSums& sums) {
+  posting::CostCentreAmount a;
+  if (length == layouts::bube::kLayout.recordLength && posting::CostCentreAmountOf(record, a))
+    for (const std::string& centre : {a.centre1, a.centre2})
+      if (!Trimmed(centre).empty()) sums[Trimmed(centre)][a.month - 1] += a.cents;
+}
+
+}  // namespace
+
 bool CostCentreSumsOfJournal(CostCentreSums& sums) {
   // In the order the journal is stored: the sums do not depend on it.
   return recman::ForEachStoredRecord(SlotPath(kSlotBube), [&](const uint8_t* record, size_t length) {
-    posting::CostCentreAmount a;
-    if (length == layouts::bube::kLayout.recordLength && posting::CostCentreAmountOf(record, a))
-      for (const std::string& centre : {a.centre1, a.centre2})
-        if (!Trimmed(centre).empty()) sums[Trimmed(centre)][a.month - 1] += a.cents;
+    AddToCostCentreSums(record, length, sums);
+  }) == recman::kOk;
+}
+
+bool SumJournalOnce(JournalSums& sums) {
+  return recman::ForEachStoredRecord(SlotPath(kSlotBube), [&](const uint8_t* record, size_t length) {
+    AddToJournalTotals(record, length, sums.totals);
+    AddToCostCentreSums(record, length, sums.costCentres);
   }) == recman::kOk;
 }
 
 bool CheckCostCentres(std::vector<std::string>& problems) {
   CostCentreSums sums;
-  if (!CostCentreSumsOfJournal(sums)) return false;
+  return CostCentreSumsOfJournal(sums) && CheckCostCentres(std::move(sums), problems);
+}
+
+bool CheckCostCentres(CostCentreSums sums, std::vector<std::string>& problems) {
   char r[kore::kLayout.recordLength];
   bool found = false;
   bool ok = GetFirstFound(r, found, kSlotKore);
@@ -98,11 +117,21 @@ bool CheckCostCentres(std::vector<std::string>& problems) {
   return ok;
 }
 
+bool CheckTotalsAndCostCentres(std::vector<std::string>& problems) {
+  JournalSums sums;
+  if (!SumJournalOnce(sums)) return false;
+  bool ok = CheckTotalsOfYear(std::move(sums.totals), problems);
+  return CheckCostCentres(std::move(sums.costCentres), problems) && ok;
+}
+
 bool CheckYearBooks(const std::string& year, bool crossYear, std::vector<std::string>& findings) {
   if (!SwitchWorkingYear(year)) return false;
   std::vector<std::string> problems;
-  bool ok = crossYear ? CheckTotalsAgainstJournal(problems) : CheckTotalsOfYear(problems);
-  ok = CheckCostCentres(problems) && ok;
+  JournalSums sums;
+  const bool summed = SumJournalOnce(sums);
+  bool ok = summed && CheckTotalsOfYear(std::move(sums.totals), problems);
+  if (crossYear) ok = ok && CheckCarryForward(problems);
+  ok = summed && CheckCostCentres(std::move(sums.costCentres), problems) && ok;
   ok = CheckJournalChain(problems) && ok;
   for (const std::string& p : problems) findings.push_back("Jahr " + year + ": " + p);
   problems.clear();

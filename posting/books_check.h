@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "posting/invariants.h"
+
 namespace talvera {
 
 // What the working year's journal says each cost centre's period amounts
@@ -31,6 +33,21 @@ bool CostCentreSumsOfJournal(CostCentreSums& sums);
 // centre named in the journal that does not exist. False when the store
 // failed.
 bool CheckCostCentres(std::vector<std::string>& problems);
+// The same against sums already taken from the working year's journal.
+bool CheckCostCentres(CostCentreSums fromJournal, std::vector<std::string>& problems);
+
+// The account totals and the cost centres' amounts of the working year's
+// journal, both from one pass over it: the journal is by far the largest
+// file, and reading it once halves the check after a restore.
+struct JournalSums {
+  JournalTotals totals;
+  CostCentreSums costCentres;
+};
+bool SumJournalOnce(JournalSums& sums);
+
+// CheckTotalsOfYear and CheckCostCentres, from one pass over the journal;
+// the totals' findings first. False when the store failed.
+bool CheckTotalsAndCostCentres(std::vector<std::string>& problems);
 
 // Everything about one year that its own files decide: account totals,
 // collective accounts, cost centres, the indexes of its files. With

@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/amount.h"
@@ -33,33 +34,38 @@ void Add(Totals& t, const char* account, int slot, const char* amount) {
   t[account][slot] += Cents(amount);
 }
 
+// One journal record's part of the totals.
+void AddRecord(Totals& t, const uint8_t* record, size_t length) {
+  if (length != bube::kLayout.recordLength) return;
+  const char* j = reinterpret_cast<const char*>(record);
+  unsigned flags = static_cast<unsigned>(layouts::GetNumber(j, bube::kFlags));
+  if (bube::IsOpeningPosting(j)) {
+    // An opening posting moves the opening balance of its account (and of
+    // the collective account) and only the carry-forward account's period.
+    if (!(flags & posting::kCollectiveRecord)) {
+      int period = posting::PeriodOf(layouts::FieldBytes(j, bube::kPostingDate));
+      bool onDebit = std::string(layouts::FieldBytes(j, bube::kDebitAccount)) == kCarryForwardAccount;
+      Add(t, kCarryForwardAccount, (period - 1) * 2 + (onDebit ? 0 : 1),
+          layouts::FieldBytes(j, onDebit ? bube::kDebitAmount : bube::kCreditAmount));
+    }
+  } else if (!(flags & posting::kCarryForwardRecord)) {
+    bool closing = flags & posting::kClosingPosting;
+    int period = posting::PeriodOf(layouts::FieldBytes(j, bube::kPostingDate));
+    int debitSlot = closing ? 24 : (period - 1) * 2;
+    int creditSlot = closing ? 25 : (period - 1) * 2 + 1;
+    Add(t, layouts::FieldBytes(j, bube::kDebitAccount), debitSlot, layouts::FieldBytes(j, bube::kDebitAmount));
+    Add(t, layouts::FieldBytes(j, bube::kCreditAccount), creditSlot, layouts::FieldBytes(j, bube::kCreditAmount));
+    bool taxOnDebit = layouts::GetNumber(j, bube::kTaxSideFlags) & 0x20;
+    Add(t, layouts::FieldBytes(j, bube::kTaxAccount), taxOnDebit ? debitSlot : creditSlot,
+        layouts::FieldBytes(j, bube::kTaxAmount));
+  }
+}
+
 // One pass over the journal in the order it is stored: the sums do not
 // depend on the order, and stepping along a key costs many times more.
 bool SumJournal(Totals& t) {
   return recman::ForEachStoredRecord(SlotPath(kSlotBube), [&](const uint8_t* record, size_t length) {
-    if (length != bube::kLayout.recordLength) return;
-    const char* j = reinterpret_cast<const char*>(record);
-    unsigned flags = static_cast<unsigned>(layouts::GetNumber(j, bube::kFlags));
-    if (bube::IsOpeningPosting(j)) {
-      // An opening posting moves the opening balance of its account (and of
-      // the collective account) and only the carry-forward account's period.
-      if (!(flags & posting::kCollectiveRecord)) {
-        int period = posting::PeriodOf(layouts::FieldBytes(j, bube::kPostingDate));
-        bool onDebit = std::string(layouts::FieldBytes(j, bube::kDebitAccount)) == kCarryForwardAccount;
-        Add(t, kCarryForwardAccount, (period - 1) * 2 + (onDebit ? 0 : 1),
-            layouts::FieldBytes(j, onDebit ? bube::kDebitAmount : bube::kCreditAmount));
-      }
-    } else if (!(flags & posting::kCarryForwardRecord)) {
-      bool closing = flags & posting::kClosingPosting;
-      int period = posting::PeriodOf(layouts::FieldBytes(j, bube::kPostingDate));
-      int debitSlot = closing ? 24 : (period - 1) * 2;
-      int creditSlot = closing ? 25 : (period - 1) * 2 + 1;
-      Add(t, layouts::FieldBytes(j, bube::kDebitAccount), debitSlot, layouts::FieldBytes(j, bube::kDebitAmount));
-      Add(t, layouts::FieldBytes(j, bube::kCreditAccount), creditSlot, layouts::FieldBytes(j, bube::kCreditAmount));
-      bool taxOnDebit = layouts::GetNumber(j, bube::kTaxSideFlags) & 0x20;
-      Add(t, layouts::FieldBytes(j, bube::kTaxAccount), taxOnDebit ? debitSlot : creditSlot,
-          layouts::FieldBytes(j, bube::kTaxAmount));
-    }
+    AddRecord(t, record, length);
   }) == recman::kOk;
 }
 
@@ -229,6 +235,10 @@ bool CheckCarryForward(std::vector<std::string>& problems) {
 
 bool SumJournalTotals(JournalTotals& totals) { return SumJournal(totals); }
 
+void AddToJournalTotals(const uint8_t* record, size_t length, JournalTotals& totals) {
+  AddRecord(totals, record, length);
+}
+
 bool CheckTotalsAgainstJournal(std::vector<std::string>& problems) {
   return CheckTotalsOfYear(problems) && CheckCarryForward(problems);
 }
@@ -236,7 +246,10 @@ bool CheckTotalsAgainstJournal(std::vector<std::string>& problems) {
 bool CheckTotalsOfYear(std::vector<std::string>& problems) {
   problems.clear();
   Totals t;
-  if (!SumJournal(t)) return false;
+  return SumJournal(t) && CheckTotalsOfYear(std::move(t), problems);
+}
+
+bool CheckTotalsOfYear(JournalTotals t, std::vector<std::string>& problems) {
   namespace s = layouts::sako;
   namespace p = layouts::personal;
   Fields sako{s::kAccountNo,    s::kPeriodDebit,  s::kPeriodCredit, s::kClosingDebit,

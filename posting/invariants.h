@@ -8,6 +8,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +21,9 @@ namespace talvera {
 // closing totals. Accounts without journal records are absent.
 using JournalTotals = std::map<std::string, std::array<long long, 26>>;
 bool SumJournalTotals(JournalTotals& totals);
+// One journal record's part of them, for a pass that sums more than the
+// totals (records of another length are left out).
+void AddToJournalTotals(const uint8_t* record, size_t length, JournalTotals& totals);
 
 // One German line per account total that disagrees; a collective account's
 // line names the period, the year and both sums. False when the store
@@ -26,6 +31,9 @@ bool SumJournalTotals(JournalTotals& totals);
 bool CheckTotalsAgainstJournal(std::vector<std::string>& problems);
 // The same without the cross-year rule: what the year's own files decide.
 bool CheckTotalsOfYear(std::vector<std::string>& problems);
+// The same against totals already summed from the working year's journal;
+// adds to `problems` without clearing it.
+bool CheckTotalsOfYear(JournalTotals fromJournal, std::vector<std::string>& problems);
 // The cross-year rule alone: previous-year turnovers and balance of every
 // account of the current year against the previous year's accounts.
 bool CheckCarryForward(std::vector<std::string>& problems);

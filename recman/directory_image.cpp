@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "database.h"
@@ -31,7 +32,8 @@ namespace fs = std::filesystem;
 // descriptor of it would drop the process's locks on it. The copy needs no
 // syncs of its own: a half-written image is thrown away, and whoever keeps
 // it syncs it.
-int CopyDatabaseFile(sqlite3* db, const std::string& schema, const std::string& imagePath) {
+int CopyDatabaseFile(sqlite3* db, const std::string& schema, const std::string& imagePath,
+                     const std::function<void(const char*, std::size_t)>& written) {
   sqlite3_file* file = nullptr;
   sqlite3_int64 size = 0;
   if (sqlite3_file_control(db, schema.c_str(), SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
@@ -47,6 +49,7 @@ int CopyDatabaseFile(sqlite3* db, const std::string& schema, const std::string& 
     int n = int(std::min<sqlite3_int64>(sqlite3_int64(buffer.size()), size - at));
     ok = file->pMethods->xRead(file, buffer.data(), n, at) == SQLITE_OK &&
          std::fwrite(buffer.data(), 1, std::size_t(n), out) == std::size_t(n);
+    if (ok && written) written(buffer.data(), std::size_t(n));
     at += n;
   }
   ok = std::fclose(out) == 0 && ok;
@@ -85,7 +88,8 @@ int CanonicalDirectory(const std::string& directory, std::string* canonical) {
 
 }  // namespace
 
-int SaveDirectoryImages(const std::vector<std::pair<std::string, std::string>>& images) {
+int SaveDirectoryImages(const std::vector<std::pair<std::string, std::string>>& images,
+                        const ImageBytesSeen& written) {
   std::lock_guard<std::mutex> lock(RecmanMutex());
   Database& db = Database::Instance();
   if (db.InTransaction()) return kTransactionActive;
@@ -104,7 +108,9 @@ int SaveDirectoryImages(const std::vector<std::pair<std::string, std::string>>& 
     if (int status = db.BeginSnapshot(dirs)) return status;
     int status = kOk;
     for (std::size_t i = 0; status == kOk && i < images.size(); ++i)
-      status = CopyDatabaseFile(db.Handle(), dirs[i]->schema, images[i].second);
+      status = CopyDatabaseFile(db.Handle(), dirs[i]->schema, images[i].second, [&](const char* data, std::size_t n) {
+        if (written) written(i, data, n);
+      });
     int ended = db.Rollback();
     return status ? status : ended;
   } catch (...) {

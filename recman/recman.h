@@ -11,7 +11,9 @@
 // record files on disk.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -183,7 +185,12 @@ int SaveFiles(const std::vector<std::pair<std::string, std::string>>& files);
 // The name of a directory's database, and of an image of it: an image in a
 // directory of its own is read like any directory (CheckFile, ListFiles).
 inline constexpr char kDirectoryDatabase[] = "records.db";
-int SaveDirectoryImages(const std::vector<std::pair<std::string, std::string>>& images);
+// `written` (may be empty) sees the bytes of image i in order as they are
+// written, so that a backup takes its checksum without reading the image
+// once more.
+using ImageBytesSeen = std::function<void(std::size_t image, const char* data, std::size_t n)>;
+int SaveDirectoryImages(const std::vector<std::pair<std::string, std::string>>& images,
+                        const ImageBytesSeen& written = {});
 // Puts such an image (a records.db, on the same file system) in place of a
 // directory's records.db by one rename: after a crash the directory holds
 // either database whole. The image directory and the target are let go of

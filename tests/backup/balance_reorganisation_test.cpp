@@ -7,6 +7,7 @@
 #include "core/layouts/personal.h"
 #include "core/layouts/sako.h"
 #include "posting/books_check.h"
+#include "posting/invariants.h"
 
 namespace talvera::testing {
 namespace {
@@ -69,6 +70,37 @@ TEST_F(BalanceReorganisationTest, RepairsCorruptedTotalsInBothYears) {
 
   // Sound books: nothing is written.
   EXPECT_EQ(RebuildBalances({kRebuildAllKinds, true}, nullptr).accountsChanged, 0);
+}
+
+// The check after a restore reads the journal once for the totals and the
+// cost centres together: it must find exactly what the two checks find on
+// their own, in the same order, in sound and in corrupted books.
+TEST_F(BalanceReorganisationTest, OneJournalPassFindsWhatTheSeparateChecksFind) {
+  ASSERT_NO_FATAL_FAILURE(MakeBooks());
+  auto separately = [] {
+    std::vector<std::string> totals, centres;
+    EXPECT_TRUE(CheckTotalsOfYear(totals));
+    EXPECT_TRUE(CheckCostCentres(centres));
+    totals.insert(totals.end(), centres.begin(), centres.end());
+    return totals;
+  };
+  std::vector<std::string> together;
+  ASSERT_TRUE(CheckTotalsAndCostCentres(together));
+  EXPECT_TRUE(together.empty());
+
+  ASSERT_NO_FATAL_FAILURE(CorruptBothYears());
+  for (const char* year : {"2025", "2026"}) {
+    ASSERT_TRUE(SwitchWorkingYear(year));
+    together.clear();
+    ASSERT_TRUE(CheckTotalsAndCostCentres(together));
+    EXPECT_EQ(together, separately()) << year;
+    bool account = false, centre = false;
+    for (const std::string& f : together) {
+      account = account || f.rfind("Konto ", 0) == 0;
+      centre = centre || f.rfind("Kostenstelle ", 0) == 0;
+    }
+    EXPECT_TRUE(account && centre) << year << ": both kinds of findings expected";
+  }
 }
 
 TEST_F(BalanceReorganisationTest, RebuildsOnlyTheKindsChosen) {
