@@ -185,19 +185,20 @@ bool KnownFree(const ServerFile& f, int key, const std::string& value) {
 int KnownFrom(const ServerFile& f, int key, std::string start, bool up, int64_t* id) {
   if (!up && !f.layout.keys[size_t(key)].unique) return -1;
   const auto& first = f.first[size_t(key)];
-  for (bool beyondGap : {false, true}) {
+  // Free ranges may lie side by side: each is passed over in turn.
+  for (size_t passed = 0;; ++passed) {
     if (auto hit = first.find(start); hit != first.end()) {
       if (!f.rows.count(hit->second)) return -1;
       *id = hit->second;
       return kOk;
     }
-    if (beyondGap) break;
     std::string low, high;
-    if (!FreeAround(f, key, start, &low, &high)) return -1;
+    if (!FreeAround(f, key, start, &low, &high) ||
+        passed > f.gaps[size_t(f.gapGroup[size_t(key)])].size())
+      return -1;
     start = up ? high : low;
     if (!Step(&start, up)) return kEndOfFile;
   }
-  return -1;
 }
 
 // What a read that began at `start` and found `found` (nullptr: nothing)
@@ -450,6 +451,23 @@ void LearnRead(ServerFile* known, int key, Seek seek, const std::string& from, c
   LearnGap(known, key, start, Upward(seek), found);
 }
 
+// The nearest row on the other side of where a ranged read begins, asked in
+// the same statement under the lock: the read then tells the free values on
+// both sides (a journal numbered day after day probes above its last record
+// each time, where the read alone learns nothing).
+std::string BesideSql(const ServerFile& f, int key, Seek seek) {
+  std::string k = Column(key), other;
+  switch (seek) {
+    case Seek::kGreaterOrEqual: other = "<"; break;
+    case Seek::kGreater: other = "<="; break;
+    case Seek::kLessOrEqual: other = ">"; break;
+    case Seek::kLess: other = ">="; break;
+    default: return "";
+  }
+  return Select(f, key) + " WHERE " + k + other + "$1 ORDER BY " + Order(f, key, Upward(seek)) +
+         " LIMIT 1";
+}
+
 }  // namespace
 
 int ServerSeekRow(ServerFile* file, int key, Seek seek, const Position& from, uint8_t* buffer,
@@ -476,19 +494,41 @@ int ServerSeekRow(ServerFile* file, int key, Seek seek, const Position& from, ui
   }
   std::vector<Param> params;
   if (seek != Seek::kFirst && seek != Seek::kLast) params.push_back(Param{from.keyBlob});
-  PgResult r = Server::Instance().Run(SeekSql(*file, key, seek, "1"), params);
+  std::string sql = SeekSql(*file, key, seek, "1"), start;
+  bool up = Upward(seek);
+  bool beside = known && !BesideSql(*file, key, seek).empty() && Ranged(*known, key, from.keyBlob) &&
+                ReadStart(*known, key, seek, from.keyBlob, &start);
+  if (beside) sql = "(" + sql + ") UNION ALL (" + BesideSql(*file, key, seek) + ")";
+  PgResult r = Server::Instance().Run(sql, params);
   if (!r.ok()) return r.Status();
-  if (r.rows() == 0) {
+  // Which row answers the read and which lies beside: by its side of start.
+  int answer = -1;
+  std::string besideKey;
+  bool besideFound = false;
+  for (int row = 0; row < r.rows(); ++row) {
+    std::string value = r.Bytes(row, 3);
+    if (!beside || (up ? value >= start : value <= start)) {
+      answer = row;
+    } else {
+      besideKey = std::move(value);
+      besideFound = true;
+    }
+  }
+  if (beside) {
+    std::string next = start;
+    if (Step(&next, !up)) LearnGap(known, key, next, !up, besideFound ? &besideKey : nullptr);
+  }
+  if (answer < 0) {
     if (known) LearnRead(known, key, seek, from.keyBlob, nullptr);
     return kEndOfFile;
   }
-  int status = TakeRow(*file, r, 0, buffer, found);
+  int status = TakeRow(*file, r, answer, buffer, found);
   if (!status && known) {
     LearnRead(known, key, seek, from.keyBlob, &found->keyBlob);
     // Down a key with duplicates the row is the last of its value.
     bool firstOfValue = Upward(seek) || known->layout.keys[size_t(key)].unique;
     ForgetRow(known, found->id, nullptr);
-    LearnRow(known, found->id, {found->version, r.Bytes(0, 2), KeyBlobs(*file, buffer)},
+    LearnRow(known, found->id, {found->version, r.Bytes(answer, 2), KeyBlobs(*file, buffer)},
              firstOfValue ? key : -1);
     if (seek == Seek::kFirst) known->head[size_t(key)] = found->id;
   }

@@ -368,6 +368,18 @@ TEST(Transaction, RepeatedWorkWaitsForTheServerOnlyAtTheStart) {
          Bytes next = Row(Take<int32_t>(record, 0) + 1);
          ASSERT_EQ(file.Insert(&next), kOk);
        }},
+      // The same day after day: each probe lies above every record, where
+      // only the first read can have looked.
+      {"numbering_day_after_day",
+       {{{1, 4, kInteger}}, {{1, 4, kInteger, kDescending}}},
+       [day = 0](RecordFile& file, const std::string&) mutable {
+         int32_t top = 300 + 10 * day++ + 9;
+         Bytes record(kLen);
+         ASSERT_EQ(file.Get(kGetGreaterOrEqual, &record, 1, Row(top)), kOk);
+         EXPECT_EQ(Take<int32_t>(record, 0), day == 1 ? 200 : top - 19);
+         Bytes next = Row(top - 9);
+         ASSERT_EQ(file.Insert(&next), kOk);
+       }},
       // An insert whose number the record manager gives: the number lay above
       // the largest known, so the insert cannot meet a taken one.
       {"numbered_by_the_record_manager",
