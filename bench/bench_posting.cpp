@@ -48,6 +48,7 @@
 #include "posting/invariants.h"
 #include "posting/posting_engine.h"
 #include "recman/recman.h"
+#include "recman/round_trips.h"
 #include "support/small_mandant.h"
 #include "core/tax_rates.h"
 #include "temp_directory.h"
@@ -77,6 +78,7 @@ void CloseMandant() {
 bool g_attached = false;
 bool g_onServer = false;  // the Mandant's records on the PostgreSQL server
 bool g_previousShare = false;  // every fifth booking dated in the previous year
+uint64_t g_roundTrips = 0;  // waits for the server during the bookings of the last run
 
 // Reads fista and the previous year's sako once, outside any transaction,
 // and closes them again as the program does.
@@ -261,10 +263,12 @@ bool RunOuter(const std::string& root, int bookings, const MessageRecorder& mess
   if (!OpenMandant(root)) return false;
   std::vector<char> record;
   auto start = Clock::now();
+  uint64_t roundTrips = recman::ServerRoundTrips();
   bool ok = Transaction(kBegin);
   for (int n = 0; ok && n < bookings; ++n) ok = Post(n, record, messages);
   ok = ok && Transaction(kEnd);
   *seconds = Seconds(start);
+  g_roundTrips = recman::ServerRoundTrips() - roundTrips;
   ok = ok && Balanced();
   CloseMandant();
   return ok;
@@ -274,6 +278,7 @@ struct SingleTimes {
   std::vector<double> booking, plain;
   std::vector<std::vector<double>> byShape;
   double seconds = 0;
+  uint64_t roundTrips = 0;
 };
 
 bool RunSingle(const std::string& root, int bookings, const MessageRecorder& messages, SingleTimes* t) {
@@ -282,6 +287,7 @@ bool RunSingle(const std::string& root, int bookings, const MessageRecorder& mes
   std::vector<char> record;
   t->byShape.assign(Shapes().size(), {});
   bool ok = true;
+  uint64_t roundTrips = recman::ServerRoundTrips();
   for (int n = 0; ok && n < bookings; ++n) {
     auto start = Clock::now();
     ok = Post(n, record, messages);
@@ -293,6 +299,7 @@ bool RunSingle(const std::string& root, int bookings, const MessageRecorder& mes
     ok = ok && plain.Commit();
     t->plain.push_back(Seconds(start));
   }
+  t->roundTrips = recman::ServerRoundTrips() - roundTrips;
   ok = ok && Balanced();
   CloseMandant();
   return ok;
@@ -315,11 +322,13 @@ void DropServerRoot(const std::string& root) {
 }
 
 // Both runs on a fresh Mandant each.
-bool RunBoth(int bookings, const MessageRecorder& messages, double* outerSeconds, SingleTimes* single) {
+bool RunBoth(int bookings, const MessageRecorder& messages, double* outerSeconds, SingleTimes* single,
+             uint64_t* outerRoundTrips = nullptr) {
   std::string outerRoot = TempDirectory("bench-posting"), singleRoot = TempDirectory("bench-posting");
   if (outerRoot.empty() || singleRoot.empty()) return false;
-  bool ok = RunOuter(outerRoot, bookings, messages, outerSeconds) &&
-            RunSingle(singleRoot, bookings, messages, single);
+  bool ok = RunOuter(outerRoot, bookings, messages, outerSeconds);
+  if (outerRoundTrips) *outerRoundTrips = g_roundTrips;
+  ok = ok && RunSingle(singleRoot, bookings, messages, single);
   DropServerRoot(outerRoot);
   DropServerRoot(singleRoot);
   std::error_code ec;
@@ -351,7 +360,8 @@ int main(int argc, char** argv) {
       g_onServer = true;
       double serverOuter = 0;
       SingleTimes server;
-      ok = RunBoth(bookings, messages, &serverOuter, &server);
+      uint64_t outerRoundTrips = 0;
+      ok = RunBoth(bookings, messages, &serverOuter, &server, &outerRoundTrips);
       g_onServer = false;
       if (!ok) break;
       std::string on = "server_" + prefix;
@@ -360,6 +370,9 @@ int main(int argc, char** argv) {
       Figure((on + "single_per_s").c_str(), bookings / server.seconds);
       Figure((on + "outer_ratio").c_str(), serverOuter / outerSeconds);
       Figure((on + "single_ratio").c_str(), Median(server.booking) / bookingMedian);
+      // Waits for the server per booking: what the time per booking is made of.
+      Figure((on + "outer_round_trips_per_booking").c_str(), double(outerRoundTrips) / bookings);
+      Figure((on + "single_round_trips_per_booking").c_str(), double(server.roundTrips) / bookings);
     } else if (!previousShare) {
       std::printf(
         "(kein PostgreSQL-Server in PGHOST/PGPORT/PGDATABASE: nur SQLite gemessen; mit einem\n"

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "open_files.h"
+#include "round_trips.h"
 #include "file_ops.h"
 #include "server_files.h"
 #include "server_table.h"
@@ -450,6 +451,11 @@ void LeaveServer() {
   std::lock_guard<std::mutex> lock(RecmanMutex());
   OpenFiles::Instance().Clear();
   Server::Instance().Unbind();
+}
+
+uint64_t ServerRoundTrips() {
+  std::lock_guard<std::mutex> lock(RecmanMutex());
+  return Server::Instance().RoundTrips();
 }
 
 bool ServerInUse() {

@@ -167,6 +167,7 @@ void Server::Disconnect() {
   locked_.clear();
   knownSchemas_.clear();
   files_.clear();
+  missing_.clear();
   prepared_.clear();
   sent_.clear();
   deferredFailure_ = kOk;
@@ -248,11 +249,16 @@ int Server::File(const std::string& schema, const std::string& name, ServerFile*
     *out = found->second.get();
     return kOk;
   }
+  bool lockHeld = inTransaction_ && Locked(schema) && !TransactionLost();
+  if (lockHeld && missing_.count(key)) return kFileNotFound;
   PgResult result = Run("SELECT tbl, definition FROM " + QuoteIdentifier(schema) + "." +
                             kServerCatalogue + " WHERE name=$1",
                         {Param::Text(name)});
   if (!result.ok()) return result.Status(true);
-  if (result.rows() == 0) return kFileNotFound;
+  if (result.rows() == 0) {
+    if (lockHeld) missing_.insert(key);
+    return kFileNotFound;
+  }
   auto file = std::make_unique<ServerFile>();
   file->schema = schema;
   file->name = name;
@@ -267,12 +273,14 @@ int Server::File(const std::string& schema, const std::string& name, ServerFile*
 
 void Server::Forget(const std::string& schema, const std::string& name) {
   files_.erase(std::make_pair(schema, name));
+  missing_.erase(std::make_pair(schema, name));
   ++generation_;
 }
 
 void Server::ForgetAll() {
   knownSchemas_.clear();
   files_.clear();
+  missing_.clear();
   ++generation_;
 }
 
@@ -290,6 +298,7 @@ PgResult Server::Run(const std::string& sql, const std::vector<Param>& params) {
   auto found = prepared_.find(sql);
   if (found == prepared_.end()) {
     std::string name = "s" + std::to_string(++statements_);
+    ++roundTrips_;
     PgResult prepared(PQprepare(conn_, name.c_str(), sql.c_str(), int(params.size()), nullptr));
     if (!prepared.ok()) return prepared;
     found = prepared_.emplace(sql, name).first;
@@ -301,6 +310,7 @@ PgResult Server::Run(const std::string& sql, const std::vector<Param>& params) {
     lengths.push_back(int(param.bytes.size()));
     formats.push_back(1);
   }
+  ++roundTrips_;
   return PgResult(PQexecPrepared(conn_, found->second.c_str(), int(params.size()), values.data(),
                                  lengths.data(), formats.data(), 1));
 }
@@ -314,6 +324,7 @@ PgResult Server::RunOnce(const std::string& sql, const std::vector<std::string>&
     values.push_back(param.data());
     lengths.push_back(int(param.size()));
   }
+  ++roundTrips_;
   return PgResult(PQexecParams(conn_, sql.c_str(), int(params.size()), nullptr, values.data(),
                                lengths.data(), formats.data(), 1));
 }
@@ -321,12 +332,14 @@ PgResult Server::RunOnce(const std::string& sql, const std::vector<std::string>&
 PgResult Server::Exec(const std::string& sql) {
   if (Reconnect()) return PgResult();
   if (int failure = Settle()) return PgResult::Failed(failure);
+  ++roundTrips_;
   return PgResult(PQexec(conn_, sql.c_str()));
 }
 
 PgResult Server::Plain(const std::string& sql) {
   if (Reconnect()) return PgResult();
   Settle();
+  ++roundTrips_;
   return PgResult(PQexec(conn_, sql.c_str()));
 }
 
@@ -378,6 +391,7 @@ int Server::Settle() {
 
 PgResult Server::Collect(bool wantLast) {
   PgResult wanted;
+  ++roundTrips_;
   bool broken = !PQpipelineSync(conn_);
   while (!broken && !sent_.empty()) {
     Sent item = std::move(sent_.front());
@@ -491,6 +505,7 @@ void Server::EndTransaction() {
   inTransaction_ = false;
   ++epoch_;
   locked_.clear();
+  missing_.clear();
   idsGiven_.clear();
   deferredFailure_ = kOk;
 }

@@ -59,6 +59,12 @@ struct ServerFile {
   std::vector<int64_t> head;  // per key: the id GetFirst finds, -1 unknown
   std::vector<int64_t> autoMax;                                    // per key, -1 unknown
   int64_t nextId = -1;  // the id the next insert gets here, -1 unknown
+  // Key values no row holds, learnt from what reads found (and did not
+  // find) under the lock. Keys over the same bytes share them: per key the
+  // group (-1 for a key whose segments run in both directions), per group
+  // disjoint closed ranges first -> last in the ascending encoding.
+  std::vector<int> gapGroup;
+  std::vector<std::map<std::string, std::string>> gaps;
 };
 
 // A query result that clears itself. Columns come in binary form.
@@ -178,6 +184,8 @@ class Server {
   // Changes at every begin and end of a transaction.
   uint64_t Epoch() const { return epoch_; }
   uint64_t Writes() const { return writes_; }
+  // Times this process waited for the server's answer since it started.
+  uint64_t RoundTrips() const { return roundTrips_; }
   void SetBusyTimeout(int milliseconds);
   // Units inside units (and inside a transaction) are savepoints.
   int& UnitDepth() { return unitDepth_; }
@@ -208,6 +216,9 @@ class Server {
   std::set<std::string> locked_;
   std::set<std::string> knownSchemas_;
   std::map<std::pair<std::string, std::string>, std::unique_ptr<ServerFile>> files_;
+  // Files found missing under the schema's writer lock in the running
+  // transaction: nobody else can make them meanwhile.
+  std::set<std::pair<std::string, std::string>> missing_;
   std::unordered_map<std::string, std::string> prepared_;
   uint64_t statements_ = 0;
   std::deque<Sent> sent_;
@@ -219,6 +230,7 @@ class Server {
   std::map<std::string, IdsGiven> idsGiven_;  // by table
   uint64_t generation_ = 1;
   uint64_t writes_ = 0;
+  uint64_t roundTrips_ = 0;
   int unitDepth_ = 0;
   uint64_t epoch_ = 1;
 };

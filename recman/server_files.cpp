@@ -197,6 +197,7 @@ int ServerRenameFile(const std::string& from, const std::string& to) {
                                         {Param::Text(target.name), Param::Int(table)})))
       return status;
     server.Forget(source.schema, source.name);
+    server.Forget(target.schema, target.name);
   } else {
     // Another directory: written there whole, then dropped here.
     WholeFile whole;

@@ -1,5 +1,6 @@
 #include "server_table.h"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -52,13 +53,173 @@ int TakeRow(const ServerFile& f, const PgResult& r, int row, uint8_t* buffer, Po
   return kOk;
 }
 
+// ---- Free key values ---------------------------------------------------------
+//
+// A read under the writer lock that finds the next row (or none) also tells
+// that no row holds a value between where it began and what it found. Such
+// ranges prove a unique key free for an insert sent without waiting, and
+// answer later reads. Every blob of a key has the key's length, so ranges
+// are closed: [first, last].
+
+bool Descending(const Key& key) { return key.segments[0].descending; }
+
+bool SameBytes(const Key& a, const Key& b) {
+  if (a.segments.size() != b.segments.size()) return false;
+  for (size_t i = 0; i < a.segments.size(); ++i) {
+    const Segment &x = a.segments[i], &y = b.segments[i];
+    if (x.offset != y.offset || x.length != y.length || x.type != y.type) return false;
+  }
+  return true;
+}
+
+void GroupKeys(ServerFile* f) {
+  const std::vector<Key>& keys = f->layout.keys;
+  f->gapGroup.assign(keys.size(), -1);
+  f->gaps.clear();
+  for (size_t k = 0; k < keys.size(); ++k) {
+    bool oneWay = !keys[k].segments.empty();
+    for (const Segment& segment : keys[k].segments)
+      oneWay = oneWay && segment.descending == Descending(keys[k]);
+    if (!oneWay) continue;
+    for (size_t other = 0; other < k && f->gapGroup[k] < 0; ++other)
+      if (f->gapGroup[other] >= 0 && SameBytes(keys[other], keys[k])) f->gapGroup[k] = f->gapGroup[other];
+    if (f->gapGroup[k] < 0) {
+      f->gapGroup[k] = int(f->gaps.size());
+      f->gaps.emplace_back();
+    }
+  }
+}
+
+// Whether ranges of this key's values can be kept: one of its length.
+bool Ranged(const ServerFile& f, int key, const std::string& value) {
+  return f.gapGroup[size_t(key)] >= 0 && value.size() == f.layout.keys[size_t(key)].length;
+}
+
+std::string Inverted(std::string value) {
+  for (char& c : value) c = char(~c);
+  return value;
+}
+
+// The value of the same length next above (up) or below in byte order;
+// false past the end.
+bool Step(std::string* value, bool up) {
+  for (size_t i = value->size(); i-- > 0;) {
+    auto c = static_cast<unsigned char>((*value)[i]);
+    if (up ? c != 0xff : c != 0) {
+      (*value)[i] = char(up ? c + 1 : c - 1);
+      return true;
+    }
+    (*value)[i] = char(up ? 0 : 0xff);
+  }
+  return false;
+}
+
+std::string Lowest(const Key& key) { return std::string(key.length, '\0'); }
+std::string Highest(const Key& key) { return std::string(key.length, '\xff'); }
+
+// No row holds a value of the key from low to high (its own order).
+void NoteFree(ServerFile* f, int key, std::string low, std::string high) {
+  if (!Ranged(*f, key, low) || !Ranged(*f, key, high) || high < low) return;
+  if (Descending(f->layout.keys[size_t(key)])) {
+    std::swap(low, high);
+    low = Inverted(low);
+    high = Inverted(high);
+  }
+  // Ranges that overlap become one.
+  auto& gaps = f->gaps[size_t(f->gapGroup[size_t(key)])];
+  for (auto next = gaps.upper_bound(high); next != gaps.begin();) {
+    auto range = std::prev(next);
+    if (range->second < low) break;
+    low = std::min(low, range->first);
+    high = std::max(high, range->second);
+    next = gaps.erase(range);
+  }
+  gaps[low] = high;
+}
+
+// The free range holding a value, in the key's own order; false when none
+// is known.
+bool FreeAround(const ServerFile& f, int key, const std::string& value, std::string* low,
+                std::string* high) {
+  if (!Ranged(f, key, value)) return false;
+  bool down = Descending(f.layout.keys[size_t(key)]);
+  std::string ascending = down ? Inverted(value) : value;
+  const auto& gaps = f.gaps[size_t(f.gapGroup[size_t(key)])];
+  auto next = gaps.upper_bound(ascending);
+  if (next == gaps.begin()) return false;
+  auto range = std::prev(next);
+  if (range->second < ascending) return false;
+  *low = down ? Inverted(range->second) : range->first;
+  *high = down ? Inverted(range->first) : range->second;
+  return true;
+}
+
+// This transaction gave a row these key values: they are free no more.
+void Taken(ServerFile* f, const std::vector<std::string>& blobs) {
+  std::vector<bool> done(f->gaps.size());
+  for (size_t k = 0; k < blobs.size(); ++k) {
+    if (!Ranged(*f, int(k), blobs[k]) || done[size_t(f->gapGroup[k])]) continue;
+    done[size_t(f->gapGroup[k])] = true;
+    auto& gaps = f->gaps[size_t(f->gapGroup[k])];
+    std::string value = Descending(f->layout.keys[k]) ? Inverted(blobs[k]) : blobs[k];
+    auto next = gaps.upper_bound(value);
+    if (next == gaps.begin() || std::prev(next)->second < value) continue;
+    auto range = std::prev(next);
+    std::string low = range->first, high = range->second, below = value, above = value;
+    gaps.erase(range);
+    if (Step(&below, false) && low <= below) gaps[low] = below;
+    if (Step(&above, true) && above <= high) gaps[above] = high;
+  }
+}
+
+// Whether no row can hold the record's value of this unique key.
+bool KnownFree(const ServerFile& f, int key, const std::string& value) {
+  std::string low, high;
+  return FreeAround(f, key, value, &low, &high);
+}
+
+// What a read of the key from `start` on (start included) finds, going up
+// or down in key order: the row known to come first there, kEndOfFile, or
+// -1 when only the server knows. Down a key with duplicates the row found
+// is the last of its value, which is not kept: the server answers.
+int KnownFrom(const ServerFile& f, int key, std::string start, bool up, int64_t* id) {
+  if (!up && !f.layout.keys[size_t(key)].unique) return -1;
+  const auto& first = f.first[size_t(key)];
+  // Free ranges may lie side by side: each is passed over in turn.
+  for (size_t passed = 0;; ++passed) {
+    if (auto hit = first.find(start); hit != first.end()) {
+      if (!f.rows.count(hit->second)) return -1;
+      *id = hit->second;
+      return kOk;
+    }
+    std::string low, high;
+    if (!FreeAround(f, key, start, &low, &high) ||
+        passed > f.gaps[size_t(f.gapGroup[size_t(key)])].size())
+      return -1;
+    start = up ? high : low;
+    if (!Step(&start, up)) return kEndOfFile;
+  }
+}
+
+// What a read that began at `start` and found `found` (nullptr: nothing)
+// tells of the values between.
+void LearnGap(ServerFile* f, int key, const std::string& start, bool up, const std::string* found) {
+  const Key& definition = f->layout.keys[size_t(key)];
+  std::string end = found ? *found : up ? Highest(definition) : Lowest(definition);
+  if (found && (up ? *found <= start : *found >= start)) return;
+  if (found && !Step(&end, !up)) return;
+  if (up) NoteFree(f, key, start, end);
+  else NoteFree(f, key, end, start);
+}
+
 // The file as known in this transaction, or nullptr while its writer lock
 // is not held (then every read asks the server).
 ServerFile* Knowing(ServerFile* f) {
   Server& server = Server::Instance();
   if (!server.InTransaction() || !server.Locked(f->schema) || server.TransactionLost()) return nullptr;
-  if (f->epoch != server.Epoch()) {
+  if (f->epoch != server.Epoch() || f->first.size() != f->layout.keys.size()) {
     f->epoch = server.Epoch();
+    GroupKeys(f);
     f->rows.clear();
     f->first.assign(f->layout.keys.size(), {});
     f->head.assign(f->layout.keys.size(), -1);
@@ -75,6 +236,8 @@ ServerFile* Knowing(ServerFile* f) {
 void ForgetRow(ServerFile* f, int64_t id, const std::vector<std::string>* newKeys) {
   auto old = f->rows.find(id);
   for (size_t k = 0; k < f->layout.keys.size(); ++k) {
+    // A value kept stays where it was in key order, and first there.
+    if (newKeys && old != f->rows.end() && old->second.keys[k] == (*newKeys)[k]) continue;
     auto& first = f->first[k];
     bool unique = f->layout.keys[k].unique;
     bool moves = newKeys && (old == f->rows.end() || old->second.keys[k] != (*newKeys)[k]);
@@ -135,7 +298,9 @@ int FillAutoValues(ServerFile* f, uint8_t* record) {
     int64_t limit = key.length == 2 ? INT16_MAX : INT32_MAX;
     if (max >= limit) return kDuplicateKey;  // the counter is exhausted
     WriteAutoValue(key, (max > 0 ? max : 0) + 1, record);
-    if (known) known->autoMax[k] = (max > 0 ? max : 0) + 1;
+    // The new value counts once its insert is made: until then it is above
+    // the largest, which lets the insert go out without waiting.
+    if (known) known->autoMax[k] = max > 0 ? max : 0;
   }
   return kOk;
 }
@@ -147,12 +312,13 @@ bool HasZeroAutoValue(const ServerFile& f, const uint8_t* record) {
 }
 
 // Whether no row can hold a value of the record's unique keys: each is an
-// auto-increment key above the largest value known.
-bool SurelyNew(const ServerFile& f, const uint8_t* record) {
+// auto-increment key above the largest value known, or in a free range.
+bool SurelyNew(const ServerFile& f, const uint8_t* record, const std::vector<std::string>& blobs) {
   for (size_t k = 0; k < f.layout.keys.size(); ++k) {
     const Key& key = f.layout.keys[k];
-    if (key.unique && (!key.autoIncrement || f.autoMax[k] < 0 || ReadAutoValue(key, record) <= f.autoMax[k]))
-      return false;
+    if (!key.unique) continue;
+    if (key.autoIncrement && f.autoMax[k] >= 0 && ReadAutoValue(key, record) > f.autoMax[k]) continue;
+    if (!KnownFree(f, int(k), blobs[k])) return false;
   }
   return true;
 }
@@ -186,7 +352,7 @@ int RunInsert(ServerFile* f, int key, const uint8_t* record, Position* inserted)
     params.push_back(Param::Int(known->nextId));
   }
   std::string sql = "INSERT INTO " + f->qualified + "(" + columns + ") VALUES(" + values + ")";
-  if (givenId && SurelyNew(*known, record)) {
+  if (givenId && SurelyNew(*known, record, blobs)) {
     if (int status = server.Defer(sql, params, kDuplicateKey)) return status;
     inserted->id = known->nextId;
     inserted->version = version;
@@ -204,6 +370,7 @@ int RunInsert(ServerFile* f, int key, const uint8_t* record, Position* inserted)
     for (size_t k = 0; k < f->layout.keys.size(); ++k)
       if (f->layout.keys[k].autoIncrement && known->autoMax[k] >= 0)
         known->autoMax[k] = std::max(known->autoMax[k], ReadAutoValue(f->layout.keys[k], record));
+    Taken(known, blobs);
     LearnRow(known, inserted->id,
              {inserted->version, std::string(reinterpret_cast<const char*>(record), f->layout.recordLength),
               std::move(blobs)});
@@ -226,6 +393,83 @@ int WhyUnchanged(ServerFile* f, const Position& current, const std::vector<std::
 
 }  // namespace
 
+namespace {
+
+bool Upward(Seek seek) {
+  return seek == Seek::kEqual || seek == Seek::kGreaterOrEqual || seek == Seek::kGreater ||
+         seek == Seek::kNext || seek == Seek::kFirst;
+}
+
+// Where a read begins in key order (itself included); false when nothing
+// lies beyond.
+bool ReadStart(const ServerFile& f, int key, Seek seek, const std::string& from, std::string* start) {
+  const Key& definition = f.layout.keys[size_t(key)];
+  switch (seek) {
+    case Seek::kFirst: *start = Lowest(definition); return true;
+    case Seek::kLast: *start = Highest(definition); return true;
+    case Seek::kGreater:
+    case Seek::kNext: *start = from; return Step(start, true);
+    case Seek::kLess:
+    case Seek::kPrevious: *start = from; return Step(start, false);
+    default: *start = from; return true;
+  }
+}
+
+// The row a read finds as this transaction knows it: kOk with the row,
+// kEndOfFile, or -1 when the server must be asked.
+int KnownRead(ServerFile* known, int key, Seek seek, const std::string& from, const KnownRow** row,
+              int64_t* id) {
+  if (seek == Seek::kFirst && known->head[size_t(key)] >= 0) {
+    *id = known->head[size_t(key)];
+  } else if (seek == Seek::kEqual) {
+    auto hit = known->first[size_t(key)].find(from);
+    if (hit == known->first[size_t(key)].end()) return KnownFree(*known, key, from) ? kEndOfFile : -1;
+    *id = hit->second;
+  } else {
+    std::string start;
+    if (seek != Seek::kFirst && seek != Seek::kLast && !Ranged(*known, key, from)) return -1;
+    if (!ReadStart(*known, key, seek, from, &start)) return kEndOfFile;
+    int status = KnownFrom(*known, key, start, Upward(seek), id);
+    if (status != kOk) return status;
+  }
+  auto hit = known->rows.find(*id);
+  if (hit == known->rows.end()) return -1;
+  *row = &hit->second;
+  return kOk;
+}
+
+// What the server's answer to a read tells beyond the row: the values it
+// passed over hold no row.
+void LearnRead(ServerFile* known, int key, Seek seek, const std::string& from, const std::string* found) {
+  std::string start;
+  if (seek != Seek::kFirst && seek != Seek::kLast && !Ranged(*known, key, from)) return;
+  if (!ReadStart(*known, key, seek, from, &start)) return;
+  if (seek == Seek::kEqual) {
+    if (!found) NoteFree(known, key, start, start);
+    return;
+  }
+  LearnGap(known, key, start, Upward(seek), found);
+}
+
+// The nearest row on the other side of where a ranged read begins, asked in
+// the same statement under the lock: the read then tells the free values on
+// both sides (a journal numbered day after day probes above its last record
+// each time, where the read alone learns nothing).
+std::string BesideSql(const ServerFile& f, int key, Seek seek) {
+  std::string k = Column(key), other;
+  switch (seek) {
+    case Seek::kGreaterOrEqual: other = "<"; break;
+    case Seek::kGreater: other = "<="; break;
+    case Seek::kLessOrEqual: other = ">"; break;
+    case Seek::kLess: other = ">="; break;
+    default: return "";
+  }
+  return Select(f, key) + " WHERE " + k + other + "$1 ORDER BY " + Order(f, key, Upward(seek)) +
+         " LIMIT 1";
+}
+
+}  // namespace
+
 int ServerSeekRow(ServerFile* file, int key, Seek seek, const Position& from, uint8_t* buffer,
                   Position* found) {
   if (seek == Seek::kNext || seek == Seek::kPrevious) {
@@ -236,29 +480,56 @@ int ServerSeekRow(ServerFile* file, int key, Seek seek, const Position& from, ui
     *found = one.positions[0];
     return kOk;
   }
-  ServerFile* known = seek == Seek::kEqual || seek == Seek::kFirst ? Knowing(file) : nullptr;
+  ServerFile* known = Knowing(file);
   if (known) {
-    auto row = known->rows.end();
-    if (seek == Seek::kFirst) {
-      if (known->head[size_t(key)] >= 0) row = known->rows.find(known->head[size_t(key)]);
-    } else if (auto hit = known->first[size_t(key)].find(from.keyBlob); hit != known->first[size_t(key)].end()) {
-      row = known->rows.find(hit->second);
-    }
-    if (row != known->rows.end()) {
-      memcpy(buffer, row->second.data.data(), file->layout.recordLength);
-      *found = Position{row->first, row->second.version, row->second.keys[size_t(key)]};
+    const KnownRow* row = nullptr;
+    int64_t id = 0;
+    int status = KnownRead(known, key, seek, from.keyBlob, &row, &id);
+    if (status == kEndOfFile) return kEndOfFile;
+    if (status == kOk) {
+      memcpy(buffer, row->data.data(), file->layout.recordLength);
+      *found = Position{id, row->version, row->keys[size_t(key)]};
       return kOk;
     }
   }
   std::vector<Param> params;
   if (seek != Seek::kFirst && seek != Seek::kLast) params.push_back(Param{from.keyBlob});
-  PgResult r = Server::Instance().Run(SeekSql(*file, key, seek, "1"), params);
+  std::string sql = SeekSql(*file, key, seek, "1"), start;
+  bool up = Upward(seek);
+  bool beside = known && !BesideSql(*file, key, seek).empty() && Ranged(*known, key, from.keyBlob) &&
+                ReadStart(*known, key, seek, from.keyBlob, &start);
+  if (beside) sql = "(" + sql + ") UNION ALL (" + BesideSql(*file, key, seek) + ")";
+  PgResult r = Server::Instance().Run(sql, params);
   if (!r.ok()) return r.Status();
-  if (r.rows() == 0) return kEndOfFile;
-  int status = TakeRow(*file, r, 0, buffer, found);
+  // Which row answers the read and which lies beside: by its side of start.
+  int answer = -1;
+  std::string besideKey;
+  bool besideFound = false;
+  for (int row = 0; row < r.rows(); ++row) {
+    std::string value = r.Bytes(row, 3);
+    if (!beside || (up ? value >= start : value <= start)) {
+      answer = row;
+    } else {
+      besideKey = std::move(value);
+      besideFound = true;
+    }
+  }
+  if (beside) {
+    std::string next = start;
+    if (Step(&next, !up)) LearnGap(known, key, next, !up, besideFound ? &besideKey : nullptr);
+  }
+  if (answer < 0) {
+    if (known) LearnRead(known, key, seek, from.keyBlob, nullptr);
+    return kEndOfFile;
+  }
+  int status = TakeRow(*file, r, answer, buffer, found);
   if (!status && known) {
+    LearnRead(known, key, seek, from.keyBlob, &found->keyBlob);
+    // Down a key with duplicates the row is the last of its value.
+    bool firstOfValue = Upward(seek) || known->layout.keys[size_t(key)].unique;
     ForgetRow(known, found->id, nullptr);
-    LearnRow(known, found->id, {found->version, r.Bytes(0, 2), KeyBlobs(*file, buffer)}, key);
+    LearnRow(known, found->id, {found->version, r.Bytes(answer, 2), KeyBlobs(*file, buffer)},
+             firstOfValue ? key : -1);
     if (seek == Seek::kFirst) known->head[size_t(key)] = found->id;
   }
   return status;
@@ -283,21 +554,60 @@ int AddRows(ServerFile* file, const std::string& sql, const std::vector<Param>& 
   return kOk;
 }
 
+void AddKnownRow(const ServerFile& file, int key, int64_t id, const KnownRow& row, AheadRows* rows) {
+  rows->positions.assign(1, Position{id, row.version, row.keys[size_t(key)]});
+  rows->records.assign(row.data.begin(), row.data.end());
+  rows->count = 1;
+  rows->length = size_t(file.layout.recordLength);
+}
+
+// The free ranges between the rows of a batch read along a unique key, and
+// after the last when the batch ended before its limit.
+void LearnBatch(ServerFile* known, int key, Seek seek, const Position& from, int limit,
+                const AheadRows& rows) {
+  std::string start;
+  if (!Ranged(*known, key, from.keyBlob) || !ReadStart(*known, key, seek, from.keyBlob, &start)) return;
+  bool up = Upward(seek);
+  for (size_t i = 0; i < rows.count; ++i) {
+    const std::string& found = rows.positions[i].keyBlob;
+    LearnGap(known, key, start, up, &found);
+    start = found;
+    if (!Ranged(*known, key, start) || !Step(&start, up)) return;
+  }
+  if (int(rows.count) < limit) LearnGap(known, key, start, up, nullptr);
+}
+
 }  // namespace
 
 int ServerSeekBatch(ServerFile* file, int key, Seek seek, const Position& from, int limit,
                     bool stopAtRunEnd, AheadRows* rows) {
   rows->count = 0;
   rows->length = size_t(file->layout.recordLength);
-  if (!file->layout.keys[size_t(key)].unique) {
-    if (int status = AddRows(file, RunSql(*file, key, seek),
-                             {Param{from.keyBlob}, Param::Int(from.id), Param::Int(limit)}, rows))
-      return status;
-    if (int(rows->count) >= limit || (stopAtRunEnd && rows->count > 0)) return kOk;
-    if (stopAtRunEnd) limit = 1;
+  std::string beyond = SeekSql(*file, key, seek, "$2");
+  if (file->layout.keys[size_t(key)].unique) {
+    // Along a unique key the transaction may know the next row or that
+    // there is none; a batch of one row serves as well as a longer one.
+    ServerFile* known = Knowing(file);
+    if (known) {
+      const KnownRow* row = nullptr;
+      int64_t id = 0;
+      int status = KnownRead(known, key, seek, from.keyBlob, &row, &id);
+      if (status == kEndOfFile) return kOk;
+      if (status == kOk) {
+        AddKnownRow(*file, key, id, *row, rows);
+        return kOk;
+      }
+    }
+    int status = AddRows(file, beyond, {Param{from.keyBlob}, Param::Int(limit)}, rows);
+    if (!status && known) LearnBatch(known, key, seek, from, limit, *rows);
+    return status;
   }
-  return AddRows(file, SeekSql(*file, key, seek, "$2"),
-                 {Param{from.keyBlob}, Param::Int(limit - int(rows->count))}, rows);
+  if (int status = AddRows(file, RunSql(*file, key, seek),
+                           {Param{from.keyBlob}, Param::Int(from.id), Param::Int(limit)}, rows))
+    return status;
+  if (int(rows->count) >= limit || (stopAtRunEnd && rows->count > 0)) return kOk;
+  if (stopAtRunEnd) limit = 1;
+  return AddRows(file, beyond, {Param{from.keyBlob}, Param::Int(limit - int(rows->count))}, rows);
 }
 
 int ServerReadDirect(ServerFile* file, int key, int64_t id, uint8_t* buffer, Position* found) {
@@ -404,6 +714,7 @@ int ServerUpdateRow(ServerFile* file, int key, const Position& current, const ui
   if (known) {
     if (autoChanged) known->autoMax.assign(file->layout.keys.size(), -1);
     ForgetRow(known, current.id, &blobs);
+    Taken(known, blobs);
     LearnRow(known, updated->id,
              {updated->version, std::string(reinterpret_cast<const char*>(record), file->layout.recordLength),
               std::move(blobs)});

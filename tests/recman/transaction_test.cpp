@@ -1,5 +1,8 @@
 // Transactions: atomic across files and directories, begin/end/abort rules,
 // and directories that join a running transaction.
+#include <functional>
+#include <set>
+
 #include "recman_fixture.h"
 #include "server.h"
 
@@ -237,4 +240,219 @@ TEST(Transaction, ReadsFollowTheTransactionsOwnChanges) {
   EXPECT_EQ(inGroup(60), -1);
   ASSERT_EQ(End(), kOk);
   EXPECT_EQ(first(0), 3);
+}
+
+namespace {
+
+// What a keyed read must find among the ids present: `up` reads go on in
+// ascending id order (an ascending key's GE, a descending key's LE, ...).
+struct ReadCase {
+  const char* name;
+  uint16_t op;
+  int key;  // 0: ascending, 1: the same bytes descending
+};
+
+int32_t Expected(const std::set<int32_t>& ids, const ReadCase& c, int32_t probe) {
+  bool descending = c.key == 1;
+  auto atLeast = [&](int32_t v) { auto it = ids.lower_bound(v); return it == ids.end() ? -1 : *it; };
+  auto atMost = [&](int32_t v) {
+    auto it = ids.upper_bound(v);
+    return it == ids.begin() ? -1 : *std::prev(it);
+  };
+  switch (c.op) {
+    case kGetEqual: return ids.count(probe) ? probe : -1;
+    case kGetGreaterOrEqual: return descending ? atMost(probe) : atLeast(probe);
+    case kGetGreater: return descending ? atMost(probe - 1) : atLeast(probe + 1);
+    case kGetLessOrEqual: return descending ? atLeast(probe) : atMost(probe);
+    case kGetLess: return descending ? atLeast(probe + 1) : atMost(probe - 1);
+    case kGetFirst: return ids.empty() ? -1 : descending ? *ids.rbegin() : *ids.begin();
+    case kGetLast: return ids.empty() ? -1 : descending ? *ids.begin() : *ids.rbegin();
+  }
+  return -1;
+}
+
+}  // namespace
+
+// Inside a transaction every keyed read, in both directions of a key and of
+// a second key over the same bytes, finds what is there after the
+// transaction's own inserts and deletes: what earlier reads taught about
+// values no record holds must follow those changes.
+TEST(Transaction, KeyedReadsFollowInsertsAndDeletesBetweenThem) {
+  TempDir dir;
+  std::string path = dir.path() + "/a.btr";
+  ASSERT_EQ(Create(path, Definition(kLen, {{{1, 4, kInteger}}, {{1, 4, kInteger, kDescending}}})), kOk);
+  RecordFile file(path);
+  std::set<int32_t> ids;
+  for (int32_t id : {10, 20, 30}) {
+    Bytes record = Row(id);
+    ASSERT_EQ(file.Insert(&record), kOk);
+    ids.insert(id);
+  }
+  const std::vector<ReadCase> reads = {
+      {"equal", kGetEqual, 0},           {"greater_or_equal", kGetGreaterOrEqual, 0},
+      {"greater", kGetGreater, 0},       {"less_or_equal", kGetLessOrEqual, 0},
+      {"less", kGetLess, 0},             {"first", kGetFirst, 0},
+      {"last", kGetLast, 0},             {"down_equal", kGetEqual, 1},
+      {"down_greater_or_equal", kGetGreaterOrEqual, 1}, {"down_greater", kGetGreater, 1},
+      {"down_less_or_equal", kGetLessOrEqual, 1},       {"down_less", kGetLess, 1},
+      {"down_first", kGetFirst, 1},      {"down_last", kGetLast, 1},
+  };
+  auto checkAll = [&](const std::string& after) {
+    for (const ReadCase& c : reads) {
+      for (int32_t probe = 0; probe <= 45; probe += 3) {
+        SCOPED_TRACE(after + " / " + c.name + " " + std::to_string(probe));
+        Bytes record(kLen);
+        int status = file.Get(c.op, &record, c.key, Row(probe));
+        int32_t want = Expected(ids, c, probe);
+        if (want < 0) {
+          EXPECT_NE(status, kOk);
+          continue;
+        }
+        ASSERT_EQ(status, kOk);
+        EXPECT_EQ(Take<int32_t>(record, 0), want);
+        // One step on in the key's order from the record found.
+        int32_t beyond = Expected(ids, {"", kGetGreater, c.key}, want);
+        status = file.Get(kGetNext, &record, c.key);
+        if (beyond < 0) {
+          EXPECT_EQ(status, kEndOfFile);
+        } else {
+          ASSERT_EQ(status, kOk);
+          EXPECT_EQ(Take<int32_t>(record, 0), beyond);
+        }
+      }
+    }
+  };
+  ASSERT_EQ(Begin(), kOk);
+  checkAll("begin");
+  // Into ranges the reads found empty, at their edges, and past the end.
+  for (int32_t id : {15, 9, 11, 31, 45, 0, 27}) {
+    Bytes record = Row(id);
+    ASSERT_EQ(file.Insert(&record), kOk);
+    ids.insert(id);
+    checkAll("insert " + std::to_string(id));
+  }
+  Bytes taken = Row(15);
+  EXPECT_EQ(file.Insert(&taken, 1), kDuplicateKey) << "a value the transaction took itself";
+  for (int32_t id : {20, 0, 45}) {
+    Bytes record(kLen);
+    ASSERT_EQ(file.Get(kGetEqual, &record, 0, Row(id)), kOk);
+    ASSERT_EQ(file.Delete(), kOk);
+    ids.erase(id);
+    checkAll("delete " + std::to_string(id));
+  }
+  ASSERT_EQ(End(), kOk);
+  Shutdown();
+  RecordFile after(path);
+  EXPECT_EQ(after.Count(), uint32_t(ids.size()));
+}
+
+// Work repeated inside one transaction waits for the server only at its
+// start: what the first round taught (the rows, the values no row holds, the
+// files that are not there) answers the rest, and inserts sure to succeed go
+// out without waiting.
+TEST(Transaction, RepeatedWorkWaitsForTheServerOnlyAtTheStart) {
+  if (!talvera::testing::ServerEngineChosen()) GTEST_SKIP() << "round trips are the server's";
+  struct Case {
+    const char* name;
+    std::vector<KeyDef> keys;
+    std::function<void(RecordFile&, const std::string& dir)> round;
+  };
+  const std::vector<Case> cases = {
+      // As the journal numbers its records: the highest key up to a probe
+      // along a descending key, then the next one inserted.
+      {"numbering_by_the_highest_key_below",
+       {{{1, 4, kInteger}}, {{1, 4, kInteger, kDescending}}},
+       [](RecordFile& file, const std::string&) {
+         Bytes record(kLen);
+         ASSERT_EQ(file.Get(kGetGreaterOrEqual, &record, 1, Row(199)), kOk);
+         Bytes next = Row(Take<int32_t>(record, 0) + 1);
+         ASSERT_EQ(file.Insert(&next), kOk);
+       }},
+      // The same day after day: each probe lies above every record, where
+      // only the first read can have looked.
+      {"numbering_day_after_day",
+       {{{1, 4, kInteger}}, {{1, 4, kInteger, kDescending}}},
+       [day = 0](RecordFile& file, const std::string&) mutable {
+         int32_t top = 300 + 10 * day++ + 9;
+         Bytes record(kLen);
+         ASSERT_EQ(file.Get(kGetGreaterOrEqual, &record, 1, Row(top)), kOk);
+         EXPECT_EQ(Take<int32_t>(record, 0), day == 1 ? 200 : top - 19);
+         Bytes next = Row(top - 9);
+         ASSERT_EQ(file.Insert(&next), kOk);
+       }},
+      // An insert whose number the record manager gives: the number lay above
+      // the largest known, so the insert cannot meet a taken one.
+      {"numbered_by_the_record_manager",
+       {{{1, 4, kAutoIncrement}}},
+       [](RecordFile& file, const std::string&) {
+         Bytes record = Row(0);
+         ASSERT_EQ(file.Insert(&record), kOk);
+       }},
+      // As totals are kept: a record found by a key with duplicates, updated
+      // without changing that key, found again.
+      {"updating_a_record_found_by_a_key_with_duplicates",
+       {{{1, 4, kInteger, kDuplicates | kModifiable}}},
+       [](RecordFile& file, const std::string&) {
+         Bytes record(kLen);
+         ASSERT_EQ(file.Get(kGetEqual, &record, 0, Row(100)), kOk);
+         Put(&record, 4, Take<int32_t>(record, 4) + 1);
+         ASSERT_EQ(file.Update(&record), kOk);
+       }},
+      // An optional file asked for with every booking.
+      {"asking_for_a_file_that_is_not_there",
+       {{{1, 4, kInteger}}},
+       [](RecordFile& file, const std::string& dir) {
+         Bytes record(kLen);
+         ASSERT_EQ(file.Get(kGetEqual, &record, 0, Row(100)), kOk);
+         RecordFile missing(dir + "/missing.btr");
+         EXPECT_EQ(missing.openStatus, kFileNotFound);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string path = dir.path() + "/a.btr";
+    ASSERT_EQ(Create(path, Definition(kLen, c.keys)), kOk);
+    RecordFile file(path);
+    for (int32_t id : {100, 200}) {
+      Bytes record = Row(id);
+      ASSERT_EQ(file.Insert(&record), kOk);
+    }
+    ASSERT_EQ(Begin(), kOk);
+    c.round(file, dir.path());  // the start
+    uint64_t waitsBefore = Server::Instance().RoundTrips();
+    constexpr int kRounds = 40;
+    for (int n = 1; n < kRounds; ++n) c.round(file, dir.path());
+    uint64_t waits = Server::Instance().RoundTrips() - waitsBefore;
+    ASSERT_EQ(End(), kOk);
+    EXPECT_LE(waits, 2u) << "waits in " << kRounds - 1 << " rounds after the start";
+  }
+}
+
+// Records numbered from what the transaction knew are all there afterwards,
+// each once.
+TEST(Transaction, RecordsNumberedFromWhatTheTransactionKnewAreKept) {
+  TempDir dir;
+  std::string path = dir.path() + "/a.btr";
+  ASSERT_EQ(Create(path, Definition(kLen, {{{1, 4, kInteger}}, {{1, 4, kInteger, kDescending}}})), kOk);
+  RecordFile file(path);
+  for (int32_t id : {100, 200}) {
+    Bytes record = Row(id);
+    ASSERT_EQ(file.Insert(&record), kOk);
+  }
+  constexpr int kRecords = 40;
+  ASSERT_EQ(Begin(), kOk);
+  for (int n = 0; n < kRecords; ++n) {
+    Bytes record(kLen);
+    ASSERT_EQ(file.Get(kGetGreaterOrEqual, &record, 1, Row(199)), kOk);
+    Bytes next = Row(Take<int32_t>(record, 0) + 1);
+    ASSERT_EQ(file.Insert(&next), kOk);
+  }
+  ASSERT_EQ(End(), kOk);
+  Shutdown();
+  RecordFile after(path);
+  EXPECT_EQ(after.Count(), uint32_t(2 + kRecords));
+  Bytes record(kLen);
+  ASSERT_EQ(after.Get(kGetLessOrEqual, &record, 0, Row(199)), kOk);
+  EXPECT_EQ(Take<int32_t>(record, 0), 100 + kRecords);
 }
