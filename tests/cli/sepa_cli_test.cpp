@@ -128,6 +128,10 @@ TEST_F(SepaCliTest, CreditorIdAndMandateAreCheckedBeforeTheyAreKept) {
        1, "nicht vorhanden"},
       {"no date", {"sepa", "mandat", "--konto", "10000", "--referenz", "M-3", "--unterschrieben", "32.01.2026"}, 2,
        "Ungültiges Datum"},
+      // The export would drop the umlaut and send a reference the customer never signed.
+      {"reference outside the SEPA set",
+       {"sepa", "mandat", "--konto", "10000", "--referenz", "MÄ-4", "--unterschrieben", "02.01.2026"}, 1,
+       "Mandatsreferenz"},
   };
   for (const auto& row : rows) {
     std::vector<std::string> args = row.args;
