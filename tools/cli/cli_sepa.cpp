@@ -111,7 +111,14 @@ int Propose(long bank, const SepaCliRequest& r, std::string& error) {
     error = "Die offenen Posten können nicht gelesen werden.";
     return kExitRefused;
   }
-  const std::vector<ProposedPayment> proposed = ProposePayments(items, due, today);
+  std::vector<ProposedPayment> proposed = ProposePayments(items, due, today);
+  if (!MarkOrdered(proposed)) {
+    error = "Die gespeicherten Überweisungsaufträge können nicht gelesen werden.";
+    return kExitRefused;
+  }
+  // An item an earlier proposal's order pays already is not paid twice.
+  const auto ordered = std::erase_if(proposed, [](const ProposedPayment& p) { return p.ordered; });
+  if (ordered > 0) std::printf("%zu Posten haben schon einen Überweisungsauftrag.\n", ordered);
   if (proposed.empty()) {
     std::printf("Keine Kreditorenposten fällig.\n");
     return kExitOk;
