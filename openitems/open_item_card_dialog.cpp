@@ -479,7 +479,9 @@ bool OpenItemCard::SettleOnLeaving() {
       payments_.Clear();
       return true;
     }
-    openitems::SettleCard(options_.personalKind, payments_, openitems::SettlementMode::kBatch);
+    openitems::SettlementOptions settlement;
+    settlement.offerTransfer = true;
+    openitems::SettleCard(options_.personalKind, payments_, openitems::SettlementMode::kBatch, settlement);
     payments_.Clear();
     return true;
   }
@@ -488,6 +490,7 @@ bool OpenItemCard::SettleOnLeaving() {
   openitems::SettlementOptions settlement;
   settlement.text = options_.payment.text;
   settlement.posted = &result_.posted;
+  settlement.offerTransfer = true;
   if (openitems::SettleCard(options_.personalKind, payments_, openitems::SettlementMode::kPostNow, settlement) != 0) {
     // Nothing of the failed run was written; the payments stay to be corrected.
     model_->Reload();

@@ -15,6 +15,7 @@
 #include "core/tax_rates.h"
 #include "posting/batch_bookings.h"
 #include "posting/batch_headers.h"
+#include "posting/payment_followups.h"
 #include "posting/posting_engine.h"
 
 namespace talvera::openitems {
@@ -245,6 +246,9 @@ bool SettleRun(int personalKind, const std::vector<SettledItem>& run, Settlement
     return false;
   }
   if (mode == SettlementMode::kBatch && !EnsureSettlementBatches()) return false;
+  // Asked before the transaction: no dialog waits while records are locked.
+  if (options.offerTransfer)
+    for (Booking& b : bookings) OfferTransferEntry(b, PostingMode::kOrdinary);
   int slot = OpenItemSlot(personalKind);
   SlotKeptOpen keep(slot);
   StoreTransaction transaction;

@@ -38,6 +38,10 @@ struct SettlementOptions {
   std::string text;
   // kPostNow: receives what was posted (for the entry dialog's list).
   std::vector<PostResult>* posted = nullptr;
+  // The transfer entry follows each payment posting, as after a confirmed
+  // booking; the order then rides with the posting into the batch or the
+  // transfer file.
+  bool offerTransfer = false;
 };
 
 // Settles one account's run: each item is re-read and must be unchanged

@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/today.h"
 #include "payments/sepa_export.h"
+#include "payments/transfer_reports.h"
 
 namespace talvera::payments {
 namespace {
@@ -25,6 +26,22 @@ ExportResult Refused(const std::string& why, std::string* report) {
   return result;
 }
 
+// The cover sheets of the file just written, as a PDF beside it; the line
+// of the report that says where, or why not. The file and its orders stand
+// either way: the sheets can be printed from the order list.
+std::string WriteCoverSheets(const BankExportChoice& c, const DtaHeader& header, const ExportResult& result) {
+  const auto orders = ReadOrdersOf(c.bankAccount);
+  if (!orders) return "Der Begleitzettel kann nicht erstellt werden.";
+  std::vector<TransferOrder> exported;
+  for (const TransferOrder& o : *orders)
+    if (o.exportId == result.exportId) exported.push_back(o);
+  const std::string date = c.today.substr(6, 2) + "." + c.today.substr(4, 2) + "." + c.today.substr(0, 4);
+  const std::string path = CoverSheetPathOf(result.path);
+  std::string why;
+  if (!WriteCoverSheetPdf(path, header, CoverSheetsOf(header, exported), date, &why)) return why;
+  return "Begleitzettel: " + path;
+}
+
 ExportResult RunSepa(const BankExportChoice& c, std::string* report) {
   SepaExportSetup setup;
   setup.bankAccount = c.bankAccount;
@@ -36,7 +53,9 @@ ExportResult RunSepa(const BankExportChoice& c, std::string* report) {
   std::string why;
   if (!SepaOwnSide(c.bankAccount, setup.own, setup.creditorId, &why)) return Refused(why, report);
   auto reason = std::make_shared<std::string>();
-  const ExportResult result = ExportOrders(SepaExportRequest(setup, reason));
+  ExportRequest request = SepaExportRequest(setup, reason);
+  request.progress = c.progress;
+  const ExportResult result = ExportOrders(request);
   *report = ExportReport(result, *reason);
   return result;
 }
@@ -53,15 +72,24 @@ ExportResult RunDta(const BankExportChoice& c, std::string* report) {
     const std::string ddmmyy = c.today.substr(6, 2) + c.today.substr(4, 2) + c.today.substr(2, 2);
     const DtaHeader header{b.bankCode, b.bankAccount, layouts::GetText(fista, layouts::fista::kCompanyName), "",
                            ddmmyy};
-    const ExportResult result =
-        ExportOrders(DtaExportRequest(c.bankAccount, header, c.targetDir, c.today, false));
+    ExportRequest request = DtaExportRequest(c.bankAccount, header, c.targetDir, c.today, false);
+    request.progress = c.progress;
+    const ExportResult result = ExportOrders(request);
     *report = ExportReport(result, "");
+    if (result.outcome == ExportOutcome::kDone) *report += "\n" + WriteCoverSheets(c, header, result);
     return result;
   }
   return Refused("Das Konto " + std::to_string(c.bankAccount) + " ist kein Bankkonto.", report);
 }
 
 }  // namespace
+
+std::string CoverSheetPathOf(const std::string& dtaPath) {
+  const std::size_t dot = dtaPath.find_last_of('.');
+  const std::size_t slash = dtaPath.find_last_of('/');
+  const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (extension ? dtaPath.substr(0, dot) : dtaPath) + "-Begleitzettel.pdf";
+}
 
 std::string CalendarDay(const std::string& typed) {
   int d = 0, m = 0, y = 0;
@@ -87,6 +115,7 @@ std::string ExportReport(const ExportResult& result, const std::string& why) {
     case ExportOutcome::kCannotRead: return "Die Überweisungen können nicht gelesen werden.";
     case ExportOutcome::kRefused: return why.empty() ? "Die Datei kann nicht erstellt werden." : why;
     case ExportOutcome::kCannotWrite: return "Die Datei kann im Zielverzeichnis nicht geschrieben werden.";
+    case ExportOutcome::kStopped: return "Der Export wurde abgebrochen; es wurde keine Datei geschrieben.";
     case ExportOutcome::kCannotMark:
       return "Die Aufträge konnten nicht als exportiert vermerkt werden; es wurde keine Datei geschrieben.";
   }

@@ -17,6 +17,7 @@ struct BankExportChoice {
   std::string targetDir;
   std::string today;          // YYYYMMDD, the day of the export
   std::string requestedDate;  // YYYYMMDD, execution or collection date
+  ProgressObserver* progress = nullptr;  // the export's steps, may be none
 };
 
 // YYYYMMDD of a typed date "TT.MM.JJJJ"; empty when it is no date.
@@ -24,11 +25,15 @@ std::string CalendarDay(const std::string& typed);
 // YYYYMMDD of the program's today.
 std::string TodayCalendarDay();
 
+// The PDF of the cover sheets beside a DTA file: "<file>-Begleitzettel.pdf".
+std::string CoverSheetPathOf(const std::string& dtaPath);
+
 // The German report of an export: the file and its count, or why nothing
 // was written (`why` is the reason a refused request gave).
 std::string ExportReport(const ExportResult& result, const std::string& why);
 
-// Runs the export and then removes the bank account's orders exported
+// Runs the export (a DTA file gets its cover sheets as a PDF beside it)
+// and then removes the bank account's orders exported
 // longer ago than the settings' days; *report gets the German report.
 ExportResult RunBankExport(const BankExportChoice& choice, std::string* report);
 

@@ -2,7 +2,9 @@
 
 #include "core/layouts/create_file.h"
 #include "core/layouts/mandat.h"
+#include "core/layouts/personal.h"
 #include "core/record_store.h"
+#include "payments/sepa_text.h"
 #include "recman/recman.h"
 
 namespace talvera::payments {
@@ -54,8 +56,54 @@ bool StoreMandate(const std::string& account, const Mandate& m) {
   return found ? Update(r, kByAccount) : Insert(r, kByAccount);
 }
 
+bool SaveMandate(const std::string& account, Mandate typed, std::string* why) {
+  if (typed.id.empty() || typed.id.size() > 35 || SepaId(typed.id) != typed.id) {
+    *why = "Die Mandatsreferenz hat 1 bis 35 Zeichen: Buchstaben ohne Umlaute, Ziffern und / - ? : ( ) . , ' +.";
+    return false;
+  }
+  if (typed.signedOn.size() != 10) {
+    *why = "Geben Sie das Datum der Unterschrift an.";
+    return false;
+  }
+  char debitor[layouts::personal::kLayout.recordLength];
+  bool found = false;
+  if (!GetEqual(debitor, KeyValue(account.c_str(), 8), found, MakeFileId(kSlotDebi, 0))) return false;
+  if (!found) {
+    std::string shown = account;
+    shown.erase(0, shown.find_first_not_of(' '));
+    *why = "Der Debitor " + shown + " ist nicht vorhanden.";
+    return false;
+  }
+  if (!EnsureMandateFile()) return false;
+  // Kept open: replacing a mandate updates the record its read positioned on.
+  SlotKeptOpen keep(kSlotMandat);
+  StoreTransaction transaction;
+  if (!transaction.began()) return false;
+  Mandate old;
+  if (!ReadMandate(account, old, found)) return false;
+  typed.state = MandateState::kUnused;
+  typed.lastCollection.clear();
+  if (found && old.id == typed.id) {
+    typed.state = old.state;
+    typed.lastCollection = old.lastCollection;
+  }
+  return StoreMandate(account, typed) && transaction.Commit();
+}
+
+std::string MandateStateText(const Mandate& m) {
+  switch (m.state) {
+    case MandateState::kUnused: return "unbenutzt";
+    case MandateState::kEnded: return "beendet";
+    case MandateState::kUsed: break;
+  }
+  const std::string& d = m.lastCollection;
+  if (d.size() != 10) return "benutzt";
+  return "benutzt, zuletzt am " + d.substr(8, 2) + "." + d.substr(5, 2) + "." + d.substr(0, 4);
+}
+
 bool RemoveMandate(const std::string& account) {
   if (!FileThere()) return true;
+  SlotKeptOpen keep(kSlotMandat);  // the delete takes the record the read found
   char r[M::kLayout.recordLength];
   bool found = false;
   if (!GetEqual(r, KeyValue(account.c_str(), 8), found, kByAccount)) return false;

@@ -17,6 +17,7 @@ struct ProposedPayment {
   Money discount;             // zero when the discount is gone by the payment date
   Money payment;              // outstanding − discount
   std::string discountUntil;  // DDPPYY, empty without a discount still to be had
+  bool ordered = false;       // an order of an earlier proposal pays it already
 };
 
 // The items (of one or more Kreditoren) with something outstanding that

@@ -1,6 +1,8 @@
 #include "payments/proposal_orders.h"
 
 #include <cstdio>
+#include <set>
+#include <utility>
 
 #include "accounts/bank_connections.h"
 #include "core/layouts/fista.h"
@@ -8,7 +10,9 @@
 #include "core/layouts/ueberw.h"
 #include "core/record_store.h"
 #include "core/text_helpers.h"
+#include "openitems/settlement.h"
 #include "payments/sepa_export.h"
+#include "payments/transfer_export.h"
 #include "posting/transfer_details.h"
 
 namespace talvera::payments {
@@ -16,6 +20,15 @@ namespace {
 
 namespace U = layouts::ueberw;
 namespace P = layouts::personal;
+
+// The first purpose line of a proposed order names the item's voucher; it
+// is also what finds the order of an item again.
+std::string PurposeOf(const openitems::OpenItem& item) {
+  std::string voucher = item.voucherNo;
+  voucher.erase(0, voucher.find_first_not_of(' '));
+  voucher.erase(voucher.find_last_not_of(' ') + 1);
+  return ("Rechnung " + voucher).substr(0, 27);
+}
 
 struct Ordering {
   std::string bankKey;  // the bank account as the records keep it
@@ -60,7 +73,7 @@ bool StoreOrder(const Ordering& own, const ProposedPayment& p, std::string* why)
   layouts::SetRawText(r, U::kTextKey, "51000");
   std::string voucher = p.item.voucherNo;
   voucher.erase(0, voucher.find_first_not_of(' '));
-  layouts::SetText(r, U::kPurpose.At(0), "Rechnung " + voucher);
+  layouts::SetText(r, U::kPurpose.At(0), PurposeOf(p.item));
   layouts::SetNumber(r, U::kKind, U::kCreditTransfer);
   AmountText amount;
   if (!p.payment.ToText(amount)) {
@@ -76,7 +89,49 @@ bool StoreOrder(const Ordering& own, const ProposedPayment& p, std::string* why)
   return FillCounterpartyBank(kKreditor, p.item.account.c_str(), d) && StoreTransferDetails(d);
 }
 
+std::string BankKeyOf(long bankAccount) {
+  std::vector<BankConnection> banks;
+  if (ListBankConnections(banks))
+    for (const BankConnection& b : banks)
+      if (std::strtol(b.account, nullptr, 10) == bankAccount) return b.account;
+  return {};
+}
+
 }  // namespace
+
+bool MarkOrdered(std::vector<ProposedPayment>& proposal) {
+  std::vector<BankConnection> banks;
+  if (!EnsureTransferDetailsFile() || !ListBankConnections(banks)) return false;
+  std::set<std::pair<std::string, std::string>> ordered;  // Kreditor, purpose
+  for (const BankConnection& b : banks) {
+    const auto orders = ReadOrdersOf(std::strtol(b.account, nullptr, 10));
+    if (!orders) return false;
+    for (const TransferOrder& o : *orders) {
+      if (o.kind != TransferKind::kCreditTransfer) continue;
+      TransferDetails d;
+      bool found = false;
+      if (!ReadTransferDetails(o.id, d, found)) return false;
+      if (found && d.counterKind == kKreditor) ordered.insert({d.counterAccount, o.purpose[0]});
+    }
+  }
+  for (ProposedPayment& p : proposal) p.ordered = ordered.count({p.item.account, PurposeOf(p.item)}) > 0;
+  return true;
+}
+
+int SettleProposedNow(long bankAccount, const std::vector<ProposedPayment>& picked, const std::string& payDate) {
+  openitems::PendingPayments payments;
+  const std::string bankKey = BankKeyOf(bankAccount);
+  for (const ProposedPayment& p : picked) {
+    openitems::Payment payment;
+    payment.date = payDate;
+    payment.documentNo = p.item.voucherNo;
+    payment.bankAccount = bankKey;
+    payment.payment = p.payment;
+    payment.discount = p.discount;
+    payments.Set(p.item, payment);
+  }
+  return openitems::SettleCard(openitems::kKreditor, payments, openitems::SettlementMode::kBatch);
+}
 
 bool StoreProposedOrders(long bankAccount, const std::vector<ProposedPayment>& picked, std::string* why) {
   Ordering own;

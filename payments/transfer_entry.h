@@ -17,6 +17,8 @@ struct TransferPreset {
   Money amount;
   OrderEntry entry;
   int year = 0;
+  bool abroad = false;          // "Auslandsüberweisung" preset
+  bool amountEditable = false;  // a stored order's amount may be changed
 };
 
 // Reads the company, bank and counterparty records; what cannot be read

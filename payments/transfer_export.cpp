@@ -94,6 +94,9 @@ std::string ExportFileName(const ExportRequest& r, int runningNo) {
 
 ExportResult ExportOrders(const ExportRequest& request) {
   ExportResult result;
+  ProgressObserver* progress = request.progress;
+  ProgressStarted(progress, 3);
+  ProgressStep(progress, "Die Aufträge werden gelesen.");
   const long day = DayNumberOf(request.date);
   const auto all = ReadOrdersOf(request.bankAccount);
   if (!all || day < 0) return result;
@@ -103,6 +106,9 @@ ExportResult ExportOrders(const ExportRequest& request) {
   if (chosen.empty()) return {ExportOutcome::kNothingToExport};
   const std::optional<std::string> bytes = request.content(chosen);
   if (!bytes) return {ExportOutcome::kRefused};
+  ProgressCounter(progress, 0, static_cast<long long>(chosen.size()));
+  if (!ProgressAdvanced(progress, 1)) return {ExportOutcome::kStopped};
+  ProgressStep(progress, "Die Datei wird geschrieben.");
 
   // The first running number of the day whose file is not there and whose
   // id no order carries: an earlier export's file is never replaced.
@@ -120,6 +126,9 @@ ExportResult ExportOrders(const ExportRequest& request) {
   SafeFileWriter writer(path, OwnFileRule::NewOnly());
   if (!writer.Open() || !writer.Write(*bytes) || !writer.Commit()) return {ExportOutcome::kCannotWrite};
 
+  // Stopping is no longer offered: the file is there and its orders follow.
+  ProgressAdvanced(progress, 2);
+  ProgressStep(progress, "Die Aufträge werden als exportiert vermerkt.");
   const long exportId = ExportIdOf(day, runningNo);
   if (!MarkExported(chosen, exportId, request.alsoInTransaction)) {
     // The orders stay as they were; a file without them must not reach the bank.
@@ -127,6 +136,7 @@ ExportResult ExportOrders(const ExportRequest& request) {
     std::filesystem::remove(path, ignored);
     return {ExportOutcome::kCannotMark};
   }
+  ProgressAdvanced(progress, 3);
   return {ExportOutcome::kDone, path, exportId, chosen.size()};
 }
 

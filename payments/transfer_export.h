@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/progress.h"
 #include "payments/dta_file.h"
 #include "payments/transfer_order.h"
 
@@ -42,9 +43,13 @@ struct ExportRequest {
   // What else changes with the marking, in its transaction (a mandate's
   // sequence state); may be empty.
   std::function<bool()> alsoInTransaction;
+  // Follows the steps: reading, writing the file, marking the orders. The
+  // user may stop before the file is written, not after: a written file is
+  // always followed by the marking of its orders.
+  ProgressObserver* progress = nullptr;
 };
 
-enum class ExportOutcome { kDone, kNothingToExport, kCannotRead, kRefused, kCannotWrite, kCannotMark };
+enum class ExportOutcome { kDone, kNothingToExport, kCannotRead, kRefused, kCannotWrite, kCannotMark, kStopped };
 
 struct ExportResult {
   ExportOutcome outcome = ExportOutcome::kCannotRead;

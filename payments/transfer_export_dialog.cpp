@@ -13,6 +13,7 @@
 #include "payments/bank_export.h"
 #include "payments/transfer_orders_dialog.h"
 #include "widgets/path_chooser.h"
+#include "widgets/progress_dialog.h"
 
 namespace talvera::payments {
 namespace {
@@ -81,7 +82,13 @@ bool TransferExportDialog::Confirm() {
   choice.targetDir = FieldText(kPath);
   if (!OpenTargetDirectory(choice.targetDir, {}, kPath)) return false;
   RememberTarget(kPathKey, choice.targetDir);
-  const ExportResult result = RunBankExport(choice, &report_);
+  ExportResult result;
+  {
+    ProgressDialog progress(this, ProgressKind::kTransferExport);
+    progress.show();
+    choice.progress = &progress;
+    result = RunBankExport(choice, &report_);
+  }
   const bool done = result.outcome == ExportOutcome::kDone;
   ShowTextBox(report_, "Überweisungen exportieren", done ? BoxStyle::kInfoOk : BoxStyle::kExclamationOk);
   return done;

@@ -1,13 +1,16 @@
 #include "payments/transfer_order_dialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <cstdlib>
 #include <iterator>
 
 #include "core/amount.h"
+#include "core/field_readers.h"
 #include "core/message.h"
+#include "core/message_numbers.h"
 #include "core/settings.h"
 
 namespace talvera::payments {
@@ -50,7 +53,7 @@ TransferOrderDialog::TransferOrderDialog(QWidget* parent, const TransferPreset& 
   for (const char* name : kTypeNames) type->addItem(QString::fromUtf8(name));
   for (std::size_t i = 0; i < std::size(kTypes); ++i)
     if (kTypes[i] == preset.entry.type) type->setCurrentIndex(static_cast<int>(i));
-  AddCheck(kAbroad, "Aus&landsüberweisung");
+  AddCheck(kAbroad, "Aus&landsüberweisung")->setChecked(preset.abroad);
   AddEdit(kPercent, "%:", 2);
   AddEdit(kYear, "&Jahr:", 4)->setText(QString::number(preset.year));
   BeginColumns(2);
@@ -78,7 +81,7 @@ TransferOrderDialog::TransferOrderDialog(QWidget* parent, const TransferPreset& 
     AmountFormat(amount);
     shown->setText(QString::fromLatin1(amount).trimmed());
   }
-  shown->setReadOnly(true);
+  shown->setReadOnly(!preset.amountEditable);
   AddButtons();
 }
 
@@ -105,8 +108,19 @@ bool TransferOrderDialog::Confirm() {
     ShowMessage(fault->message, ControlOf(fault->field));
     return false;
   }
-  return WriteOrderRecord(e, Checked(kAbroad), std::atoi(FieldText(kYear).c_str()), preset_.ownBankKey,
-                          preset_.amount, record_.data());
+  Money amount = preset_.amount;
+  if (preset_.amountEditable) {
+    AmountText typed;
+    if (!ReadAmountField(*this, kAmount, typed, kAmountWidth)) return false;
+    const std::optional<Money> read = Money::FromText(typed);
+    if (!read || read->IsZero()) {
+      ShowMessage(read ? msg::kAmountZero : msg::kAmountFormat, kAmount);
+      return false;
+    }
+    amount = *read;
+  }
+  return WriteOrderRecord(e, Checked(kAbroad), std::atoi(FieldText(kYear).c_str()), preset_.ownBankKey, amount,
+                          record_.data());
 }
 
 void InstallTransferOrderEntry() {

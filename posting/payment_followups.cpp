@@ -81,12 +81,16 @@ bool TransferRequestOf(const Booking& booking, PostingMode mode, TransferRequest
 
 void InstallTransferEntry(TransferEntry entry) { InstalledEntry() = std::move(entry); }
 
+bool OfferTransferEntry(Booking& booking, PostingMode mode) {
+  TransferRequest transfer;
+  return InstalledEntry() && TransferRequestOf(booking, mode, transfer) && InstalledEntry()(transfer, booking.transfer);
+}
+
 FollowUpResult OfferPaymentFollowUps(Booking& booking, PostingMode mode) {
   SettlementRequest request;
   if (InstalledCard() && SettlementRequestOf(booking, request)) return InstalledCard()(request);
   // Without a settlement, the transfer order rides with the booking.
-  TransferRequest transfer;
-  if (InstalledEntry() && TransferRequestOf(booking, mode, transfer)) InstalledEntry()(transfer, booking.transfer);
+  OfferTransferEntry(booking, mode);
   return {};
 }
 

@@ -76,6 +76,11 @@ bool TransferRequestOf(const Booking& booking, PostingMode mode, TransferRequest
 using TransferEntry = std::function<bool(const TransferRequest&, std::array<char, Booking::kTransferSize>& transfer)>;
 void InstallTransferEntry(TransferEntry entry);
 
+// Offers the transfer entry for a booking that makes a transfer request: a
+// confirmed booking without settlement, or the payment of a settlement. The
+// order is embedded into its `transfer`; true when the user entered one.
+bool OfferTransferEntry(Booking& booking, PostingMode mode);
+
 // Offers the follow-ups for a confirmed booking (a transfer is embedded
 // into its `transfer`).
 FollowUpResult OfferPaymentFollowUps(Booking& booking, PostingMode mode);

@@ -66,6 +66,8 @@ constexpr CommandInfo kCommands[] = {
     {3090, "Buchen", "Überweisungen", "&ändern...", "", kNoPostingDialog | kNoArchive, kRightVerbuchen, 0, false, -1},
     {3055, "Buchen", "Überweisungen", "e&xportieren...", "", kNoPostingDialog | kNoArchive, kRightDatenExportieren, 0, true, -1},
     {10017, "Buchen", "Überweisungen", "&drucken...", "", kNoPostingDialog | kNoArchive, 0, 0, false, -1},
+    {10050, "Buchen", "Überweisungen", "&Zahlungsvorschlag...", "", kNoPostingDialog | kNoArchive, kRightVerbuchen, 0, true, -1},
+    {10051, "Buchen", "Überweisungen", "&Lastschriftmandate...", "", kNoPostingDialog | kNoArchive, kRightKontenVerwalten, 0, true, -1},
     {3062, "Buchen", "DATEV - Export", "&Erfassungsdaten...", "", kNoPostingDialog, kRightDatenExportieren, 0, false, -1},
     {10014, "Buchen", "DATEV - Export", "&Kontensalden...", "", kNoPostingDialog, kRightDatenExportieren, 0, false, -1},
     {3015, "Buchen", "", "Buchungs&journal...", "Ctrl+J", 0, 0, 0, false, 5},

@@ -4,6 +4,8 @@
 #include "openitems/deduction_accounts_dialog.h"
 #include "openitems/open_item_card_dialog.h"
 #include "openitems/open_item_list_dialog.h"
+#include "payments/mandate_dialog.h"
+#include "payments/payment_proposal_dialog.h"
 #include "payments/transfer_order_dialog.h"
 #include "payments/transfer_export_dialog.h"
 #include "payments/transfer_orders_dialog.h"
@@ -31,16 +33,27 @@ void RegisterOpenItemCommands(MainFrame& frame) {
       return 0;
     });
   }
-  // Changing and printing the stored orders share their list (F2 prints it).
+  // Changing and printing the stored orders share their list; printing
+  // opens it at the single-order form print.
   for (int id : {3090, 10017}) {
-    frame.SetHandler(id, [f] {
-      payments::TransferOrdersDialog dialog(f);
+    frame.SetHandler(id, [f, id] {
+      payments::TransferOrdersDialog dialog(f, id == 10017);
       dialog.exec();
       return 0;
     });
   }
   frame.SetHandler(3055, [f] {
     payments::TransferExportDialog dialog(f);
+    dialog.exec();
+    return 0;
+  });
+  frame.SetHandler(10050, [f] {
+    payments::PaymentProposalDialog dialog(f);
+    dialog.exec();
+    return 0;
+  });
+  frame.SetHandler(10051, [f] {
+    payments::MandateDialog dialog(f);
     dialog.exec();
     return 0;
   });

@@ -79,6 +79,12 @@ TEST_F(SepaCliTest, MonthsVendorItemsGoOutAsOneValidCreditTransferFile) {
   CliResult proposed = Sepa({"sepa", "vorschlag", "--bis", "31.03.2026"});
   ASSERT_EQ(proposed.status, 0) << proposed.err;
   EXPECT_NE(proposed.out.find("Überweisungsaufträge angelegt"), std::string::npos) << proposed.out;
+  // Proposing again before the bank statement settles the items: each had
+  // a second order and would have been paid twice.
+  CliResult twice = Sepa({"sepa", "vorschlag", "--bis", "31.03.2026"});
+  ASSERT_EQ(twice.status, 0) << twice.err;
+  EXPECT_NE(twice.out.find("schon einen Überweisungsauftrag"), std::string::npos) << twice.out;
+  EXPECT_EQ(twice.out.find("angelegt"), std::string::npos) << twice.out;
 
   CliResult exported = Sepa({"sepa", "export", "--ziel", target_, "--datum", "02.04.2026"});
   ASSERT_EQ(exported.status, 0) << exported.err;
@@ -128,6 +134,10 @@ TEST_F(SepaCliTest, CreditorIdAndMandateAreCheckedBeforeTheyAreKept) {
        1, "nicht vorhanden"},
       {"no date", {"sepa", "mandat", "--konto", "10000", "--referenz", "M-3", "--unterschrieben", "32.01.2026"}, 2,
        "Ungültiges Datum"},
+      // The export would drop the umlaut and send a reference the customer never signed.
+      {"reference outside the SEPA set",
+       {"sepa", "mandat", "--konto", "10000", "--referenz", "MÄ-4", "--unterschrieben", "02.01.2026"}, 1,
+       "Mandatsreferenz"},
   };
   for (const auto& row : rows) {
     std::vector<std::string> args = row.args;

@@ -10,6 +10,7 @@
 #include "core/layouts/bank.h"
 #include "core/layouts/ueberw.h"
 #include "core/layouts/ueberwsp.h"
+#include "openitems/settlement.h"
 #include "payments/mandate_file.h"
 #include "payments/posted_orders.h"
 #include "payments/schema_check.h"
@@ -130,6 +131,49 @@ TEST_F(SepaStoreTest, DirectDebitsFollowTheMandatesSequenceOnlyOnceTheirFileIsWr
   EXPECT_NE(ReadFile(second.path).find("<SeqTp>RCUR</SeqTp>"), std::string::npos);
 }
 
+// Saving a typed mandate: the same reference keeps the state the exports
+// gave it (a second FRST would be refused by the bank), a new reference
+// starts unused, and what the file could not carry unchanged is refused.
+TEST_F(SepaStoreTest, SavedMandateKeepsItsSequenceOnlyUnderTheSameReference) {
+  ASSERT_TRUE(EnsureMandateFile());
+  ASSERT_TRUE(StoreMandate("  10000", Mandate{"M-1", "2026-01-05", DebitScheme::kCore, true, MandateState::kUsed,
+                                              "2026-11-02"}));
+  std::string why;
+  // Replacing the stored record failed while its file was closed between
+  // reading and writing: the same reference could never be saved again.
+  ASSERT_TRUE(SaveMandate("  10000", Mandate{"M-1", "2026-01-05", DebitScheme::kB2b, true}, &why)) << why;
+  EXPECT_EQ(StoredMandate().state, MandateState::kUsed);
+  EXPECT_EQ(StoredMandate().lastCollection, "2026-11-02");
+  EXPECT_EQ(StoredMandate().scheme, DebitScheme::kB2b);
+  EXPECT_EQ(MandateStateText(StoredMandate()), "benutzt, zuletzt am 02.11.2026");
+
+  ASSERT_TRUE(SaveMandate("  10000", Mandate{"M-2", "2026-12-01", DebitScheme::kCore, false,
+                                             MandateState::kEnded, "2026-01-01"}, &why)) << why;
+  EXPECT_EQ(StoredMandate().state, MandateState::kUnused) << "a typed state is never taken";
+  EXPECT_EQ(StoredMandate().lastCollection, "");
+
+  const struct {
+    const char* name;
+    const char* account;
+    Mandate typed;
+    const char* says;
+  } refused[] = {
+      {"umlaut in the reference", "  10000", {"MÄ-3", "2026-12-01"}, "Mandatsreferenz"},
+      {"blank in the reference", "  10000", {"M 3", "2026-12-01"}, "Mandatsreferenz"},
+      {"reference too long", "  10000", {std::string(36, 'M'), "2026-12-01"}, "Mandatsreferenz"},
+      {"no reference", "  10000", {"", "2026-12-01"}, "Mandatsreferenz"},
+      {"no date", "  10000", {"M-3", ""}, "Unterschrift"},
+      {"no such Debitor", "  10999", {"M-3", "2026-12-01"}, "10999"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.name);
+    why.clear();
+    EXPECT_FALSE(SaveMandate(r.account, r.typed, &why));
+    EXPECT_NE(why.find(r.says), std::string::npos) << why;
+    EXPECT_EQ(StoredMandate().id, "M-2");
+  }
+}
+
 TEST_F(SepaStoreTest, DirectDebitWithoutMandateIsRefused) {
   PostWithOrder(true, "000000050,00", "AR-3");
   std::filesystem::create_directories(target_);
@@ -168,6 +212,59 @@ TEST_F(SepaStoreTest, RemovingChosenOrdersKeepsTheOthersAndTheirDetails) {
   EXPECT_TRUE(found);
   // Another bank account's orders are out of reach of its ids.
   EXPECT_EQ(RemoveOrders(1000, {kept}), std::optional<std::size_t>(0));
+}
+
+// A settlement with a payment offers the transfer entry as a confirmed
+// booking does, and the order rides with the posted payment into the
+// transfer file. Without the option (the payment proposal's settlement,
+// whose orders exist already) nothing is asked.
+TEST_F(SepaStoreTest, SettlementWithAPaymentOffersTheTransferEntry) {
+  char bank[layouts::bank::kLayout.recordLength];
+  layouts::InitRecord(layouts::bank::kLayout, bank);
+  layouts::SetRawText(bank, layouts::bank::kAccountNo, "   1200");
+  ASSERT_TRUE(Insert(bank, MakeFileId(kSlotBank, 0)));
+  CurrentSettings().exportKind = 1;
+  ASSERT_TRUE(testing::Booking("150346", "Rechnung", "ER-11").Line("3400", S, "70000", K, "000000300,00").Post());
+  int asked = 0;
+  TransferRequest seen;
+  InstallTransferEntry([&](const TransferRequest& r, std::array<char, talvera::Booking::kTransferSize>& t) {
+    ++asked;
+    seen = r;
+    OrderEntry e;
+    e.name1 = "Muster GmbH";
+    e.name2 = "Lieferant AG";
+    e.bankCode2 = "37040044";
+    e.account2 = "532013000";
+    e.bankName1 = e.bankName2 = "Bank";
+    e.purpose[0] = "Rechnung ER-11";
+    return WriteOrderRecord(e, false, 2026, r.bankAccount, r.amount, t.data());
+  });
+  struct Uninstall {
+    ~Uninstall() { InstallTransferEntry({}); }
+  } uninstall;
+  auto settle = [](long long cents, bool offer) {
+    std::vector<openitems::OpenItem> items;
+    ASSERT_TRUE(openitems::ReadOpenItems(openitems::kKreditor, "  70000", items));
+    ASSERT_EQ(items.size(), 1u);
+    openitems::SettlementOptions options;
+    options.offerTransfer = offer;
+    openitems::Payment pay{"200346", "Z-1", "   1200", Money::FromCents(cents), Money()};
+    ASSERT_TRUE(openitems::SettleRun(openitems::kKreditor, {{items[0], pay}}, openitems::SettlementMode::kPostNow,
+                                     options));
+  };
+
+  settle(10000, false);
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(ReadOrdersOf(1200)->empty());
+
+  settle(20000, true);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(seen.counterAccount, "  70000");
+  EXPECT_FALSE(seen.debit);
+  const auto orders = ReadOrdersOf(1200);
+  ASSERT_EQ(orders->size(), 1u);
+  EXPECT_EQ(orders->front().amount.cents(), 20000);
+  EXPECT_EQ(orders->front().name2, "Lieferant AG");
 }
 
 // When the posting dialog offers the transfer entry: the "Export" bits

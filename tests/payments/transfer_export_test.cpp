@@ -126,6 +126,46 @@ TEST_F(TransferExportTest, AFailedWriteMarksNothing) {
   EXPECT_EQ(Unexported(1200), 1u);
 }
 
+// The export reports its three steps; stopped after reading it writes no
+// file and marks nothing, and once the file is written it cannot be stopped
+// short of marking its orders.
+TEST_F(TransferExportTest, ProgressFollowsTheStepsAndStopsOnlyBeforeTheFile) {
+  struct Recorder : ProgressObserver {
+    long total = -1;
+    std::vector<std::string> steps;
+    std::vector<long> done;
+    bool stop = false;
+    void Started(long t) override { total = t; }
+    void ShowStep(std::string_view text) override { steps.emplace_back(text); }
+    void ShowCounter(int, std::string_view) override {}
+    bool Advanced(long d) override {
+      done.push_back(d);
+      return !stop;
+    }
+  };
+  AddOrder("   1200", U::kCreditTransfer, "000000100,00", "Lieferant A");
+  for (bool stop : {true, false}) {
+    SCOPED_TRACE(stop ? "stopped" : "run through");
+    Recorder recorder;
+    recorder.stop = stop;
+    ExportRequest r = Dta(1200);
+    r.progress = &recorder;
+    const ExportResult result = ExportOrders(r);
+    EXPECT_EQ(recorder.total, 3);
+    if (stop) {
+      EXPECT_EQ(result.outcome, ExportOutcome::kStopped);
+      EXPECT_EQ(recorder.done, std::vector<long>{1});
+      EXPECT_TRUE(std::filesystem::is_empty(target_));
+      EXPECT_EQ(Unexported(1200), 1u);
+    } else {
+      ASSERT_EQ(result.outcome, ExportOutcome::kDone);
+      EXPECT_EQ(recorder.steps.size(), 3u);
+      EXPECT_EQ(recorder.done, (std::vector<long>{1, 2, 3}));
+      EXPECT_EQ(Unexported(1200), 0u);
+    }
+  }
+}
+
 TEST_F(TransferExportTest, AustrianMandantenGetNoDtaFile) {
   AddOrder("   1200", U::kCreditTransfer, "000000100,00", "Lieferant A");
   EXPECT_EQ(ExportOrders(Dta(1200, true)).outcome, ExportOutcome::kRefused);

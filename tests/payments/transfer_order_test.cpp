@@ -1,4 +1,5 @@
 #include "payments/transfer_order.h"
+#include "payments/order_change.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,67 @@ TEST(OrderRecord, CounterpartyBankAndKindFollowTheType) {
   }
   EXPECT_FALSE(WriteOrderRecord(e, false, 2026, "   1200", Money::FromCents(100000000000000), nullptr))
       << "an amount beyond the field is refused before the record is touched";
+}
+
+// A stored order opened for change must give back its own text key: type,
+// foreign flag, percentage and year all come from the key alone.
+TEST(OrderChange, PresetGivesBackTheStoredTextKey) {
+  for (const char* key : {"04000", "04888", "05000", "05888", "05006", "05005", "51000", "51888", "53000", "53888",
+                          "54006", "54409", "54050"}) {
+    SCOPED_TRACE(key);
+    TransferOrder o;
+    o.textKey = key;
+    o.kind = key[0] == '0' ? TransferKind::kDirectDebit : TransferKind::kCreditTransfer;
+    const TransferPreset p = PresetOfOrder(o, "   1200", 2026);
+    EXPECT_EQ(TextKeyOf(p.entry.type, p.abroad, p.entry.percent, p.year), key);
+    EXPECT_EQ(KindOf(p.entry.type), o.kind);
+    EXPECT_TRUE(p.amountEditable);
+  }
+}
+
+// The counterparty's bank lands on its side: the payee's for a transfer, the
+// payer's for a debit; the own bank's name on the other.
+TEST(OrderChange, PresetPutsTheCounterpartyBankOnItsSide) {
+  TransferOrder o;
+  o.counterBankCode = "37040044";
+  o.counterAccountNo = "532013000";
+  o.counterBankName = "Commerzbank";
+  o.bankName = "Sparkasse";
+  o.textKey = "51000";
+  TransferPreset p = PresetOfOrder(o, "   1200", 2026);
+  EXPECT_EQ(p.entry.bankCode2, "37040044");
+  EXPECT_EQ(p.entry.account2, "532013000");
+  EXPECT_EQ(p.entry.bankName2, "Commerzbank");
+  EXPECT_EQ(p.entry.bankName1, "Sparkasse");
+  o.textKey = "05000";
+  o.kind = TransferKind::kDirectDebit;
+  p = PresetOfOrder(o, "   1200", 2026);
+  EXPECT_EQ(p.entry.bankCode1, "37040044");
+  EXPECT_EQ(p.entry.account1, "532013000");
+  EXPECT_EQ(p.entry.bankName1, "Commerzbank");
+  EXPECT_EQ(p.entry.bankName2, "Sparkasse");
+}
+
+TEST(OrderChange, IbanOfAccount) {
+  struct Row {
+    const char* name;
+    const char* code;
+    const char* account;
+    bool austrian;
+    const char* iban;
+  } rows[] = {
+      {"German", "37040044", "532013000", false, "DE89370400440532013000"},
+      {"Austrian", "19043", "234573201", true, "AT611904300234573201"},
+      {"short bank code", "3704004", "532013000", false, ""},
+      {"German code in Austrian mode", "37040044", "532013000", true, ""},
+      {"letters in the account", "37040044", "53201300X", false, ""},
+      {"account too long", "37040044", "12345678901", false, ""},
+      {"no account", "37040044", "", false, ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(IbanOfAccount(r.code, r.account, r.austrian), r.iban);
+  }
 }
 
 }  // namespace

@@ -111,7 +111,14 @@ int Propose(long bank, const SepaCliRequest& r, std::string& error) {
     error = "Die offenen Posten können nicht gelesen werden.";
     return kExitRefused;
   }
-  const std::vector<ProposedPayment> proposed = ProposePayments(items, due, today);
+  std::vector<ProposedPayment> proposed = ProposePayments(items, due, today);
+  if (!MarkOrdered(proposed)) {
+    error = "Die gespeicherten Überweisungsaufträge können nicht gelesen werden.";
+    return kExitRefused;
+  }
+  // An item an earlier proposal's order pays already is not paid twice.
+  const auto ordered = std::erase_if(proposed, [](const ProposedPayment& p) { return p.ordered; });
+  if (ordered > 0) std::printf("%zu Posten haben schon einen Überweisungsauftrag.\n", ordered);
   if (proposed.empty()) {
     std::printf("Keine Kreditorenposten fällig.\n");
     return kExitOk;
@@ -131,28 +138,10 @@ int StoreMandateCli(const SepaCliRequest& r, std::string& error) {
   }
   std::string signedOn;
   if (!CalendarDate(r.signedOn, signedOn, error)) return kExitUsage;
-  if (r.reference.size() > 35) {
-    error = "Die Mandatsreferenz hat höchstens 35 Zeichen.";
-    return kExitUsage;
-  }
   char account[16];
   std::snprintf(account, sizeof account, "%7s", r.account.c_str());
   Mandate m{r.reference, Iso(signedOn), r.b2b ? DebitScheme::kB2b : DebitScheme::kCore, !r.oneOff};
-  bool found = false;
-  char debitor[layouts::personal::kLayout.recordLength];
-  if (!GetEqual(debitor, KeyValue(account, 8), found, MakeFileId(kSlotDebi, 0))) return kExitRefused;
-  if (!found) {
-    error = "Der Debitor " + r.account + " ist nicht vorhanden.";
-    return kExitRefused;
-  }
-  Mandate old;
-  if (!EnsureMandateFile() || !ReadMandate(account, old, found)) return kExitRefused;
-  // The same mandate keeps its state; a new reference starts unused.
-  if (found && old.id == m.id) {
-    m.state = old.state;
-    m.lastCollection = old.lastCollection;
-  }
-  if (!StoreMandate(account, m)) return kExitRefused;
+  if (!SaveMandate(account, m, &error)) return kExitRefused;
   std::printf("Mandat %s für Debitor %s gespeichert.\n", m.id.c_str(), r.account.c_str());
   return kExitOk;
 }

@@ -71,6 +71,8 @@
 #include "widgets/progress_dialog.h"
 #include "yearend/year_change_dialog.h"
 #include "payments/transfer_order_dialog.h"
+#include "payments/mandate_dialog.h"
+#include "payments/payment_proposal_dialog.h"
 #include "payments/transfer_export_dialog.h"
 #include "payments/transfer_orders_dialog.h"
 
@@ -334,6 +336,31 @@ const std::vector<Entry>& Entries() {
       {"Z3EXPORT", [](QWidget* p) { return new Z3ExportDialog(p); }},
       {"Z3INFO", [](QWidget* p) { return ProgressSample(p, ProgressKind::kAuditExport); }},
       {"PROTOKOLL", [](QWidget* p) { return new ChangeLogDialog(p); }},
+      {"ZAHLVORSCHLAG", [](QWidget* p) {
+         BankConnection bank;
+         std::snprintf(bank.account, sizeof bank.account, "%7d", 1200);
+         bank.bankName = "Nordbank";
+         payments::ProposedPayment a;
+         a.item.account = "  70000";
+         a.item.voucherNo = "ER2001";
+         a.item.dueDate = "300446";
+         a.item.outstanding = Money::FromCents(119000);
+         a.discount = Money::FromCents(2380);
+         a.discountUntil = "100446";
+         a.payment = Money::FromCents(116620);
+         payments::ProposedPayment b;
+         b.item.account = "  70010";
+         b.item.voucherNo = "ER2007";
+         b.item.dueDate = "150446";
+         b.item.outstanding = Money::FromCents(45220);
+         b.payment = b.item.outstanding;
+         return new payments::PaymentProposalDialog(p, {bank}, {a, b});
+       }},
+      {"MANDAT", [](QWidget* p) {
+         payments::Mandate m{"M-2026-0017", "2026-01-02", payments::DebitScheme::kCore, true,
+                             payments::MandateState::kUsed, "2026-11-02"};
+         return new payments::MandateDialog(p, "10000", "Meier GmbH", m);
+       }},
   };
   return entries;
 }
