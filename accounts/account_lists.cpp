@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "accounts/bank_iban.h"
 #include "core/amount.h"
 #include "core/layouts/account_balance.h"
 #include "core/layouts/kore.h"
@@ -52,7 +53,10 @@ AccountListEntry EntryOf(const ListInfo& info, const char* record) {
   e.shortCode = layouts::GetText(record, *info.fields[1]);
   e.name = layouts::GetText(record, *info.fields[2]);
   if (info.fields[3]) e.postalCode = layouts::GetText(record, *info.fields[3]);
-  if (info.town) e.town = layouts::GetText(record, *info.town);
+  if (info.town) {
+    e.town = layouts::GetText(record, *info.town);
+    e.iban = IbanPaperForm(layouts::GetText(record, P::kIban));
+  }
   AmountText balance;
   char side = 0;
   if (info.kind != kNoAccount && layouts::AccountBalance(record, info.kind, balance, &side)) {

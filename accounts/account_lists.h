@@ -21,6 +21,7 @@ struct AccountListEntry {
   std::string name;
   std::string postalCode;  // Debitoren and Kreditoren
   std::string town;
+  std::string iban;        // Debitoren and Kreditoren, paper form; empty when none
   std::string balance;     // "1.234,50 S"; empty for cost centres
 };
 

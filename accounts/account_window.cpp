@@ -126,7 +126,7 @@ void SetAccountWindowRules(AccountWindowRules rules) { Rules() = std::move(rules
 AccountListModel::AccountListModel(const AccountWindowKind& kind, QObject* parent)
     : PagedTableModel(kAccountPageRows, parent), kind_(kind) {
   columns_ = {kNumberColumn, kCodeColumn, kNameColumn};
-  if (kind.orders == 4) columns_.insert(columns_.end(), {kPostalColumn, kTownColumn});
+  if (kind.orders == 4) columns_.insert(columns_.end(), {kPostalColumn, kTownColumn, kIbanColumn});
   if (kind.accountKind != kNoAccount) columns_.push_back(kBalanceColumn);
 }
 
@@ -189,6 +189,7 @@ QVariant AccountListModel::data(const QModelIndex& index, int role) const {
     case kNameColumn: return Q(e.name);
     case kPostalColumn: return Q(e.postalCode);
     case kTownColumn: return Q(e.town);
+    case kIbanColumn: return Q(e.iban);
     case kBalanceColumn: return Q(e.balance);
   }
   return {};
@@ -205,6 +206,7 @@ QVariant AccountListModel::headerData(int section, Qt::Orientation orientation, 
     case kNameColumn: return kind_.orders == 4 ? "Name" : "Bezeichnung";
     case kPostalColumn: return "PLZ";
     case kTownColumn: return "Ort";
+    case kIbanColumn: return "IBAN";
     case kBalanceColumn: return "Saldo";
   }
   return {};

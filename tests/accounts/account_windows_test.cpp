@@ -307,6 +307,34 @@ TEST_F(AccountWindowTest, PagesGoOnWhereTheLastOneStopped) {
   EXPECT_EQ(rest[0].number, now[2].number);
 }
 
+// The Kreditoren window shows the IBAN the transfers will pay to, in its
+// paper form; a vendor without one shows an empty cell.
+TEST_F(AccountWindowTest, PersonWindowsShowTheIban) {
+  namespace P = layouts::personal;
+  char r[P::kLayout.recordLength];
+  bool found = false;
+  ASSERT_TRUE(GetEqual(r, KeyValue("  70000", 8), found, MakeFileId(kSlotKred, 0)) && found);
+  layouts::SetText(r, P::kIban, "DE89370400440532013000");
+  ASSERT_TRUE(Update(r, MakeFileId(kSlotKred, 0)));
+
+  AccountWindow* window = OpenAccountWindow(WindowKind::kKreditoren);
+  ASSERT_NE(window, nullptr);
+  AccountListModel* model = window->model();
+  int ibanColumn = -1;
+  for (int c = 0; c < model->columnCount(); ++c)
+    if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == "IBAN") ibanColumn = c;
+  ASSERT_GE(ibanColumn, 0);
+  int row = model->RowOf(No("70000"), true);
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(model->data(model->index(row, ibanColumn), Qt::DisplayRole).toString(),
+            "DE89 3704 0044 0532 0130 00");
+
+  AccountWindow* ledger = OpenAccountWindow(WindowKind::kSachkonten);
+  ASSERT_NE(ledger, nullptr);
+  for (int c = 0; c < ledger->model()->columnCount(); ++c)
+    EXPECT_NE(ledger->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), "IBAN");
+}
+
 TEST_F(AccountWindowTest, TypedSelectionFindsTheAccount) {
   struct Case {
     AccountFile file;
