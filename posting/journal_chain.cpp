@@ -11,6 +11,7 @@
 #include "core/message.h"
 #include "core/period_date.h"
 #include "core/record_store.h"
+#include "posting/journal_authors.h"
 #include "recman/recman.h"
 
 namespace talvera {
@@ -105,7 +106,10 @@ bool ChainJournalRecord(const void* journalRecord) {
 }
 
 bool InsertChained(void* journalRecord) {
-  return Insert(journalRecord, kSlotBube) && ChainJournalRecord(journalRecord);
+  // The carry-forward records are the program's, rewritten with every
+  // previous-year booking: like the chain, the authors leave them out.
+  return Insert(journalRecord, kSlotBube) && ChainJournalRecord(journalRecord) &&
+         (!IsChained(journalRecord) || NoteJournalAuthor(journalRecord));
 }
 
 bool StartJournalChain() {
