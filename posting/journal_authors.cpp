@@ -17,18 +17,19 @@ constexpr FileId kRunsInOrder = MakeFileId(kSlotBunutzer, 0);
 
 bool FileThere() { return IsSlotOpen(kSlotBunutzer) || recman::FileExists(SlotPath(kSlotBunutzer)); }
 
-bool OpenRuns() {
-  if (IsSlotOpen(kSlotBunutzer)) return true;
-  std::string path = SlotPath(kSlotBunutzer);
-  if (!recman::FileExists(path) && !layouts::CreateFile(U::kLayout, path.substr(0, path.rfind('/')), U::kFiles[0]))
-    return false;
-  return OpenSlot(kSlotBunutzer);
-}
-
 }  // namespace
 
+bool StartJournalAuthors() {
+  if (FileThere()) return true;
+  std::string path = SlotPath(kSlotBunutzer);
+  return layouts::CreateFile(U::kLayout, path.substr(0, path.rfind('/')), U::kFiles[0]);
+}
+
 bool NoteJournalAuthor(const void* journalRecord) {
-  if (!OpenRuns()) return false;
+  // Never made here: a file made in a posting's transaction that is taken
+  // back would be gone while its slot stayed open.
+  if (!FileThere()) return true;
+  if (!IsSlotOpen(kSlotBunutzer) && !OpenSlot(kSlotBunutzer)) return false;
   const std::string who = ChangeAuthor();
   char run[U::kLayout.recordLength];
   bool found = false;

@@ -9,11 +9,14 @@
 namespace talvera {
 
 // Notes the author (ChangeAuthor(): the user logged in, else the system
-// user of a script) of a journal record of the chain just inserted, its posting number
-// filled, in the caller's transaction. Adds a run only when the author
-// differs from the previous record's; makes the file for books kept before
-// it.
+// user of a script) of a journal record of the chain just inserted, its
+// posting number filled, in the caller's transaction. Adds a run only when
+// the author differs from the previous record's. Books without the file
+// (kept before it) are left as they are.
 bool NoteJournalAuthor(const void* journalRecord);
+// Makes the working year's file for books kept before it, outside any
+// posting (with the start of the chain); true when it is there.
+bool StartJournalAuthors();
 
 // The working year's runs: first posting number -> user.
 using JournalAuthors = std::map<long, std::string>;

@@ -116,6 +116,7 @@ bool StartJournalChain() {
   if (JournalChainStarted()) return false;
   std::string path = SlotPath(kSlotBuhash);
   std::string directory = path.substr(0, path.rfind('/'));
+  if (!StartJournalAuthors()) return false;
   StoreTransaction transaction;
   if (!transaction.began() || !layouts::CreateFile(H::kLayout, directory, H::kFiles[0]) ||
       !OpenSlot(kSlotBuhash))

@@ -25,6 +25,7 @@ class JournalAuthorsTest : public PostingTest {
  protected:
   void SetUp() override {
     PostingTest::SetUp();
+    ASSERT_TRUE(StartJournalAuthors());
     SetChangeAuthorSource(Author);
   }
   void TearDown() override {
@@ -71,14 +72,15 @@ TEST_F(JournalAuthorsTest, EachRecordNamesWhoPostedItAndRunsAreKeptOnlyWhenTheUs
   EXPECT_EQ(runs.size(), 4u) << "Anna's second posting continues her run";
 }
 
-// Books kept before the users were recorded have no file: the next posting
-// makes it, and the records before that have no user rather than a guessed
-// one.
-TEST_F(JournalAuthorsTest, BooksWithoutTheFileGetItWithTheNextPostingAndOlderRecordsStayWithoutUser) {
-  PostAs("Anna", "K-1");
+// Books kept before the users were recorded have no file: they post as
+// before, and their records have no user rather than a guessed one, until
+// the file is started (with the chain) outside a posting.
+TEST_F(JournalAuthorsTest, BooksWithoutTheFilePostWithoutUserUntilItIsStarted) {
   CloseAll();
   ASSERT_EQ(recman::DeleteFile(SlotPath(kSlotBunutzer)), recman::kOk);
   ASSERT_TRUE(OpenMainFiles());
+  PostAs("Anna", "K-1");
+  ASSERT_TRUE(StartJournalAuthors());
   PostAs("Bruno", "K-2");
   EXPECT_EQ(AuthorsOfTheJournal(), (std::vector<std::string>{"", "Bruno"}));
 }
