@@ -54,6 +54,10 @@ struct ChangeLogFilter {
 // The entries in the order they were written that pass the filter.
 bool ReadChangeLog(const ChangeLogFilter& filter, std::vector<LoggedChange>& entries);
 
+// The entries of one kind ("what") in the order written, found by the
+// log's key on the kind instead of reading the whole log.
+bool ReadChangeLogOfKind(const std::string& what, std::vector<LoggedChange>& entries);
+
 // A typed day ("15.03.2026", also the short forms the date fields take)
 // as the log keeps it ("2026-03-15"); empty stays empty. False for a text
 // that is no date.
@@ -66,6 +70,18 @@ bool ChangeLogDay(const std::string& typed, std::string& iso);
 // logs once the file was written.
 using SettingValues = std::vector<std::pair<std::string, std::string>>;
 bool LogChangedSettings(const SettingValues& before, const SettingValues& after);
+
+// A before/after text as users read it: the record fields it names
+// ("account_no: ...", as the log stores them) by their German labels, and
+// the record view's markers for a password set or a field left empty in
+// German. Parts that name no record field (settings, structure texts) stay
+// as they are.
+std::string ShownChangeText(const std::string& stored);
+// The German label of a record field the log names; the name itself when
+// there is none.
+std::string FieldLabel(const std::string& fieldName);
+// An entry as the window, the printout and the data export show it.
+LoggedChange ShownChange(const LoggedChange& stored);
 
 // The kinds of change ("what") the entries name, each once, sorted.
 std::vector<std::string> ChangeKinds(const std::vector<LoggedChange>& entries);

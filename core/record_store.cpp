@@ -35,7 +35,7 @@ constexpr FileInfo kFiles[kSlotCount] = {
     {"opdebi", 299},   {"stapel", 64}, {"kurse", 58},    {"butext", 64},  {"buscha", 181},
     {"user", 128},     {"sako", 733},  {"", 0},          {"bankiban", 64}, {"buhash", 80},
     {"protokol", 384},
-    {"ueberwsp", 128}, {"mandat", 128},
+    {"ueberwsp", 128}, {"mandat", 128}, {"bunutzer", 40},
 };
 
 constexpr int kStatBufferSize = 16 + 16 * 119;  // file part and every key segment
@@ -179,7 +179,7 @@ std::string SlotPath(int slot) {
   std::string file = std::string(kFiles[slot].name) + ".btr";
   if (slot == kSlotFista) return g_dataRoot + "/" + file;
   if (slot == kSlotSakoPrevious) return YearDirectory(g_previousYear) + "/" + file;
-  if (slot == kSlotBuhash) return YearDirectory(g_workingYear) + "/" + file;
+  if (slot == kSlotBuhash || slot == kSlotBunutzer) return YearDirectory(g_workingYear) + "/" + file;
   if (slot >= kSlotBat || slot == kSlotBudatei) return YearDirectory(g_currentYear) + "/" + file;
   return YearDirectory(g_workingYear) + "/" + file;
 }

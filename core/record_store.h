@@ -46,8 +46,9 @@ enum Slot : int {
   kSlotProtokol = 25,      // the change log (current year)
   kSlotUeberwSp = 26,      // SEPA data of the transfer orders beside ueberw
   kSlotMandat = 27,        // direct-debit mandates of the Debitoren
+  kSlotBunutzer = 28,      // who wrote the journal records, beside bube (working year)
 };
-constexpr int kSlotCount = 28;
+constexpr int kSlotCount = 29;
 constexpr int kKeyBufferSize = 36;
 
 // A file and the key an operation uses: slot + kSlotCount * key number.

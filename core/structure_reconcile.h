@@ -12,7 +12,10 @@ namespace talvera {
 // side's (so alternative leaves of that side stay). An account of class 2,
 // 4 or 8 without a leaf in its tree gets a loose one. All three files are
 // written in one transaction; false when a file cannot be read or written.
-bool ReconcileStructure(const std::string& directory);
+// `logged`: the directory is a year of the open Mandant, and each tree that
+// changed gets a change-log entry in that transaction (the accounts taken
+// out and put in loose).
+bool ReconcileStructure(const std::string& directory, bool logged = false);
 
 // The whole reorganisation of the open Mandant: closes the files,
 // reconciles the shown year and the other open year (the current year when

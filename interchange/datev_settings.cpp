@@ -1,6 +1,8 @@
 #include "interchange/datev_settings.h"
 
+#include "core/change_log.h"
 #include "core/mandant_values.h"
+#include "core/record_store.h"
 #include "core/settings.h"
 
 namespace talvera::datev {
@@ -22,6 +24,13 @@ bool NumberIn(const std::string& text, std::size_t digits, long min, long max, l
     out = out * 10 + (c - '0');
   }
   return out >= min && out <= max;
+}
+
+// As the change log names the values.
+SettingValues Logged(const DatevIdentity& id) {
+  return {{"DATEV-Beraternummer", id.adviser},
+          {"DATEV-Mandantennummer", id.client},
+          {"DATEV-Sachkontenlänge", id.accountLength}};
 }
 
 }  // namespace
@@ -56,9 +65,15 @@ bool SaveDatevIdentity(const DatevIdentity& id, std::string& error) {
   long adviser = 0, client = 0;
   int length = 0;
   if (!CheckDatevIdentity(id, adviser, client, length, error)) return false;
+  const DatevIdentity before = ReadDatevIdentity();
   if (!WriteSetting(Key(kAdviserKey), id.adviser) || !WriteSetting(Key(kClientKey), id.client) ||
       !WriteSetting(Key(kLengthKey), id.accountLength)) {
     error = "Die Einstellungen können nicht gespeichert werden (TALVI.INI).";
+    return false;
+  }
+  // TALVI.INI cannot take part in a transaction: the log follows the file.
+  if (MainFilesOpen() && !LogChangedSettings(Logged(before), Logged(id))) {
+    error = "Die Einstellungen sind gespeichert, aber das Änderungsprotokoll konnte sie nicht aufnehmen.";
     return false;
   }
   return true;

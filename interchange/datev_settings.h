@@ -17,6 +17,8 @@ struct DatevIdentity {
 // The keys of the open Mandant ("DatevBerater", "DatevMandant",
 // "DatevKontenlaenge" with the Mandant suffix).
 DatevIdentity ReadDatevIdentity();
+// Checks and stores them; a value changed goes to the change log of the open
+// books. False with a German `error`.
 bool SaveDatevIdentity(const DatevIdentity& identity, std::string& error);
 
 // Checks the three values; false with a German `error` naming the field.

@@ -20,6 +20,7 @@
 #include "core/record_store.h"
 #include "core/staged_files.h"
 #include "posting/festschreibung.h"
+#include "posting/journal_authors.h"
 #include "recman/recman.h"
 
 namespace talvera::z3 {
@@ -98,7 +99,8 @@ bool ChainHashes(std::map<long, std::string>& hashes) {
 
 bool JournalRows(Rows& rows) {
   std::map<long, std::string> hashes;
-  if (!ChainHashes(hashes)) return false;
+  JournalAuthors authors;
+  if (!ChainHashes(hashes) || !ReadJournalAuthors(authors)) return false;
   const std::string festgeschrieben = FestschreibungDate();
   return ReadAll(kSlotBube, bube::kLayout.recordLength, [&](const char* r) {
     JournalLine line;
@@ -106,7 +108,8 @@ bool JournalRows(Rows& rows) {
     bool fixed = !festgeschrieben.empty() && IsFestgeschrieben(line.postingDate.c_str());
     auto hash = hashes.find(line.postingNo);
     rows.push_back({std::to_string(line.postingNo), line.key, Shown(line.postingDate), Shown(line.voucherDate),
-                    Shown(layouts::FieldBytes(r, bube::kEntryDate)), Field(r, bube::kVoucherNo),
+                    Shown(layouts::FieldBytes(r, bube::kEntryDate)), AuthorOf(authors, line.postingNo),
+                    Field(r, bube::kVoucherNo),
                     Trimmed(line.debitAccount), Trimmed(line.creditAccount), Trimmed(line.taxAccount),
                     Amount(line.debit), Amount(line.credit), Amount(line.tax), std::to_string(line.taxClass),
                     Field(r, bube::kText), Field(r, bube::kCostCentre1), Field(r, bube::kCostCentre2),
@@ -141,9 +144,11 @@ bool RateRows(Rows& rows) {
 bool LogRows(Rows& rows) {
   std::vector<LoggedChange> entries;
   if (!ReadChangeLog({}, entries)) return false;
-  for (const LoggedChange& e : entries)
+  for (const LoggedChange& stored : entries) {
+    const LoggedChange e = ShownChange(stored);
     rows.push_back({std::to_string(e.number), e.time, e.who, e.change.what, e.change.object, e.change.before,
                     e.change.after});
+  }
   return true;
 }
 
@@ -296,6 +301,7 @@ const std::vector<Table>& Tables() {
         {"Buchungsdatum", "Buchungsdatum", kDate},
         {"Belegdatum", "Belegdatum", kDate},
         {"Erfassungsdatum", "Tag, an dem gebucht wurde", kDate},
+        {"Benutzer", "Wer gebucht hat (leer vor Einführung der Aufzeichnung)", kText},
         {"Belegnummer", "Belegnummer", kText},
         {"Sollkonto", "Konto im Soll", kText},
         {"Habenkonto", "Konto im Haben", kText},
@@ -345,58 +351,66 @@ const std::vector<Table>& Tables() {
   return tables;
 }
 
+// The DTD of the Beschreibungsstandard in its version of 1 September 2004,
+// declaration for declaration: the auditors' software checks index.xml
+// against the file the index names, so a declaration of our own making
+// could let an index pass here that it refuses. (libxml2 remarks that the
+// content model of Media is not deterministic; it is so in the standard,
+// and documents validate all the same.)
 const char* Dtd() {
   return R"(<?xml version="1.0" encoding="UTF-8"?>
-<!-- Description of a data carrier after the Beschreibungsstandard (index.xml). -->
-<!ELEMENT DataSet (Version, DataSupplier?, Command*, Media+, Command*)>
+<!-- Beschreibungsstandard für die Datenträgerüberlassung, Fassung 01.09.2004 -->
+
 <!ELEMENT Version (#PCDATA)>
-<!ELEMENT DataSupplier (Name, Location, Comment)>
 <!ELEMENT Location (#PCDATA)>
 <!ELEMENT Comment (#PCDATA)>
-<!ELEMENT Command (#PCDATA)>
-<!ELEMENT Media (Name, Command*, Table+)>
-<!ELEMENT Name (#PCDATA)>
-<!ELEMENT Table (URL, Name?, Description?, Validity?, (ANSI | Macintosh | OEM | UTF16 | UTF7 | UTF8)?,
-                 (DecimalSymbol, DigitGroupingSymbol)?, SkipNumBytes?, Range?, Epoch?,
-                 (VariableLength | FixedLength))>
-<!ELEMENT URL (#PCDATA)>
-<!ELEMENT Description (#PCDATA)>
-<!ELEMENT Validity (Range, Format?)>
-<!ELEMENT Range (From, (To | Length)?)>
+<!ELEMENT Length (#PCDATA)>
+<!ELEMENT References (#PCDATA)>
 <!ELEMENT From (#PCDATA)>
 <!ELEMENT To (#PCDATA)>
-<!ELEMENT Length (#PCDATA)>
+<!ELEMENT AcceptNoTables (#PCDATA)>
+<!ELEMENT Alias (From, To)>
+<!ELEMENT MaxLength (#PCDATA)>
+<!ELEMENT TextEncapsulator (#PCDATA)>
+<!ELEMENT Accuracy (#PCDATA)>
+<!ELEMENT ImpliedAccuracy (#PCDATA)>
 <!ELEMENT Format (#PCDATA)>
+<!ELEMENT DecimalSymbol (#PCDATA)>
+<!ELEMENT DigitGroupingSymbol (#PCDATA)>
+<!ELEMENT Command (#PCDATA)>
+<!ELEMENT URL (#PCDATA)>
+<!ELEMENT Description (#PCDATA)>
+<!ELEMENT Name (#PCDATA)>
+<!ELEMENT Epoch (#PCDATA)>
+<!ELEMENT ColumnDelimiter (#PCDATA)>
+<!ELEMENT RecordDelimiter (#PCDATA)>
+<!ELEMENT SkipNumBytes (#PCDATA)>
+
+<!ELEMENT Extension (Name, URL)>
+<!ELEMENT Range (From, (To | Length)?)>
+<!ELEMENT FixedRange (From, (To | Length))>
+<!ELEMENT DataSet (Extension*, Version, DataSupplier?, Command*, Media+, Command*)>
+<!ELEMENT AlphaNumeric EMPTY>
+<!ELEMENT Date (Format?)>
+<!ELEMENT Numeric ((ImpliedAccuracy | Accuracy)?)>
 <!ELEMENT ANSI EMPTY>
 <!ELEMENT Macintosh EMPTY>
 <!ELEMENT OEM EMPTY>
 <!ELEMENT UTF16 EMPTY>
 <!ELEMENT UTF7 EMPTY>
 <!ELEMENT UTF8 EMPTY>
-<!ELEMENT DecimalSymbol (#PCDATA)>
-<!ELEMENT DigitGroupingSymbol (#PCDATA)>
-<!ELEMENT SkipNumBytes (#PCDATA)>
-<!ELEMENT Epoch (#PCDATA)>
-<!ELEMENT VariableLength (ColumnDelimiter?, RecordDelimiter?, TextEncapsulator?,
-                          ((VariablePrimaryKey+, VariableColumn*) | VariableColumn+), ForeignKey*)>
-<!ELEMENT ColumnDelimiter (#PCDATA)>
-<!ELEMENT RecordDelimiter (#PCDATA)>
-<!ELEMENT TextEncapsulator (#PCDATA)>
-<!ELEMENT VariablePrimaryKey (Name, Description?, (Numeric | AlphaNumeric | Date), Map*)>
-<!ELEMENT VariableColumn (Name, Description?, (Numeric | AlphaNumeric | Date)?, Map*)>
-<!ELEMENT FixedLength (Length?, RecordDelimiter?, ((FixedPrimaryKey+, FixedColumn*) | FixedColumn+), ForeignKey*)>
+<!ELEMENT FixedLength ((Length | RecordDelimiter)?, ((FixedPrimaryKey+, FixedColumn*) | (FixedColumn+)), ForeignKey*)>
+<!ELEMENT FixedColumn (Name, Description?, (Numeric | AlphaNumeric | Date), Map*, FixedRange)>
 <!ELEMENT FixedPrimaryKey (Name, Description?, (Numeric | AlphaNumeric | Date), Map*, FixedRange)>
-<!ELEMENT FixedColumn (Name, Description?, (Numeric | AlphaNumeric | Date)?, Map*, FixedRange)>
-<!ELEMENT FixedRange (From, (To | Length))>
-<!ELEMENT Numeric ((Accuracy | ImpliedAccuracy)?)>
-<!ELEMENT Accuracy (#PCDATA)>
-<!ELEMENT ImpliedAccuracy (#PCDATA)>
-<!ELEMENT AlphaNumeric (MaxLength?)>
-<!ELEMENT MaxLength (#PCDATA)>
-<!ELEMENT Date (Format?)>
+<!ELEMENT VariableLength (ColumnDelimiter?, RecordDelimiter?, TextEncapsulator?, ((VariablePrimaryKey+, VariableColumn*) | (VariableColumn+)), ForeignKey*)>
+<!ELEMENT VariableColumn (Name, Description?, (Numeric | (AlphaNumeric, MaxLength?) | Date), Map*)>
+<!ELEMENT VariablePrimaryKey (Name, Description?, (Numeric | (AlphaNumeric, MaxLength?) | Date), Map*)>
+<!ELEMENT DataSupplier (Name, Location, Comment)>
+<!ELEMENT Media (Name, Command*, Table*, Command*, AcceptNoTables?)>
+<!ELEMENT Table (URL, Name?, Description?, Validity?, (ANSI | Macintosh | OEM | UTF16 | UTF7 | UTF8)?, (DecimalSymbol, DigitGroupingSymbol)?, SkipNumBytes?, Range?, Epoch?, (VariableLength | FixedLength))>
+<!ELEMENT ForeignKey (Name+, References, Alias*)>
 <!ELEMENT Map (Description?, From, To)>
-<!ELEMENT ForeignKey (Name+, References)>
-<!ELEMENT References (#PCDATA)>
+<!ELEMENT Validity (Range, Format?)>
 )";
 }
 

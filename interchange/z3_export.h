@@ -4,8 +4,8 @@
 // DTD it names beside it.
 //
 // Tables: the journal (every record, stornos and cancelled bookings
-// included, with posting, document and entry date, Festschreibung and the
-// chain hash), the Sachkonten, Debitoren, Kreditoren, the tax rates and
+// included, with posting, document and entry date, the user who posted,
+// Festschreibung and the chain hash), the Sachkonten, Debitoren, Kreditoren, the tax rates and
 // accounts, and the change log. Windows-1252, ";" between columns, text in
 // double quotes, CR LF after each row, a header row first, dates
 // DD.MM.YYYY, amounts with a decimal comma and no digit grouping. The

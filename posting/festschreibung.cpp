@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/change_log.h"
 #include "core/mandant_values.h"
@@ -27,10 +28,33 @@ bool IsLastDayOfMonth(const char* d) {
   return period >= 1 && period <= 12 && TwoDigits(d) == DaysInPeriod(period, TwoDigits(d + 4));
 }
 
+constexpr char kLoggedAs[] = "Festschreibung";
+
 std::string Shown(const char* date) {
   char shown[11] = "";
   FormatDate(date, shown, true);
   return shown;
+}
+
+void TakeLater(std::string& known, const std::string& date) {
+  if (IsDate(date.c_str()) && (!IsDate(known.c_str()) || CompareDates(date.c_str(), known.c_str()))) known = date;
+}
+
+// The latest day the change log names as festgeschrieben. The log is in the
+// record store and takes its entry in the transaction of each
+// Festschreibung; TALVI.INI is a text file that an editor, a copy from
+// another workstation or a restored old one could take the date out of,
+// which would open the books again.
+std::string LoggedFestschreibung() {
+  std::vector<LoggedChange> entries;
+  std::string latest;
+  if (!ReadChangeLogOfKind(kLoggedAs, entries)) return latest;
+  for (const LoggedChange& e : entries) {
+    char date[32] = {};
+    std::strncpy(date, e.change.after.c_str(), 10);
+    if (ParseDate(date) == kDateOk) TakeLater(latest, date);
+  }
+  return latest;
 }
 
 }  // namespace
@@ -48,16 +72,15 @@ FestschreibungReadOnce::~FestschreibungReadOnce() { --g_readOnceDepth; }
 const char* FestschreibungDate() {
   // Another workstation may have festgeschrieben since this Mandant was
   // opened: the stored date is read again. It only moves forward, so the
-  // later of the two counts (a settings file that cannot be read just now
-  // does not reopen anything).
+  // latest of those known counts (a file that cannot be read just now does
+  // not reopen anything).
   std::string& known = CurrentMandantSettings().festschreibung;
   if (g_readOnceDepth > 0) {
     if (g_readInScope) return known.c_str();
     g_readInScope = true;
   }
-  std::string stored = ReadSetting(MandantKey(keys::kFestschreibung, CurrentMandant().number));
-  if (IsDate(stored.c_str()) && (!IsDate(known.c_str()) || CompareDates(stored.c_str(), known.c_str())))
-    known = stored;
+  TakeLater(known, ReadSetting(MandantKey(keys::kFestschreibung, CurrentMandant().number)));
+  TakeLater(known, LoggedFestschreibung());
   return known.c_str();
 }
 
@@ -95,7 +118,7 @@ CheckResult Festschreiben(const char* lastDay) {
   const std::string key = MandantKey(keys::kFestschreibung, CurrentMandant().number);
   StoreTransaction transaction;
   bool logged = transaction.began() &&
-                LogChange({"Festschreibung", "Bücher", before.empty() ? "" : Shown(before.c_str()), Shown(lastDay)});
+                LogChange({kLoggedAs, "Bücher", before.empty() ? "" : Shown(before.c_str()), Shown(lastDay)});
   if (!logged || !WriteSetting(key, lastDay)) return CheckResult::Refuse(msg::kFestschreibungNotStored, 0, Shown(lastDay));
   if (!transaction.Commit()) {
     WriteSetting(key, before);

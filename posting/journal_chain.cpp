@@ -11,6 +11,7 @@
 #include "core/message.h"
 #include "core/period_date.h"
 #include "core/record_store.h"
+#include "posting/journal_authors.h"
 #include "recman/recman.h"
 
 namespace talvera {
@@ -105,13 +106,17 @@ bool ChainJournalRecord(const void* journalRecord) {
 }
 
 bool InsertChained(void* journalRecord) {
-  return Insert(journalRecord, kSlotBube) && ChainJournalRecord(journalRecord);
+  // The carry-forward records are the program's, rewritten with every
+  // previous-year booking: like the chain, the authors leave them out.
+  return Insert(journalRecord, kSlotBube) && ChainJournalRecord(journalRecord) &&
+         (!IsChained(journalRecord) || NoteJournalAuthor(journalRecord));
 }
 
 bool StartJournalChain() {
   if (JournalChainStarted()) return false;
   std::string path = SlotPath(kSlotBuhash);
   std::string directory = path.substr(0, path.rfind('/'));
+  if (!StartJournalAuthors()) return false;
   StoreTransaction transaction;
   if (!transaction.began() || !layouts::CreateFile(H::kLayout, directory, H::kFiles[0]) ||
       !OpenSlot(kSlotBuhash))

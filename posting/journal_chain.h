@@ -42,8 +42,8 @@ bool IsChained(const void* journalRecord);
 // in the caller's transaction, when the working year's chain exists; books
 // whose chain was never started are left as they are.
 bool ChainJournalRecord(const void* journalRecord);
-// Inserts a journal record and its link: the one way new journal records
-// are written.
+// Inserts a journal record, its link and its author (journal_authors.h):
+// the one way new journal records are written.
 bool InsertChained(void* journalRecord);
 
 // Whether the working year has a chain (the side file buhash).

@@ -13,7 +13,8 @@ namespace {
 constexpr char kTitle[] = "Änderungsprotokoll";
 constexpr char kAllKinds[] = "(alle)";
 
-QString ListLine(const LoggedChange& e) {
+QString ListLine(const LoggedChange& stored) {
+  const LoggedChange e = ShownChange(stored);
   QStringList fields{QString::number(e.number), QString::fromStdString(e.time), QString::fromStdString(e.who),
                      QString::fromStdString(e.change.what), QString::fromStdString(e.change.object),
                      QString::fromStdString(e.change.before), QString::fromStdString(e.change.after)};

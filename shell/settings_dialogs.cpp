@@ -26,6 +26,19 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// The general settings that change how amounts are read and taxed, as the
+// change log names them.
+SettingValues GeneralPostingSettings() {
+  const Settings& s = CurrentSettings();
+  auto flag = [](bool on) { return std::string(on ? "ja" : "nein"); };
+  SettingValues values = {{"Land", s.land},
+                          {"Währung", s.waehrung},
+                          {"Österreichische Version", flag(s.austria)},
+                          {"Betragseingabe ohne Komma", flag(s.ohneKomma)}};
+  for (int i = 0; i < 4; ++i) values.push_back({"Reisekostensteuersatz " + std::to_string(i + 1), s.reise[i]});
+  return values;
+}
+
 }  // namespace
 
 // ---- EINST ---------------------------------------------------------------
@@ -70,6 +83,7 @@ bool GeneralSettingsDialog::Confirm() {
     if (!ReadAmountField(*this, kReise1 + i, rate, kRateWidth)) return false;
     rates[i] = rate;
   }
+  const SettingValues before = GeneralPostingSettings();
   Settings& s = CurrentSettings();
   s.land = FieldText(kLand);
   s.waehrung = FieldText(kWaehrung);
@@ -96,6 +110,9 @@ bool GeneralSettingsDialog::Confirm() {
   WriteFlagSetting("Toggle", s.toggle);
   WriteFlagSetting("LeerListe", s.leerListe);
   for (int i = 0; i < 4; ++i) WriteSetting("Reise" + std::to_string(i + 1), s.reise[i]);
+  if (MainFilesOpen() && !LogChangedSettings(before, GeneralPostingSettings()))
+    ShowTextBox("Die Einstellungen sind gespeichert, aber das Änderungsprotokoll konnte sie nicht aufnehmen.",
+                "Einstellungen", BoxStyle::kExclamationOk);
 
   if (s.austria && CurrentMandantSettings().eust.empty() &&
       ShowMessage(msg::kAskImportVatAccount) && runCommand_)

@@ -10,6 +10,7 @@
 #include "core/message_numbers.h"
 #include "core/period_date.h"
 #include "core/record_store.h"
+#include "core/settings.h"
 
 namespace talvera {
 namespace {
@@ -153,6 +154,14 @@ bool BatchBookingsWaiting(bool& waiting) {
   long count = RecordCount(kSlotBat);
   waiting = count > 0;
   return count >= 0;
+}
+
+bool SaveImportVatAccount(const std::string& account) {
+  const std::string before = CurrentMandantSettings().eust;
+  WriteSetting(keys::kEust + MandantSuffix(), account);
+  CurrentMandantSettings().eust = account;
+  constexpr char kName[] = "Einfuhrumsatzsteuerkonto";
+  return !MainFilesOpen() || LogChangedSettings({{kName, before}}, {{kName, account}});
 }
 
 }  // namespace talvera

@@ -6,6 +6,7 @@
 // of an existing one replaces it.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/tax_rates.h"
@@ -34,6 +35,12 @@ bool InsertFirstEcRecord(const RateSet& set);
 // Writes the sets, oldest first, in one transaction; message 81 and nothing
 // written on failure. Afterwards the rates in force are those of today.
 bool WriteRateSets(const std::vector<RateSet>& sets);
+// The account of the import VAT (Einfuhrumsatzsteuer), kept in TALVI.INI
+// per Mandant; its change is logged once the file was written (the file
+// cannot take part in a transaction). False when the log could not take
+// it: the account is stored all the same.
+bool SaveImportVatAccount(const std::string& account);
+
 // Batch bookings wait in bat (they should be posted again after a rate change).
 bool BatchBookingsWaiting(bool& waiting);
 

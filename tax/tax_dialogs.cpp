@@ -312,9 +312,9 @@ bool ImportVatAccountDialog::Confirm() {
     ShowMessage(msg::kChooseFirst, eust::kList);
     return false;
   }
-  std::string account = item->data(Qt::UserRole).toString().toStdString();
-  WriteSetting(keys::kEust + MandantSuffix(), account);
-  CurrentMandantSettings().eust = account;
+  if (!SaveImportVatAccount(item->data(Qt::UserRole).toString().toStdString()))
+    ShowTextBox("Das Konto ist gespeichert, aber das Änderungsprotokoll konnte es nicht aufnehmen.",
+                "Einfuhrumsatzsteuer", BoxStyle::kExclamationOk);
   return true;
 }
 

@@ -86,10 +86,13 @@ bool UserFileEmpty(bool& empty) {
 }
 
 bool InsertUser(UserRecord& user) {
+  // The user and the log's entry of it are stored together or not at all.
+  StoreTransaction transaction;
   char record[U::kLayout.recordLength];
   layouts::InitRecord(U::kLayout, record);
-  if (!ToRecord(user, record)) return false;
-  if (!Insert(record, kById) || !LogChange({"Benutzer", user.name, "", DescribeRecordFields(U::kLayout, record)}))
+  if (!transaction.began() || !ToRecord(user, record)) return false;
+  if (!Insert(record, kById) || !LogChange({"Benutzer", user.name, "", DescribeRecordFields(U::kLayout, record)}) ||
+      !transaction.Commit())
     return false;
   user.id = layouts::GetNumber(record, U::kId);
   return true;

@@ -7,6 +7,7 @@
 #include "core/layouts/bube.h"
 #include "core/layouts/budatei.h"
 #include "core/layouts/buhash.h"
+#include "core/layouts/bunutzer.h"
 #include "core/layouts/buscha.h"
 #include "core/layouts/butext.h"
 #include "core/layouts/fista.h"

@@ -14,7 +14,7 @@ constexpr const Layout* kAll[] = {
     &stapel::kLayout, &open_item::kLayout, &ueberw::kLayout, &bank::kLayout,
     &kurse::kLayout,  &butext::kLayout, &buscha::kLayout,  &user::kLayout,
     &bankiban::kLayout, &budatei::kLayout, &impstand::kLayout, &buhash::kLayout, &protokol::kLayout,
-    &ueberwsp::kLayout, &mandat::kLayout,
+    &ueberwsp::kLayout, &mandat::kLayout, &bunutzer::kLayout,
 };
 
 // "/data/1996/sako.bt3" -> "sako", lower case.
@@ -80,6 +80,7 @@ const Layout* LayoutForSlot(int slot) {
     case kSlotProtokol: return &protokol::kLayout;
     case kSlotUeberwSp: return &ueberwsp::kLayout;
     case kSlotMandat: return &mandat::kLayout;
+    case kSlotBunutzer: return &bunutzer::kLayout;
     default: return nullptr;
   }
 }

@@ -51,6 +51,8 @@ constexpr MandantFile kFiles[] = {
     {"ueberwsp", kIndependent, kEmpty, kVersion330, true, "ueberw", false},
     // The direct-debit mandates of the Debitoren.
     {"mandat", kIndependent, kEmpty, kVersion330, true, "", false},
+    // Who wrote the journal records: each year starts its own, empty.
+    {"bunutzer", kYear, kEmpty, kVersion330, true, "bube", true},
 };
 
 }  // namespace

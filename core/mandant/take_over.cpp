@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/amount.h"
+#include "core/change_log.h"
 #include "core/charts/rate_dates.h"
 #include "core/layouts/create_file.h"
 #include "core/layouts/fista.h"
@@ -205,6 +206,41 @@ void ResetPersonalAccount(void* record) {
 
 void ResetCostCentre(void* record) { Zero(record, layouts::kore::kPeriodAmount); }
 
+namespace {
+
+// The change log's entry of a take-over: which items came from where. The
+// files are copied whole, outside any transaction, so the entry follows
+// them, and says so when the take-over stopped halfway.
+bool LogTakeOver(int source, unsigned items, bool complete) {
+  static const struct {
+    unsigned item;
+    const char* name;
+  } kNames[] = {
+      {kTakeSachkonten, "Sachkonten mit Steuersätzen und Banken"},
+      {kTakeGuvStructure, "GuV-Aufbau"},
+      {kTakeAssetStructure, "Aktiva-Aufbau"},
+      {kTakeLiabilityStructure, "Passiva-Aufbau"},
+      {kTakeKreditoren, "Kreditoren"},
+      {kTakeDebitoren, "Debitoren"},
+      {kTakeCostCentres, "Kostenstellen"},
+      {kTakeBookingTexts, "Buchungstexte"},
+      {kTakeBookingTemplates, "Buchungsvorlagen"},
+      {kTakeExchangeRates, "Devisenkurse"},
+      {kTakeKreditorItems, "Offene Posten Kreditoren"},
+      {kTakeDebitorItems, "Offene Posten Debitoren"},
+  };
+  std::string taken;
+  for (const auto& n : kNames)
+    if (items & n.item) taken += (taken.empty() ? "" : ", ") + std::string(n.name);
+  if (!complete) taken += " (unvollständig)";
+  StoreTransaction transaction;
+  return transaction.began() &&
+         LogChange({"Datenübernahme", "aus Mandant " + std::to_string(source), "", taken}) &&
+         transaction.Commit();
+}
+
+}  // namespace
+
 bool TakeOverData(int source, unsigned items) {
   if (items == 0) {
     ShowMessage(msg::kChooseFirst);
@@ -218,7 +254,11 @@ bool TakeOverData(int source, unsigned items) {
     CloseAll();
     ok = TakeOver(source, items);
     CloseAll();
-    ok = OpenMainFiles() && ok;
+    bool opened = OpenMainFiles();
+    if (opened && !LogTakeOver(source, items, ok))
+      ShowTextBox("Die Daten sind übernommen, aber das Änderungsprotokoll konnte die Übernahme nicht aufnehmen.",
+                  "Datenübernahme", BoxStyle::kExclamationOk);
+    ok = opened && ok;
   }
   ShowMessage(ok ? msg::kDataTakenOver : msg::kTakeOverIncomplete);
   return ok;

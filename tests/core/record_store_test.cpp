@@ -14,12 +14,13 @@ using namespace talvera;
 
 namespace {
 
-// slot + 28 * key: bilaktau by key 1 is 36, steke by key 2 is 60, and 50 is
-// the scratch slot by key 1; the journal's last key (7) still fits the byte.
-static_assert(MakeFileId(kSlotBilaktau, 1) == 36 && MakeFileId(kSlotSteke, 2) == 60);
-static_assert(SlotOf(50) == kSlotScratch && KeyOf(50) == 1);
-static_assert(MakeFileId(kSlotDebi, 1) == 31);
-static_assert(MakeFileId(kSlotMandat, 7) == 223);
+// slot + 29 * key: bilaktau by key 1 is 37, steke by key 2 is 62, and 51 is
+// the scratch slot by key 1; the last slot's key 7 (the journal's last key)
+// still fits the byte.
+static_assert(MakeFileId(kSlotBilaktau, 1) == 37 && MakeFileId(kSlotSteke, 2) == 62);
+static_assert(SlotOf(51) == kSlotScratch && KeyOf(51) == 1);
+static_assert(MakeFileId(kSlotDebi, 1) == 32);
+static_assert(MakeFileId(kSlotCount - 1, 7) == 231);
 
 // Creates a record file with one string key (account number, 8 bytes at 0)
 // and the record length of the slot.
@@ -308,7 +309,8 @@ TEST_F(RecordStoreTest, OpenMainFilesNamesTheMissingFile) {
 // CloseAll left the side files after the scratch slot open, so the SEPA
 // details file of one Mandant took the next Mandant's orders.
 TEST_F(RecordStoreTest, SideFilesLeftOpenByAMandantAreClosedWithIt) {
-  const std::pair<int, int> sideFiles[] = {{kSlotBankIban, 64}, {kSlotUeberwSp, 128}, {kSlotMandat, 128}};
+  const std::pair<int, int> sideFiles[] = {{kSlotBankIban, 64}, {kSlotUeberwSp, 128}, {kSlotMandat, 128},
+                                           {kSlotBunutzer, 40}};
   for (const auto& [slot, length] : sideFiles) {
     CreateSimpleFile(SlotPath(slot), length);
     ASSERT_TRUE(OpenSlot(slot)) << slot;

@@ -4,12 +4,14 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/valid.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "core/amount.h"
+#include "core/change_log.h"
 #include "core/cp1252.h"
 #include "interchange/z3_export.h"
 #include "posting/festschreibung.h"
@@ -134,6 +136,10 @@ class Z3ExportTest : public PostingTest {
 };
 
 TEST_F(Z3ExportTest, IndexValidatesAndTheJournalReadsBackToTheAccountTotals) {
+  struct PostingAsAnna {
+    PostingAsAnna() { SetChangeAuthorSource([] { return std::string("Anna"); }); }
+    ~PostingAsAnna() { SetChangeAuthorSource(nullptr); }
+  } anna;
   ASSERT_TRUE(StartJournalChain());
   ASSERT_TRUE(Booking("150146", "Bar", "K-1").Line("1200", S, "8400", S, "000000050,00").Post());
   long cancelled = 0;
@@ -183,6 +189,7 @@ TEST_F(Z3ExportTest, IndexValidatesAndTheJournalReadsBackToTheAccountTotals) {
     EXPECT_EQ(row.at("Festgeschrieben"), january ? "ja" : "nein");
     EXPECT_EQ(row.at("Festschreibung"), january ? "31.01.2026" : "");
     EXPECT_EQ(row.at("Hash").size(), 64u);
+    EXPECT_EQ(row.at("Benutzer"), "Anna");
     sawCancelled |= row.at("Storniert") == "ja";
     sawCleanedText |= row.at("Buchungstext") == "Miete, 'März'.";
   }
@@ -263,6 +270,79 @@ TEST_F(Z3ExportTest, StoppedExportWritesNothing) {
   EXPECT_TRUE(fs::is_empty(target_));
   EXPECT_EQ(WorkingYear(), std::string("2026"));
 }
+
+// The DTD written beside the index is the standard's, not a looser or
+// stricter one of our own: each small index is judged as the standard's
+// DTD judges it.
+struct DtdCase {
+  const char* name;
+  const char* dataSet;  // the DataSet element
+  bool valid;
+};
+
+bool ValidAgainstOurDtd(const std::string& dataSet) {
+  const std::string dtdFile = fs::temp_directory_path() / ("z3-dtd-" + std::to_string(::getpid()) + ".dtd");
+  std::ofstream(dtdFile, std::ios::binary) << z3::Dtd();
+  const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + dataSet;
+  xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "index.xml", nullptr, XML_PARSE_NONET);
+  xmlDtd* dtd = xmlParseDTD(nullptr, BAD_CAST dtdFile.c_str());
+  fs::remove(dtdFile);
+  EXPECT_NE(doc, nullptr);
+  EXPECT_NE(dtd, nullptr);
+  bool valid = false;
+  if (doc && dtd) {
+    xmlValidCtxt* validation = xmlNewValidCtxt();
+    valid = xmlValidateDtd(validation, doc, dtd) == 1;
+    xmlFreeValidCtxt(validation);
+  }
+  if (dtd) xmlFreeDtd(dtd);
+  if (doc) xmlFreeDoc(doc);
+  return valid;
+}
+
+class Z3DtdTest : public ::testing::TestWithParam<DtdCase> {};
+
+TEST_P(Z3DtdTest, JudgesAnIndexAsTheStandardDoes) {
+  EXPECT_EQ(ValidAgainstOurDtd(GetParam().dataSet), GetParam().valid) << GetParam().dataSet;
+}
+
+#define Z3_COLUMN(type) "<VariableColumn><Name>A</Name>" type "</VariableColumn>"
+#define Z3_TABLE(columns) "<Table><URL>a.csv</URL><VariableLength>" columns "</VariableLength></Table>"
+#define Z3_MEDIA(tables) "<Version>1.0</Version><Media><Name>M</Name>" tables "</Media>"
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Z3DtdTest,
+    ::testing::Values(
+        DtdCase{"one_table", "<DataSet>" Z3_MEDIA(Z3_TABLE(Z3_COLUMN("<AlphaNumeric/>"))) "</DataSet>", true},
+        DtdCase{"media_without_tables", "<DataSet>" Z3_MEDIA("<AcceptNoTables>1</AcceptNoTables>") "</DataSet>",
+                true},
+        DtdCase{"extension_before_version",
+                "<DataSet><Extension><Name>X</Name><URL>x.xml</URL></Extension>" Z3_MEDIA(
+                    Z3_TABLE(Z3_COLUMN("<Numeric><Accuracy>2</Accuracy></Numeric>"))) "</DataSet>",
+                true},
+        DtdCase{"max_length_beside_alphanumeric",
+                "<DataSet>" Z3_MEDIA(Z3_TABLE(Z3_COLUMN("<AlphaNumeric/><MaxLength>9</MaxLength>"))) "</DataSet>",
+                true},
+        DtdCase{"foreign_key_with_alias",
+                "<DataSet>" Z3_MEDIA(Z3_TABLE(Z3_COLUMN("<Date/>") "<ForeignKey><Name>A</Name><References>B"
+                                              "</References><Alias><From>A</From><To>C</To></Alias></ForeignKey>"))
+                "</DataSet>",
+                true},
+        DtdCase{"column_without_type", "<DataSet>" Z3_MEDIA(Z3_TABLE(Z3_COLUMN(""))) "</DataSet>", false},
+        DtdCase{"max_length_inside_alphanumeric",
+                "<DataSet>" Z3_MEDIA(Z3_TABLE(Z3_COLUMN("<AlphaNumeric><MaxLength>9</MaxLength></AlphaNumeric>")))
+                "</DataSet>",
+                false},
+        DtdCase{"version_missing", "<DataSet><Media><Name>M</Name></Media></DataSet>", false},
+        DtdCase{"delimiters_out_of_order",
+                "<DataSet>" Z3_MEDIA(Z3_TABLE("<TextEncapsulator>x</TextEncapsulator><ColumnDelimiter>;"
+                                              "</ColumnDelimiter>" Z3_COLUMN("<AlphaNumeric/>"))) "</DataSet>",
+                false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#undef Z3_COLUMN
+#undef Z3_TABLE
+#undef Z3_MEDIA
 
 }  // namespace
 }  // namespace talvera::testing

@@ -202,6 +202,7 @@ TEST(LayoutDeclaration, KeysAsTheRecordManagerGetsThem) {
       {&bankiban::kLayout, "1:8s unique"},
       {&ueberwsp::kLayout, "1:4i unique"},
       {&mandat::kLayout, "1:8s unique"},
+      {&bunutzer::kLayout, "1:4i unique"},
       {&kurse::kLayout, "1:5s+6:7s"},
       {&butext::kLayout, "1:36s | 37:4a unique"},
       {&buscha::kLayout, "1:4a unique | 5:36s"},

@@ -159,10 +159,10 @@ TEST_P(ChartTest, MandantFromEachChartOpensWithItsRecordFilesAndSettings) {
   EXPECT_EQ(layouts::GetText(record, F::kPreviousYear), "");
 
   std::vector<std::string> files = recman::ListFiles(data_ / "19961");
-  EXPECT_EQ(files.size(), 23u);
+  EXPECT_EQ(files.size(), 24u);
   // A new Mandant's journal has its hash chain from the first posting on.
   for (const char* file : {"bube.btr", "user.btr", "stapel.btr", "sako.btr", "bilpasau.btr", "bankiban.btr",
-                           "buhash.btr", "ueberwsp.btr", "mandat.btr"})
+                           "buhash.btr", "ueberwsp.btr", "mandat.btr", "bunutzer.btr"})
     EXPECT_TRUE(Contains(files, file)) << file;
 
   EXPECT_EQ(ReadSetting("EUST1"), c.eust);

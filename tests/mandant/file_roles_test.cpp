@@ -63,7 +63,7 @@ TEST(FileRolesTest, RolesMatchTheDirectoryTheStoreOpensFrom) {
 }
 
 TEST(FileRolesTest, YearFilesAndYearIndependentFiles) {
-  Names yearFiles = {"sako", "bube", "kred", "debi", "steke", "guvauf", "bilaktau", "bilpasau", "kore", "buhash"};
+  Names yearFiles = {"sako", "bube", "kred", "debi", "steke", "guvauf", "bilaktau", "bilpasau", "kore", "buhash", "bunutzer"};
   EXPECT_EQ(NamesOf(FilesOfYear(false)), yearFiles);
   Names moved;
   for (const MandantFile* f : FilesOfYear(true))

@@ -156,6 +156,23 @@ TEST_F(FestschreibungTest, DateOnlyMovesForwardToAMonthEnd) {
   EXPECT_EQ(log[1].change.after, "30.04.2026");
 }
 
+// TALVI.INI is a text file: its line taken out (by an editor, or a copy of
+// another workstation's file) once reopened the books. The change log in the
+// record store keeps the date as well, and the later of the two counts.
+TEST_F(FestschreibungTest, SettingsLineRemovedDoesNotReopenTheBooks) {
+  ASSERT_TRUE(Festschreiben("310346"));
+  ASSERT_TRUE(WriteSetting(MandantKey(keys::kFestschreibung, CurrentMandant().number), ""));
+  CurrentMandantSettings() = MandantSettings{};
+  ReadMandantSettings(CurrentMandant().number);
+
+  EXPECT_STREQ(FestschreibungDate(), "310346");
+  const Books before = Now();
+  PostResult r = PostBooking(Booking("150346", "Miete", "R-7").Line("1200", S, "8400", S, "000000100,00").Typed(), {});
+  EXPECT_EQ(r.message, msg::kFestgeschriebenBookingRefused);
+  EXPECT_TRUE(Now() == before);
+  EXPECT_EQ(Festschreiben("280246").message, msg::kFestschreibungIrrevocable);
+}
+
 TEST(FestschreibungOffer, LastDayOfThePreviousMonth) {
   struct Row {
     const char* today;

@@ -33,9 +33,11 @@ int ListProtokoll(const ProtokollCall& call, std::string& error) {
     error = "Das Änderungsprotokoll kann nicht gelesen werden.";
     return kExitRefused;
   }
-  for (const LoggedChange& e : entries)
+  for (const LoggedChange& stored : entries) {
+    const LoggedChange e = ShownChange(stored);
     std::printf("%ld\t%s\t%s\t%s\t%s\tvorher: %s\tnachher: %s\n", e.number, e.time.c_str(), e.who.c_str(),
                 e.change.what.c_str(), e.change.object.c_str(), e.change.before.c_str(), e.change.after.c_str());
+  }
   if (entries.empty()) std::printf("Keine Einträge im Änderungsprotokoll.\n");
   return kExitOk;
 }
