@@ -47,6 +47,23 @@ inline std::string ReadWhole(const std::string& path) {
   return s.str();
 }
 
+// The text without its lines that contain any of the parts (a month's
+// file without the payments a test settles otherwise).
+inline std::string WithoutLinesContaining(const std::string& text, const std::vector<std::string>& parts) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string line = text.substr(start, end - start);
+    bool dropped = false;
+    for (const std::string& part : parts) dropped = dropped || line.find(part) != std::string::npos;
+    if (!dropped) kept += line;
+    start = end;
+  }
+  return kept;
+}
+
 struct CliPerson {
   const char* file;  // "debi" or "kred"
   const char* number;
