@@ -4,8 +4,6 @@
 #include <filesystem>
 
 #include "cli/cli_fixture.h"
-#include "core/layouts/bank.h"
-#include "core/layouts/bankiban.h"
 #include "payments/schema_check.h"
 
 namespace talvera::testing {
@@ -31,37 +29,9 @@ class SepaCliTest : public CliTest {
     std::filesystem::create_directories(target_);
   }
 
-  // The vendors' and the bank account's IBANs, as the account windows and
-  // the bank administration store them.
+  // The vendors' and the bank account's IBANs.
   void AddIbans(bool vanDijk) {
-    ASSERT_TRUE(OpenMandant(1));
-    namespace P = layouts::personal;
-    for (auto [account, iban] : {std::pair{"  70000", "DE89370400440532013000"},
-                                 std::pair{"  70001", vanDijk ? "NL91ABNA0417164300" : ""}}) {
-      char r[P::kLayout.recordLength];
-      bool found = false;
-      ASSERT_TRUE(GetEqual(r, KeyValue(account, 8), found, MakeFileId(kSlotKred, 0)) && found);
-      layouts::SetText(r, P::kIban, iban);
-      ASSERT_TRUE(Update(r, MakeFileId(kSlotKred, 0)));
-    }
-    char bank[layouts::bank::kLayout.recordLength];
-    layouts::InitRecord(layouts::bank::kLayout, bank);
-    layouts::SetRawText(bank, layouts::bank::kAccountNo, "   1200");
-    layouts::SetText(bank, layouts::bank::kBankCode, "50010517");
-    layouts::SetText(bank, layouts::bank::kBankAccount, "5407324931");
-    layouts::SetText(bank, layouts::bank::kBankName, "Nordbank");
-    bool found = false;
-    char old[layouts::bank::kLayout.recordLength];
-    ASSERT_TRUE(GetEqual(old, KeyValue("   1200", 8), found, MakeFileId(kSlotBank, 0)));
-    if (!found) ASSERT_TRUE(Insert(bank, MakeFileId(kSlotBank, 0)));
-    char side[layouts::bankiban::kLayout.recordLength];
-    layouts::InitRecord(layouts::bankiban::kLayout, side);
-    layouts::SetRawText(side, layouts::bankiban::kAccountNo, "   1200");
-    layouts::SetText(side, layouts::bankiban::kIban, "DE44500105175407324931");
-    ASSERT_TRUE(Insert(side, MakeFileId(kSlotBankIban, 0)));
-    CloseAll();
-    recman::Shutdown();
-    LeaveMandant();
+    AddBankDetails({{"70000", "DE89370400440532013000"}, {"70001", vanDijk ? "NL91ABNA0417164300" : ""}});
   }
 
   CliResult Sepa(std::vector<std::string> args) {

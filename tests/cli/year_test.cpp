@@ -4,8 +4,6 @@
 #include <filesystem>
 
 #include "cli/cli_fixture.h"
-#include "core/layouts/bank.h"
-#include "core/layouts/bankiban.h"
 #include "openitems/dunning.h"
 #include "support/golden_report.h"
 
@@ -17,6 +15,10 @@ namespace fs = std::filesystem;
 std::string MonthFile(const char* name) { return std::string(TALVERA_MONTH_DIR) + "/" + name; }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The transfer file needs the IBANs of the vendors it pays.
+const std::vector<std::pair<const char*, const char*>> kVendorIbans = {{"70000", "DE89370400440532013000"},
+                                                                       {"70001", "NL91ABNA0417164300"}};
 
 class YearTest : public CliTest {
  protected:
@@ -61,42 +63,6 @@ class YearTest : public CliTest {
       ASSERT_EQ(r.status, 0) << name << ": " << r.out << r.err;
       ASSERT_TRUE(Contains(r.out, "0 fehlerhaft")) << name << ": " << r.out;
     }
-  }
-
-  // The bank account's and the vendors' IBANs, as the bank
-  // administration and the account window store them: talvi-cli has no
-  // command for either.
-  void AddBankDetails() {
-    ASSERT_TRUE(OpenMandant(1));
-    namespace P = layouts::personal;
-    bool found = false;
-    for (auto [account, iban] :
-         {std::pair{"  70000", "DE89370400440532013000"}, std::pair{"  70001", "NL91ABNA0417164300"}}) {
-      char r[P::kLayout.recordLength];
-      ASSERT_TRUE(GetEqual(r, KeyValue(account, 8), found, MakeFileId(kSlotKred, 0)) && found);
-      layouts::SetText(r, P::kIban, iban);
-      ASSERT_TRUE(Update(r, MakeFileId(kSlotKred, 0)));
-    }
-    namespace B = layouts::bank;
-    char bank[B::kLayout.recordLength];
-    layouts::InitRecord(B::kLayout, bank);
-    layouts::SetRawText(bank, B::kAccountNo, "   1200");
-    layouts::SetText(bank, B::kBankCode, "50010517");
-    layouts::SetText(bank, B::kBankAccount, "5407324931");
-    layouts::SetText(bank, B::kBankName, "Nordbank");
-    char old[B::kLayout.recordLength];
-    ASSERT_TRUE(GetEqual(old, KeyValue("   1200", 8), found, MakeFileId(kSlotBank, 0)));
-    if (!found) {
-      ASSERT_TRUE(Insert(bank, MakeFileId(kSlotBank, 0)));
-    }
-    char side[layouts::bankiban::kLayout.recordLength];
-    layouts::InitRecord(layouts::bankiban::kLayout, side);
-    layouts::SetRawText(side, layouts::bankiban::kAccountNo, "   1200");
-    layouts::SetText(side, layouts::bankiban::kIban, "DE44500105175407324931");
-    ASSERT_TRUE(Insert(side, MakeFileId(kSlotBankIban, 0)));
-    CloseAll();
-    recman::Shutdown();
-    LeaveMandant();
   }
 
   // A copy of a month's file without the lines of the given vouchers: their
@@ -204,7 +170,7 @@ const MonthReturn kReturns[] = {
 TEST_F(YearTest, YearFromTheCommandLineAgreesWithTheHandCalculation) {
   MakeCliMandant();
   ASSERT_NO_FATAL_FAILURE(ImportPeople());
-  ASSERT_NO_FATAL_FAILURE(AddBankDetails());
+  ASSERT_NO_FATAL_FAILURE(AddBankDetails(kVendorIbans));
   ASSERT_NO_FATAL_FAILURE(PostTheYear());
 
   // The transfer file: the eight vendor items due by 31.10., 11.829,00.
@@ -269,7 +235,7 @@ TEST_F(YearTest, YearFromTheCommandLineAgreesWithTheHandCalculation) {
 TEST_F(YearTest, ClosedYearIsCorrectedFixedExportedAndRestored) {
   MakeCliMandant();
   ASSERT_NO_FATAL_FAILURE(ImportPeople());
-  ASSERT_NO_FATAL_FAILURE(AddBankDetails());
+  ASSERT_NO_FATAL_FAILURE(AddBankDetails(kVendorIbans));
   ASSERT_NO_FATAL_FAILURE(PostTheYear());
   ::setenv("TALVERA_TODAY", "15.01.2027", 1);
 
