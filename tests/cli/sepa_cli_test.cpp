@@ -34,6 +34,12 @@ class SepaCliTest : public CliTest {
     AddBankDetails({{"70000", "DE89370400440532013000"}, {"70001", vanDijk ? "NL91ABNA0417164300" : ""}});
   }
 
+  // The month with Van Dijk's invoice left to be paid by transfer: the
+  // file pays it by a plain booking.
+  std::string MonthWithoutVanDijksPayment() {
+    return WriteFile("maerz.csv", WithoutLinesContaining(ReadWhole(kMonth), {"ZA2004"}));
+  }
+
   CliResult Sepa(std::vector<std::string> args) {
     args.insert(args.end(), {"--mandant", "1", "--bank", "1200"});
     return Run(args);
@@ -44,7 +50,7 @@ class SepaCliTest : public CliTest {
 
 TEST_F(SepaCliTest, MonthsVendorItemsGoOutAsOneValidCreditTransferFile) {
   AddIbans(true);
-  CliResult posted = Run({"buchen", "--mandant", "1", "--csv", kMonth});
+  CliResult posted = Run({"buchen", "--mandant", "1", "--csv", MonthWithoutVanDijksPayment()});
   ASSERT_EQ(posted.status, 0) << posted.err;
   CliResult proposed = Sepa({"sepa", "vorschlag", "--bis", "31.03.2026"});
   ASSERT_EQ(proposed.status, 0) << proposed.err;
@@ -72,7 +78,7 @@ TEST_F(SepaCliTest, MonthsVendorItemsGoOutAsOneValidCreditTransferFile) {
 
 TEST_F(SepaCliTest, VendorWithoutIbanStopsTheExportAndKeepsEveryOrderOpen) {
   AddIbans(false);
-  ASSERT_EQ(Run({"buchen", "--mandant", "1", "--csv", kMonth}).status, 0);
+  ASSERT_EQ(Run({"buchen", "--mandant", "1", "--csv", MonthWithoutVanDijksPayment()}).status, 0);
   ASSERT_EQ(Sepa({"sepa", "vorschlag", "--bis", "31.03.2026"}).status, 0);
   CliResult exported = Sepa({"sepa", "export", "--ziel", target_});
   EXPECT_EQ(exported.status, 1);
@@ -106,6 +112,26 @@ TEST_F(SepaCliTest, CreditorIdAndMandateAreCheckedBeforeTheyAreKept) {
     EXPECT_EQ(r.status, row.status) << row.name << "\n" << r.err;
     EXPECT_NE((row.status == 0 ? r.out : r.err).find(row.says), std::string::npos) << row.name << "\n" << r.err;
   }
+}
+
+// Cause: the proposal passed over a vendor's payments booked without
+// settling an item, so invoices paid that way were transferred again.
+TEST_F(SepaCliTest, InvoicesPaidByPlainBookingsAreNotProposedAgain) {
+  AddIbans(true);
+  // ZA2001 (4.664,80 and 95,20 discount) paid ER2001, ZA2003 ER2003 and
+  // ZA2004 Van Dijk's ER2004, all without settling the items.
+  ASSERT_EQ(Run({"buchen", "--mandant", "1", "--csv", kMonth}).status, 0);
+  CliResult proposed = Sepa({"sepa", "vorschlag", "--bis", "31.03.2026"});
+  ASSERT_EQ(proposed.status, 0) << proposed.err;
+  for (const char* line : {"ER2001: 4.760,00 durch Zahlungen oder Gutschriften ohne Zuordnung gedeckt, nicht vorgeschlagen",
+                           "ER2003: 856,00 durch Zahlungen oder Gutschriften ohne Zuordnung gedeckt, nicht vorgeschlagen",
+                           "ER2004: 5.000,00 durch Zahlungen oder Gutschriften ohne Zuordnung gedeckt, nicht vorgeschlagen"})
+    EXPECT_TRUE(proposed.out.find(line) != std::string::npos) << line << "\n" << proposed.out;
+  const std::string orders = Sepa({"sepa", "auftraege"}).out;
+  for (const char* paid : {"ER2001", "ER2003", "ER2004"})
+    EXPECT_EQ(orders.find(paid), std::string::npos) << paid << "\n" << orders;
+  for (const char* open : {"ER2002", "ER2007", "ER2008", "ER2009"})
+    EXPECT_NE(orders.find(open), std::string::npos) << open << "\n" << orders;
 }
 
 }  // namespace

@@ -112,6 +112,10 @@ int Propose(long bank, const SepaCliRequest& r, std::string& error) {
     return kExitRefused;
   }
   const std::vector<ProposedPayment> proposed = ProposePayments(items, due, today);
+  for (const SetOffItem& s : SetOffItems(items, due, today))
+    std::printf("%s\t%s: %s durch Zahlungen oder Gutschriften ohne Zuordnung gedeckt, %s\n", s.item.account.c_str(),
+                s.item.voucherNo.c_str(), Shown(s.covered).c_str(),
+                s.left.IsZero() ? "nicht vorgeschlagen" : ("Rest " + Shown(s.left)).c_str());
   if (proposed.empty()) {
     std::printf("Keine Kreditorenposten fällig.\n");
     return kExitOk;
