@@ -141,8 +141,8 @@ inline void AddCliPeople(const std::vector<CliPerson>& people) {
 
 // The bank connection of the bank account 1200 and the vendors' IBANs
 // (account, IBAN; an empty IBAN stays empty) of Mandant 1, as the bank
-// administration and the Kreditoren window store them: talvi-cli has no
-// command for either.
+// administration and the Kreditoren window store them, without a command:
+// a test of the commands sets the IBANs with "talvi-cli bankverbindung".
 inline void AddBankDetails(const std::vector<std::pair<const char*, const char*>>& vendorIbans) {
   ASSERT_TRUE(OpenMandant(1));
   namespace P = layouts::personal;

@@ -134,5 +134,48 @@ TEST_F(SepaCliTest, InvoicesPaidByPlainBookingsAreNotProposedAgain) {
     EXPECT_NE(orders.find(open), std::string::npos) << open << "\n" << orders;
 }
 
+// The bank details of a customer or vendor as its change dialog takes them:
+// a refused IBAN or BIC gives the dialog's message and changes nothing; a
+// stored one is in the change log.
+TEST_F(SepaCliTest, BankDetailsAreCheckedAsTheAccountDialogChecksThem) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* says;  // on standard error, or on standard output when it runs
+  } rows[] = {
+      {"vendor, typed in groups", {"--konto", "70000", "--iban", "de89 3704 0044 0532 0130 00", "--bic", "cobadeffxxx"}, 0,
+       "Bankverbindung des Kreditors 70000: IBAN DE89370400440532013000, BIC COBADEFFXXX."},
+      {"customer without BIC", {"--konto", "10000", "--iban", "DE44500105175407324931"}, 0,
+       "Bankverbindung des Debitors 10000: IBAN DE44500105175407324931."},
+      {"check digits", {"--konto", "70001", "--iban", "NL92ABNA0417164300"}, 1, "Die Prüfziffern der IBAN stimmen nicht."},
+      {"length", {"--konto", "70001", "--iban", "NL91ABNA041716430"}, 1,
+       "Die IBAN hat nicht die vorgeschriebene Länge (NL: 18 Stellen)."},
+      {"country", {"--konto", "70001", "--iban", "XY91ABNA0417164300"}, 1, "Für das Land \"XY\" gibt es keine IBAN."},
+      {"characters", {"--konto", "70001", "--iban", "NL91-ABNA-0417"}, 1, "nur aus Buchstaben und Ziffern"},
+      {"BIC", {"--konto", "70001", "--iban", "NL91ABNA0417164300", "--bic", "ABNA"}, 1, "Eine BIC besteht aus 8 oder 11 Zeichen"},
+      {"no such account", {"--konto", "71234", "--iban", "NL91ABNA0417164300"}, 1,
+       "Das Konto 71234 ist weder Debitor noch Kreditor."},
+      {"no IBAN", {"--konto", "70001"}, 2, "Geben Sie --iban an."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> args = row.args;
+    args.insert(args.begin(), "bankverbindung");
+    args.insert(args.end(), {"--mandant", "1"});
+    const auto before = BooksSnapshot(data_.path(), settings_ / "TALVI.INI");
+    CliResult r = Run(args);
+    EXPECT_EQ(r.status, row.status) << r.err;
+    EXPECT_NE((row.status == 0 ? r.out : r.err).find(row.says), std::string::npos) << r.out << r.err;
+    if (row.status != 0) {
+      EXPECT_EQ(BooksSnapshot(data_.path(), settings_ / "TALVI.INI"), before);
+    }
+  }
+  const std::string log = Run({"protokoll", "--mandant", "1"}).out;
+  EXPECT_NE(log.find("DE89370400440532013000"), std::string::npos) << log;
+  EXPECT_NE(log.find("DE44500105175407324931"), std::string::npos) << log;
+  EXPECT_EQ(log.find("NL91ABNA0417164300"), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace talvera::testing

@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "cli/cli_fixture.h"
-#include "openitems/dunning.h"
 #include "support/golden_report.h"
 
 namespace talvera::testing {
@@ -17,8 +16,8 @@ std::string MonthFile(const char* name) { return std::string(TALVERA_MONTH_DIR) 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The transfer file needs the IBANs of the vendors it pays.
-const std::vector<std::pair<const char*, const char*>> kVendorIbans = {{"70000", "DE89370400440532013000"},
-                                                                       {"70001", "NL91ABNA0417164300"}};
+const std::pair<const char*, const char*> kVendorIbans[] = {{"70000", "DE89370400440532013000"},
+                                                            {"70001", "NL91ABNA0417164300"}};
 
 class YearTest : public CliTest {
  protected:
@@ -45,6 +44,16 @@ class YearTest : public CliTest {
     CliResult r = Run({"buchen", "--mandant", "1", "--csv", csv});
     EXPECT_EQ(r.status, 0) << csv << "\n" << r.err;
     return r;
+  }
+
+  // The bank account's connection (no command for the bank administration),
+  // then the vendors' IBANs as a user types them into their accounts.
+  void AddBankDetailsOfTheYear() {
+    ASSERT_NO_FATAL_FAILURE(AddBankDetails({}));
+    for (auto [account, iban] : kVendorIbans) {
+      CliResult r = Run({"bankverbindung", "--mandant", "1", "--konto", account, "--iban", iban});
+      ASSERT_EQ(r.status, 0) << account << ": " << r.err;
+    }
   }
 
   // Customers and vendors from the text files beside the month, as a user
@@ -170,7 +179,7 @@ const MonthReturn kReturns[] = {
 TEST_F(YearTest, YearFromTheCommandLineAgreesWithTheHandCalculation) {
   MakeCliMandant();
   ASSERT_NO_FATAL_FAILURE(ImportPeople());
-  ASSERT_NO_FATAL_FAILURE(AddBankDetails(kVendorIbans));
+  ASSERT_NO_FATAL_FAILURE(AddBankDetailsOfTheYear());
   ASSERT_NO_FATAL_FAILURE(PostTheYear());
 
   // The transfer file: the eight vendor items due by 31.10., 11.829,00.
@@ -211,15 +220,14 @@ TEST_F(YearTest, YearFromTheCommandLineAgreesWithTheHandCalculation) {
     EXPECT_EQ(ReadWhole(csv), std::string("#v3.0\r\nUSt-IdNr.,Betrag (EUR),Art der Leistung\r\n") + lines) << quarter;
   }
 
-  // The dunning run of 31.12., as the dunning window starts it (talvi-cli
-  // has no command for it): one letter, Lumière's item at level 1.
-  ASSERT_TRUE(OpenMandant(1));
-  std::string letters = data_ / "mahn.txt";
-  EXPECT_EQ(openitems::WriteDunningLetters({letters, "311246", false}), 165);
-  CloseAll();
-  recman::Shutdown();
-  LeaveMandant();
-  std::string written = ReadWhole(letters);
+  // The dunning run of 31.12.: one letter, Lumière's item at level 1.
+  std::string letters = data_ / "mahnungen";
+  fs::create_directories(letters);
+  r = Run({"op", "mahnlauf", "--mandant", "1", "--datum", "31.12.2026", "--ziel", letters});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, "10002\tLumière SARL\t1\t1\t2.500,00\t")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "1 Mahnbrief(e) geschrieben.")) << r.out;
+  std::string written = ReadWhole(letters + "/Mahnung-10002-2026-12-31.txt");
   EXPECT_TRUE(Contains(written, "Lumière SARL") && Contains(written, "AR1015")) << written;
   r = Run({"op", "liste", "--mandant", "1", "--debitoren"});
   EXPECT_TRUE(Contains(r.out, "10002\tAR1015\t04.10.2026\t2.500,00\t2.500,00\t1\n")) << r.out;
@@ -235,7 +243,7 @@ TEST_F(YearTest, YearFromTheCommandLineAgreesWithTheHandCalculation) {
 TEST_F(YearTest, ClosedYearIsCorrectedFixedExportedAndRestored) {
   MakeCliMandant();
   ASSERT_NO_FATAL_FAILURE(ImportPeople());
-  ASSERT_NO_FATAL_FAILURE(AddBankDetails(kVendorIbans));
+  ASSERT_NO_FATAL_FAILURE(AddBankDetailsOfTheYear());
   ASSERT_NO_FATAL_FAILURE(PostTheYear());
   ::setenv("TALVERA_TODAY", "15.01.2027", 1);
 
