@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "accounts/account_store.h"
+#include "core/layouts/bank.h"
+#include "core/layouts/bankiban.h"
 #include "core/layouts/layouts.h"
 #include "core/layouts/personal.h"
 #include "core/mandant/company_master.h"
@@ -45,6 +47,23 @@ inline std::string ReadWhole(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The text without its lines that contain any of the parts (a month's
+// file without the payments a test settles otherwise).
+inline std::string WithoutLinesContaining(const std::string& text, const std::vector<std::string>& parts) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string line = text.substr(start, end - start);
+    bool dropped = false;
+    for (const std::string& part : parts) dropped = dropped || line.find(part) != std::string::npos;
+    if (!dropped) kept += line;
+    start = end;
+  }
+  return kept;
 }
 
 struct CliPerson {
@@ -117,6 +136,44 @@ inline void AddCliPeople(const std::vector<CliPerson>& people) {
   }
   CloseAll();
   recman::Shutdown();  // the program's own process takes the books over
+  LeaveMandant();
+}
+
+// The bank connection of the bank account 1200 and the vendors' IBANs
+// (account, IBAN; an empty IBAN stays empty) of Mandant 1, as the bank
+// administration and the Kreditoren window store them, without a command:
+// a test of the commands sets the IBANs with "talvi-cli bankverbindung".
+inline void AddBankDetails(const std::vector<std::pair<const char*, const char*>>& vendorIbans) {
+  ASSERT_TRUE(OpenMandant(1));
+  namespace P = layouts::personal;
+  bool found = false;
+  for (auto [account, iban] : vendorIbans) {
+    char r[P::kLayout.recordLength];
+    char key[8];
+    std::snprintf(key, sizeof key, "%7s", account);
+    ASSERT_TRUE(GetEqual(r, KeyValue(key, 8), found, MakeFileId(kSlotKred, 0)) && found) << account;
+    layouts::SetText(r, P::kIban, iban);
+    ASSERT_TRUE(Update(r, MakeFileId(kSlotKred, 0)));
+  }
+  namespace B = layouts::bank;
+  char bank[B::kLayout.recordLength];
+  layouts::InitRecord(B::kLayout, bank);
+  layouts::SetRawText(bank, B::kAccountNo, "   1200");
+  layouts::SetText(bank, B::kBankCode, "50010517");
+  layouts::SetText(bank, B::kBankAccount, "5407324931");
+  layouts::SetText(bank, B::kBankName, "Nordbank");
+  char old[B::kLayout.recordLength];
+  ASSERT_TRUE(GetEqual(old, KeyValue("   1200", 8), found, MakeFileId(kSlotBank, 0)));
+  if (!found) {
+    ASSERT_TRUE(Insert(bank, MakeFileId(kSlotBank, 0)));
+  }
+  char side[layouts::bankiban::kLayout.recordLength];
+  layouts::InitRecord(layouts::bankiban::kLayout, side);
+  layouts::SetRawText(side, layouts::bankiban::kAccountNo, "   1200");
+  layouts::SetText(side, layouts::bankiban::kIban, "DE44500105175407324931");
+  ASSERT_TRUE(Insert(side, MakeFileId(kSlotBankIban, 0)));
+  CloseAll();
+  recman::Shutdown();
   LeaveMandant();
 }
 

@@ -128,15 +128,7 @@ namespace {
 // trial balance is the hand calculation's all the same, AR1001 leaves the
 // open items, and the books check clean.
 TEST_F(MonthTest, CustomerPaymentSettledThroughTheOpenItems) {
-  std::string month = ReadWhole(kMonth), withoutPayment;
-  std::size_t start = 0;
-  while (start < month.size()) {
-    std::size_t end = month.find('\n', start);
-    end = end == std::string::npos ? month.size() : end + 1;
-    std::string line = month.substr(start, end - start);
-    if (line.find(";ZE1001;") == std::string::npos) withoutPayment += line;
-    start = end;
-  }
+  std::string withoutPayment = WithoutLinesContaining(ReadWhole(kMonth), {";ZE1001;"});
   CliResult r = Run({"buchen", "--mandant", "1", "--csv", WriteFile("ohne_ze1001.csv", withoutPayment)});
   ASSERT_EQ(r.status, 0) << r.err;
 

@@ -108,6 +108,8 @@ TEST_F(RightsCliTest, EveryCommandRefusesAUserWithoutItsRight) {
       {{"op", "zahlung", "--konto", "10000", "--beleg", "AR1", "--betrag", "1.190,00", "--datum", "05.03.2026",
         "--bank", "1200"},
        "hat nicht das Recht \"Buchungen erfassen\" (Offene Posten › OP-Kartei Debitoren)"},
+      {{"op", "mahnlauf", "--datum", "31.03.2026", "--ziel", data_.path()},
+       "hat nicht das Recht \"Buchungen erfassen\" (Offene Posten › OP-Kartei Debitoren)"},
       {{"op", "liste"}, locked},
       {{"auswertung", "saldenliste", "--bis", "31.03.2026"}, locked},
       {{"auswertung", "kontenblatt", "--konto", "1200", "--jahr", "2026", "--periode", "3"}, locked},
@@ -138,6 +140,8 @@ TEST_F(RightsCliTest, EveryCommandRefusesAUserWithoutItsRight) {
       // It creates accounts and posts their balances, as the ASCII import does.
       {{"altimport", "--art", "sachkonten", "--datei", oldAccounts},
        "hat keines der Rechte \"Verbuchen\", \"Buchungen erfassen\", \"Konten verwalten\" (Datei › Import aus Version 2.0)"},
+      {{"bankverbindung", "--konto", "70000", "--iban", "DE89370400440532013000"},
+       "hat nicht das Recht \"Konten verwalten\" (Bankverbindung eines Personenkontos)"},
   };
   const auto before = Books();
   // They open no Mandant ("zuruecksichern" logs in only where the Mandant has users: its own test).
@@ -165,6 +169,43 @@ TEST_F(RightsCliTest, EveryCommandRefusesAUserWithoutItsRight) {
     std::string command = help.out.substr(at, help.out.find_first_of(" \n", at) - at);
     EXPECT_TRUE(covered.count(command)) << "no row for \"" << command << "\"";
   }
+}
+
+// Dunning and a vendor's bank details need a right beyond their menu
+// command's, as the card's dunning button and the keeping of accounts do.
+TEST_F(RightsCliTest, DunningAndBankDetailsNeedTheirOwnRight) {
+  AddUsers();
+  const std::string letters = data_ / "briefe";
+  std::filesystem::create_directories(letters);
+  const std::vector<std::string> dun = {"op", "mahnlauf", "--mandant", "1", "--datum", "31.03.2026", "--ziel", letters};
+  const std::vector<std::string> bank = {"bankverbindung", "--mandant", "1", "--konto", "70000", "--iban",
+                                         "DE89370400440532013000"};
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    const char* user;
+    const char* password;
+    int status;
+    const char* expected;  // in the error output
+  } rows[] = {
+      {"dunning by who may enter postings", dun, "Erfasser", "", 2,
+       "Der Benutzer \"Erfasser\" hat nicht das Recht \"OPs mahnen\" (Offene Posten › OP-Kartei Debitoren › Mahnen); "
+       "nichts geändert."},
+      {"bank details by who may enter postings", bank, "Erfasser", "", 2, "hat nicht das Recht \"Konten verwalten\""},
+      {"dunning by the administrator", dun, "Chef", "geheim", 0, ""},
+      {"bank details by the administrator", bank, "Chef", "geheim", 0, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto before = Books();
+    CliResult r = RunAs(row.args, row.user, row.password);
+    EXPECT_EQ(r.status, row.status) << r.err << r.out;
+    EXPECT_TRUE(Contains(r.err, row.expected)) << r.err;
+    if (row.status != 0) {
+      EXPECT_EQ(Books(), before);
+    }
+  }
+  EXPECT_TRUE(std::filesystem::exists(letters + "/Mahnung-10000-2026-03-31.txt"));
 }
 
 // Cause: the restore from the command line replaced a Mandant with users

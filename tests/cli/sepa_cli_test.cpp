@@ -4,8 +4,6 @@
 #include <filesystem>
 
 #include "cli/cli_fixture.h"
-#include "core/layouts/bank.h"
-#include "core/layouts/bankiban.h"
 #include "payments/schema_check.h"
 
 namespace talvera::testing {
@@ -31,37 +29,15 @@ class SepaCliTest : public CliTest {
     std::filesystem::create_directories(target_);
   }
 
-  // The vendors' and the bank account's IBANs, as the account windows and
-  // the bank administration store them.
+  // The vendors' and the bank account's IBANs.
   void AddIbans(bool vanDijk) {
-    ASSERT_TRUE(OpenMandant(1));
-    namespace P = layouts::personal;
-    for (auto [account, iban] : {std::pair{"  70000", "DE89370400440532013000"},
-                                 std::pair{"  70001", vanDijk ? "NL91ABNA0417164300" : ""}}) {
-      char r[P::kLayout.recordLength];
-      bool found = false;
-      ASSERT_TRUE(GetEqual(r, KeyValue(account, 8), found, MakeFileId(kSlotKred, 0)) && found);
-      layouts::SetText(r, P::kIban, iban);
-      ASSERT_TRUE(Update(r, MakeFileId(kSlotKred, 0)));
-    }
-    char bank[layouts::bank::kLayout.recordLength];
-    layouts::InitRecord(layouts::bank::kLayout, bank);
-    layouts::SetRawText(bank, layouts::bank::kAccountNo, "   1200");
-    layouts::SetText(bank, layouts::bank::kBankCode, "50010517");
-    layouts::SetText(bank, layouts::bank::kBankAccount, "5407324931");
-    layouts::SetText(bank, layouts::bank::kBankName, "Nordbank");
-    bool found = false;
-    char old[layouts::bank::kLayout.recordLength];
-    ASSERT_TRUE(GetEqual(old, KeyValue("   1200", 8), found, MakeFileId(kSlotBank, 0)));
-    if (!found) ASSERT_TRUE(Insert(bank, MakeFileId(kSlotBank, 0)));
-    char side[layouts::bankiban::kLayout.recordLength];
-    layouts::InitRecord(layouts::bankiban::kLayout, side);
-    layouts::SetRawText(side, layouts::bankiban::kAccountNo, "   1200");
-    layouts::SetText(side, layouts::bankiban::kIban, "DE44500105175407324931");
-    ASSERT_TRUE(Insert(side, MakeFileId(kSlotBankIban, 0)));
-    CloseAll();
-    recman::Shutdown();
-    LeaveMandant();
+    AddBankDetails({{"70000", "DE89370400440532013000"}, {"70001", vanDijk ? "NL91ABNA0417164300" : ""}});
+  }
+
+  // The month with Van Dijk's invoice left to be paid by transfer: the
+  // file pays it by a plain booking.
+  std::string MonthWithoutVanDijksPayment() {
+    return WriteFile("maerz.csv", WithoutLinesContaining(ReadWhole(kMonth), {"ZA2004"}));
   }
 
   CliResult Sepa(std::vector<std::string> args) {
@@ -74,7 +50,7 @@ class SepaCliTest : public CliTest {
 
 TEST_F(SepaCliTest, MonthsVendorItemsGoOutAsOneValidCreditTransferFile) {
   AddIbans(true);
-  CliResult posted = Run({"buchen", "--mandant", "1", "--csv", kMonth});
+  CliResult posted = Run({"buchen", "--mandant", "1", "--csv", MonthWithoutVanDijksPayment()});
   ASSERT_EQ(posted.status, 0) << posted.err;
   CliResult proposed = Sepa({"sepa", "vorschlag", "--bis", "31.03.2026"});
   ASSERT_EQ(proposed.status, 0) << proposed.err;
@@ -108,7 +84,7 @@ TEST_F(SepaCliTest, MonthsVendorItemsGoOutAsOneValidCreditTransferFile) {
 
 TEST_F(SepaCliTest, VendorWithoutIbanStopsTheExportAndKeepsEveryOrderOpen) {
   AddIbans(false);
-  ASSERT_EQ(Run({"buchen", "--mandant", "1", "--csv", kMonth}).status, 0);
+  ASSERT_EQ(Run({"buchen", "--mandant", "1", "--csv", MonthWithoutVanDijksPayment()}).status, 0);
   ASSERT_EQ(Sepa({"sepa", "vorschlag", "--bis", "31.03.2026"}).status, 0);
   CliResult exported = Sepa({"sepa", "export", "--ziel", target_});
   EXPECT_EQ(exported.status, 1);
@@ -146,6 +122,69 @@ TEST_F(SepaCliTest, CreditorIdAndMandateAreCheckedBeforeTheyAreKept) {
     EXPECT_EQ(r.status, row.status) << row.name << "\n" << r.err;
     EXPECT_NE((row.status == 0 ? r.out : r.err).find(row.says), std::string::npos) << row.name << "\n" << r.err;
   }
+}
+
+// Cause: the proposal passed over a vendor's payments booked without
+// settling an item, so invoices paid that way were transferred again.
+TEST_F(SepaCliTest, InvoicesPaidByPlainBookingsAreNotProposedAgain) {
+  AddIbans(true);
+  // ZA2001 (4.664,80 and 95,20 discount) paid ER2001, ZA2003 ER2003 and
+  // ZA2004 Van Dijk's ER2004, all without settling the items.
+  ASSERT_EQ(Run({"buchen", "--mandant", "1", "--csv", kMonth}).status, 0);
+  CliResult proposed = Sepa({"sepa", "vorschlag", "--bis", "31.03.2026"});
+  ASSERT_EQ(proposed.status, 0) << proposed.err;
+  for (const char* line : {"ER2001: 4.760,00 durch Zahlungen oder Gutschriften ohne Zuordnung gedeckt, nicht vorgeschlagen",
+                           "ER2003: 856,00 durch Zahlungen oder Gutschriften ohne Zuordnung gedeckt, nicht vorgeschlagen",
+                           "ER2004: 5.000,00 durch Zahlungen oder Gutschriften ohne Zuordnung gedeckt, nicht vorgeschlagen"})
+    EXPECT_TRUE(proposed.out.find(line) != std::string::npos) << line << "\n" << proposed.out;
+  const std::string orders = Sepa({"sepa", "auftraege"}).out;
+  for (const char* paid : {"ER2001", "ER2003", "ER2004"})
+    EXPECT_EQ(orders.find(paid), std::string::npos) << paid << "\n" << orders;
+  for (const char* open : {"ER2002", "ER2007", "ER2008", "ER2009"})
+    EXPECT_NE(orders.find(open), std::string::npos) << open << "\n" << orders;
+}
+
+// The bank details of a customer or vendor as its change dialog takes them:
+// a refused IBAN or BIC gives the dialog's message and changes nothing; a
+// stored one is in the change log.
+TEST_F(SepaCliTest, BankDetailsAreCheckedAsTheAccountDialogChecksThem) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* says;  // on standard error, or on standard output when it runs
+  } rows[] = {
+      {"vendor, typed in groups", {"--konto", "70000", "--iban", "de89 3704 0044 0532 0130 00", "--bic", "cobadeffxxx"}, 0,
+       "Bankverbindung des Kreditors 70000: IBAN DE89370400440532013000, BIC COBADEFFXXX."},
+      {"customer without BIC", {"--konto", "10000", "--iban", "DE44500105175407324931"}, 0,
+       "Bankverbindung des Debitors 10000: IBAN DE44500105175407324931."},
+      {"check digits", {"--konto", "70001", "--iban", "NL92ABNA0417164300"}, 1, "Die Prüfziffern der IBAN stimmen nicht."},
+      {"length", {"--konto", "70001", "--iban", "NL91ABNA041716430"}, 1,
+       "Die IBAN hat nicht die vorgeschriebene Länge (NL: 18 Stellen)."},
+      {"country", {"--konto", "70001", "--iban", "XY91ABNA0417164300"}, 1, "Für das Land \"XY\" gibt es keine IBAN."},
+      {"characters", {"--konto", "70001", "--iban", "NL91-ABNA-0417"}, 1, "nur aus Buchstaben und Ziffern"},
+      {"BIC", {"--konto", "70001", "--iban", "NL91ABNA0417164300", "--bic", "ABNA"}, 1, "Eine BIC besteht aus 8 oder 11 Zeichen"},
+      {"no such account", {"--konto", "71234", "--iban", "NL91ABNA0417164300"}, 1,
+       "Das Konto 71234 ist weder Debitor noch Kreditor."},
+      {"no IBAN", {"--konto", "70001"}, 2, "Geben Sie --iban an."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> args = row.args;
+    args.insert(args.begin(), "bankverbindung");
+    args.insert(args.end(), {"--mandant", "1"});
+    const auto before = BooksSnapshot(data_.path(), settings_ / "TALVI.INI");
+    CliResult r = Run(args);
+    EXPECT_EQ(r.status, row.status) << r.err;
+    EXPECT_NE((row.status == 0 ? r.out : r.err).find(row.says), std::string::npos) << r.out << r.err;
+    if (row.status != 0) {
+      EXPECT_EQ(BooksSnapshot(data_.path(), settings_ / "TALVI.INI"), before);
+    }
+  }
+  const std::string log = Run({"protokoll", "--mandant", "1"}).out;
+  EXPECT_NE(log.find("DE89370400440532013000"), std::string::npos) << log;
+  EXPECT_NE(log.find("DE44500105175407324931"), std::string::npos) << log;
+  EXPECT_EQ(log.find("NL91ABNA0417164300"), std::string::npos) << log;
 }
 
 }  // namespace

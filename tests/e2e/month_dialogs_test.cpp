@@ -6,7 +6,8 @@
 // and the evaluations made in their dialogs. Their reports must be the very
 // text talvi-cli prints for the month posted from the file
 // (tests/cli/golden); printed, and the return's upload file, they must be
-// what talvi-cli makes of that month.
+// what talvi-cli makes of that month. The year's invoices and costs are
+// keyed in the same way month by month, with the same reports as talvi-cli.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -163,6 +164,9 @@ void WhenFileDialog(const std::string& path) {
 // are closed long before.
 void WatchForStrayDialogs() {
   static QPointer<QWidget> seen;
+  static bool watching = false;  // one watch for every fixture of the program
+  if (watching) return;
+  watching = true;
   auto* timer = new QTimer(QCoreApplication::instance());
   QObject::connect(timer, &QTimer::timeout, [] {
     QWidget* modal = QApplication::activeModalWidget();
@@ -317,7 +321,18 @@ const Evaluation kEvaluations[] = {
 class MonthDialogsTest : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
-    ::setenv("TALVERA_TODAY", "31.03.2026", 1);
+    StartTheProgram("31.03.2026");
+    if (::testing::Test::HasFatalFailure()) return;
+    CreateTheMandant();
+    if (::testing::Test::HasFatalFailure()) return;
+    CreateThePeople(kPeople);
+    if (::testing::Test::HasFatalFailure()) return;
+    PostTheMonth();
+  }
+  // An installed program on an empty data root, its main window shown, on
+  // the day `today`.
+  static void StartTheProgram(const char* today) {
+    ::setenv("TALVERA_TODAY", today, 1);
     ResetDayToday();
     settings_ = new TempSettingsDir;
     data_ = new TempDir;
@@ -342,11 +357,6 @@ class MonthDialogsTest : public ::testing::Test {
     QApplication::instance()->installEventFilter(keys_);
     frame_->show();
     WatchForStrayDialogs();
-    CreateTheMandant();
-    if (::testing::Test::HasFatalFailure()) return;
-    CreateThePeople();
-    if (::testing::Test::HasFatalFailure()) return;
-    PostTheMonth();
   }
   static void TearDownTestSuite() {
     CloseAccountWindows();
@@ -430,8 +440,8 @@ class MonthDialogsTest : public ::testing::Test {
   }
 
   // The Debitoren (F7) and Kreditoren (F6) through their windows' "&Neu...".
-  static void CreateThePeople() {
-    for (const CliPerson& p : kPeople) {
+  static void CreateThePeople(const std::vector<CliPerson>& people) {
+    for (const CliPerson& p : people) {
       SCOPED_TRACE(p.number);
       bool debitor = std::string(p.file) == "debi";
       FrameKey(debitor ? Qt::Key_F7 : Qt::Key_F6);
@@ -744,6 +754,153 @@ TEST_F(MonthDialogsTest, PrintedReportsAndTheUploadAreTheCommandLines) {
     EXPECT_NE(texts[i].find(figures[i]), std::string::npos) << kEvaluations[i].golden << "\n" << texts[i];
 
   // Back to the books of the dialogs.
+  SetDataRoot(data_->path());
+  ASSERT_TRUE(StartRecordManager());
+  ASSERT_TRUE(OpenMandant(1));
+}
+
+// ---- the year -------------------------------------------------------------------------
+
+// The invoices and costs of the year (tests/cli/month/handel_nord_jahr_2026.*)
+// keyed in month by month, March and December as their files hold them,
+// payments included as plain bookings; the settlements against the open
+// items, the statement, the transfer file and the closing of the year are
+// the command line's (tests/cli/year_test.cpp).
+const std::vector<CliPerson> kYearPeople = {
+    {"debi", "10000", "Mueller", "Müller KG", "DE", ""},
+    {"debi", "10001", "Schmidt", "Schmidt OHG", "DE", ""},
+    {"debi", "10002", "Lumiere", "Lumière SARL", "FR", "FR12345678901"},
+    {"debi", "10003", "Weber", "Weber Bürotechnik GmbH", "DE", ""},
+    {"kred", "70000", "Gross", "Großhandel Süd GmbH", "DE", ""},
+    {"kred", "70001", "VanDijk", "Van Dijk B.V.", "NL", "NL123456789B01"},
+    {"kred", "70002", "Alpen", "Alpen Consulting GmbH", "AT", "ATU12345678"},
+};
+const std::string kYearFiles[] = {std::string(TALVERA_MONTH_DIR) + "/handel_nord_jahr_2026.csv", kMonthFile,
+                                  std::string(TALVERA_MONTH_DIR) + "/handel_nord_dezember_2026.csv"};
+
+const Evaluation kYearEvaluations[] = {
+    {"saldenliste", kReportSaldenliste, 3008, "KTOSAL", evalids::kPrinter,
+     [](TalviDialog& d) {
+       TypeInto(d.Edit(ktosal::kDate), "31.12.26");
+       d.Check(evalids::kKreditoren)->click();
+       d.Check(evalids::kDebitoren)->click();
+       d.Radio(evalids::kByNumber)->click();
+     },
+     "saldenliste --bis 31.12.2026 --arten SKD"},
+    {"ustva", kReportUstva, 3012, "USTVA", period_panel::kPrinter,
+     [](TalviDialog& d) {
+       TypeInto(d.Edit(period_panel::kYear), "2026");
+       d.Radio(period_panel::kFirstMonth + 10)->click();
+     },
+     "ustva --jahr 2026 --periode 11"},
+    {"guv", kReportGuv, 3016, "GUVPER", evalids::kPrinter,
+     [](TalviDialog& d) {
+       d.Radio(periodids::kFirstMonth + 11)->click();
+       TypeInto(d.Edit(periodids::kYear), "2026");
+     },
+     "guv --jahr 2026 --periode 12"},
+    {"bilanz", kReportBilanz, 3044, "BILAKT", evalids::kPrinter,
+     [](TalviDialog& d) { TypeInto(d.Edit(statementids::kDate), "31.12.26"); }, "bilanz --bis 31.12.2026", {204}},
+};
+
+class YearDialogsTest : public MonthDialogsTest {
+ public:
+  static void SetUpTestSuite() {
+    StartTheProgram("31.12.2026");
+    if (::testing::Test::HasFatalFailure()) return;
+    CreateTheMandant();
+    if (::testing::Test::HasFatalFailure()) return;
+    CreateThePeople(kYearPeople);
+    if (::testing::Test::HasFatalFailure()) return;
+    PostTheYear();
+  }
+
+ protected:
+  // Buchen › Laufende Geschäftsvorfälle for month `month`, chosen in
+  // "Buchungsmonat".
+  static PostingDialog* OpenPostingsOf(int month) {
+    WhenModal("BUCPERIODE", [month](TalviDialog& d) {
+      d.Radio(bucperiode::kFirstMonth + month - 1)->click();
+      Key(Qt::Key_Return);
+    });
+    FrameKey(Qt::Key_B, Qt::ControlModifier);
+    messages_->Clear();
+    PostingDialog* dialog = talvera::OpenPostingDialog();
+    EXPECT_NE(dialog, nullptr);
+    if (dialog) Activate(dialog);
+    return dialog;
+  }
+
+  static void PostTheYear() {
+    std::vector<MonthBooking> year;
+    for (const std::string& file : kYearFiles) {
+      std::vector<MonthBooking> part = ReadMonth(file);
+      year.insert(year.end(), part.begin(), part.end());
+    }
+    ASSERT_EQ(year.size(), 23u + 37u + 4u);
+    for (int month = 1; month <= 12; ++month) {
+      SCOPED_TRACE(month);
+      PostingDialog* dialog = OpenPostingsOf(month);
+      ASSERT_NE(dialog, nullptr);
+      for (const MonthBooking& b : year) {
+        if (std::stoi(b.lines.front().date.substr(3, 2)) != month) continue;
+        EnterBooking(*dialog, b);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+      EndPostings(dialog);
+    }
+    CancelAR1007();
+    posted_ = !::testing::Test::HasFailure();
+  }
+};
+
+// The year's reports as the screen shows them are the text talvi-cli
+// prints for the same files posted by it, in books of its own.
+TEST_F(YearDialogsTest, ScreenReportsOfTheYearAreTheCommandLines) {
+  std::vector<int> none;
+  std::vector<std::string> screen;
+  for (const Evaluation& e : kYearEvaluations) {
+    SCOPED_TRACE(e.golden);
+    RunEvaluationCommand(e, false);
+    EXPECT_EQ(messages_->Numbers(), e.questions);
+    messages_->Clear();
+    screen.push_back(ScreenText(e.kind));
+  }
+  std::vector<std::string> problems;
+  EXPECT_TRUE(CheckTotalsAgainstJournal(problems));
+
+  CloseAll();
+  recman::Shutdown();
+  TempDir cliSettings, cliData;
+  std::ofstream(cliSettings / "TALVI.INI") << "[TALVI]\nPfad=" << cliData.path() << "\nLand=DE\n";
+  SetDataRoot(cliData.path());
+  for (const std::string& file : recman::ListFiles(TALVERA_CHARTS))
+    ASSERT_EQ(recman::CopyFile(std::string(TALVERA_CHARTS) + "/" + file, cliData / file), recman::kOk);
+  ASSERT_TRUE(ConvertMasterFile());
+  ::setenv("TALVERA_WINDIR", cliSettings.path().c_str(), 1);
+  MandantSeams seams = CurrentMandantSeams();
+  SetMandantSeams({});
+  CreateCliMandant(kYearPeople);
+  SetMandantSeams(seams);
+  ::setenv("TALVERA_WINDIR", settings_->path().c_str(), 1);
+  const char* bin = std::getenv("TALVERA_BIN");
+  const std::string cli =
+      "TALVERA_WINDIR='" + cliSettings.path() + "' " + std::string(bin ? bin : TALVERA_BIN_DIR) + "/talvi-cli ";
+  for (const std::string& file : kYearFiles)
+    EXPECT_NE(RunCommand(cli + "buchen --mandant 1 --csv '" + file + "' 2>&1").find("gebucht."), std::string::npos);
+  EXPECT_EQ(RunCommand(cli + "stornieren --mandant 1 --beleg AR1007 --datum 31.03.2026 2>&1"),
+            "Die Buchung AR1007 ist storniert.\n");
+  for (std::size_t i = 0; i < std::size(kYearEvaluations); ++i)
+    EXPECT_EQ(screen[i], RunCommand(cli + "auswertung " + kYearEvaluations[i].cli + " --mandant 1 --text"))
+        << kYearEvaluations[i].golden;
+  // The hand-worked figures are there at all: the bank without the year's
+  // own payments (8.838,90 in March − 9 rents of 1.190,00 + 331,50 in
+  // December), November's return without Weber's discount (570,00 −
+  // 190,00), December's loss (rent 1.000,00 and bank charges 12,50).
+  EXPECT_NE(screen[0].find("1.539,60  Saldo"), std::string::npos) << screen[0];
+  EXPECT_NE(screen[1].find(": 83    380,00 EUR"), std::string::npos) << screen[1];
+  EXPECT_NE(screen[2].find("1.012,50 S"), std::string::npos) << screen[2];
+
   SetDataRoot(data_->path());
   ASSERT_TRUE(StartRecordManager());
   ASSERT_TRUE(OpenMandant(1));

@@ -218,4 +218,11 @@ bool LetCliUserIn(int mandant, const Access& access, CliPresenter& presenter, st
   return error.empty();
 }
 
+std::string MissingRight(unsigned right, const std::string& what) {
+  const LoginState& login = CurrentLogin();
+  if ((login.rights & right) == right) return "";
+  return "Der Benutzer " + Quoted(login.userName) + " hat nicht das Recht " + RightNames(right) + " (" + what +
+         "); nichts geändert.";
+}
+
 }  // namespace talvera::cli

@@ -40,6 +40,11 @@ bool LetCliUserIn(int mandant, const Access& access, CliPresenter& presenter, st
 // there is neither.
 bool ReadSecret(const char* variable, const std::string& prompt, std::string& secret);
 
+// Why the logged-in user may not do `what`, which needs `right` besides
+// the rights of the menu command (dunning in the open-item card, changing
+// an account's bank details); empty when they may.
+std::string MissingRight(unsigned right, const std::string& what);
+
 // "Buchen › Laufende Geschäftsvorfälle": where the command is in the menu.
 std::string MenuPath(int menuCommand);
 

@@ -119,6 +119,10 @@ int Propose(long bank, const SepaCliRequest& r, std::string& error) {
   // An item an earlier proposal's order pays already is not paid twice.
   const auto ordered = std::erase_if(proposed, [](const ProposedPayment& p) { return p.ordered; });
   if (ordered > 0) std::printf("%zu Posten haben schon einen Überweisungsauftrag.\n", ordered);
+  for (const SetOffItem& s : SetOffItems(items, due, today))
+    std::printf("%s\t%s: %s durch Zahlungen oder Gutschriften ohne Zuordnung gedeckt, %s\n", s.item.account.c_str(),
+                s.item.voucherNo.c_str(), Shown(s.covered).c_str(),
+                s.left.IsZero() ? "nicht vorgeschlagen" : ("Rest " + Shown(s.left)).c_str());
   if (proposed.empty()) {
     std::printf("Keine Kreditorenposten fällig.\n");
     return kExitOk;

@@ -50,6 +50,9 @@
 #include "tools/cli/cli_import.h"
 #include "tools/cli/cli_open_items.h"
 #include "tools/cli/cli_pdf.h"
+#include "tools/cli/cli_dunning.h"
+#include "tools/cli/cli_bank_details.h"
+#include "users/rights.h"
 #include "tools/cli/cli_session.h"
 #include "tools/cli/cli_storno.h"
 #include "tools/cli/cli_backup.h"
@@ -407,10 +410,25 @@ int RunReorganisieren(const Arguments& a) {
   return status;
 }
 
+// The dunning run needs, besides the card's right, the right to dun that
+// enables its button there.
+int RunDunning(const Arguments& a) {
+  if (Value(a, "datum").empty()) return Usage("Geben Sie den Tag des Mahnlaufs mit --datum DATUM an.");
+  if (int status = OpenMandantOption(a)) return status;
+  std::string error = MissingRight(kRightDunning, "Offene Posten › OP-Kartei Debitoren › Mahnen");
+  int status = kExitUsage;
+  if (error.empty()) status = RunDunningCall({Value(a, "datum"), Value(a, "ziel"), a.flags.count("dry-run") > 0}, error);
+  CloseCliMandant();
+  if (!error.empty()) Say(error);
+  return status;
+}
+
 int RunOp(const Arguments& a) {
   std::string what = a.words.empty() ? std::string() : a.words.front();
   if (a.words.size() > 1) return Usage("Zu viele Angaben: " + a.words[1]);
-  if (what != "liste" && what != "zahlung") return Usage("Geben Sie \"op liste\" oder \"op zahlung\" an.");
+  if (what != "liste" && what != "zahlung" && what != "mahnlauf")
+    return Usage("Geben Sie \"op liste\", \"op zahlung\" oder \"op mahnlauf\" an.");
+  if (what == "mahnlauf") return RunDunning(a);
   if (what == "zahlung")
     for (const char* required : {"konto", "beleg", "betrag", "datum", "bank"})
       if (Value(a, required).empty()) return Usage(std::string("Geben Sie --") + required + " an.");
@@ -468,7 +486,10 @@ int RunMandant(const Arguments& a) {
 
 // "op liste" reads like the OP list, "op zahlung" settles like the
 // open-item cards (Debitoren and Kreditoren need the same right).
-int OpMenuCommand(const std::string& word) { return word == "liste" ? 3072 : word == "zahlung" ? 3074 : kUnnamed; }
+int OpMenuCommand(const std::string& word) {
+  if (word == "liste") return 3072;
+  return word == "zahlung" || word == "mahnlauf" ? 3074 : kUnnamed;
+}
 
 int EvaluationMenuCommand(const std::string& word) {
   const EvaluationEntry* e = FindEvaluation(word);
@@ -587,6 +608,20 @@ int RunKontoauszug(const Arguments& a) {
   return status;
 }
 
+int RunBankverbindung(const Arguments& a) {
+  for (const char* required : {"konto", "iban"})
+    if (Value(a, required).empty()) return Usage(std::string("Geben Sie --") + required + " an.");
+  if (int status = OpenMandantOption(a)) return status;
+  // The vendor's IBAN decides where transfers go: the right to keep the
+  // accounts, not only to open their window.
+  std::string error = MissingRight(kRightAccounts, "Bankverbindung eines Personenkontos");
+  int status = kExitUsage;
+  if (error.empty()) status = SetBankDetails({Value(a, "konto"), Value(a, "iban"), Value(a, "bic")}, error);
+  CloseCliMandant();
+  if (!error.empty()) Say(error);
+  return status;
+}
+
 int RunAltimport(const Arguments& a) {
   Version2Call call{Value(a, "art"), Value(a, "datei"), a.flags.count("adressen") > 0};
   std::string error;
@@ -646,14 +681,21 @@ const std::vector<CommandEntry>& Commands() {
        {"mandant"}, {"dry-run"}, {3046}, RunJahreswechsel},
       {"op",
        "talvi-cli op liste --mandant NR [--debitoren|--kreditoren] [--faellig-bis DATUM]\n"
-       "  talvi-cli op zahlung --mandant NR --konto K --beleg B --betrag X [--skonto Y] --datum D --bank KONTO",
+       "  talvi-cli op zahlung --mandant NR --konto K --beleg B --betrag X [--skonto Y] --datum D --bank KONTO\n"
+       "  talvi-cli op mahnlauf --mandant NR --datum DATUM [--ziel VERZEICHNIS] [--dry-run]",
        "Offene Posten. \"op liste\" nennt die offenen Posten (mit --faellig-bis nur die bis zu diesem\n"
        "Datum fälligen). \"op zahlung\" gleicht den offenen Posten des Kontos mit diesem Beleg aus\n"
        "wie die OP-Kartei: Zahlung über das Bankkonto, Skonto auf das Abzugskonto des Postens mit\n"
        "seiner Steuer; die Ausgleichsbuchung wird sofort gebucht. Bleibt ein Rest, bleibt der\n"
-       "Posten mit diesem Ausstand offen. Beträge in deutscher Schreibweise, ohne Vorzeichen.",
-       {"mandant", "faellig-bis", "konto", "beleg", "betrag", "skonto", "datum", "bank"},
-       {"debitoren", "kreditoren"}, {kUnnamed, OpMenuCommand}, RunOp},
+       "Posten mit diesem Ausstand offen. Beträge in deutscher Schreibweise, ohne Vorzeichen.\n"
+       "\"op mahnlauf\" mahnt wie die OP-Kartei am Tag DATUM: je Kunde mit zu mahnenden Posten ein\n"
+       "Mahnbrief mit Stufe, Text und Gebühr aus dem Mahndialog, mit --ziel als Textdatei\n"
+       "Mahnung-KONTO-JJJJ-MM-TT.txt in das Verzeichnis, sonst in die Serienbriefdatei mahn.txt\n"
+       "neben dem Datenpfad; je Brief eine Zeile (Konto, Name, Stufe, Posten, Betrag, Datei).\n"
+       "Die Mahnstufen steigen erst, wenn alle Briefe geschrieben sind. --dry-run nennt nur die\n"
+       "Briefe. Braucht auch das Recht, OPs zu mahnen.",
+       {"mandant", "faellig-bis", "konto", "beleg", "betrag", "skonto", "datum", "bank", "ziel"},
+       {"debitoren", "kreditoren", "dry-run"}, {kUnnamed, OpMenuCommand}, RunOp},
       {"mandant",
        "talvi-cli mandant anlegen --name NAME --kontenrahmen skr03|skr04|rlg|basis --jahr JJJJ [--monat M]\n"
        "      --finanzamt FA --steuernummer NR [--ustid ID] [--ist] [--bundesland LAND] [--zusatz TEXT]\n"
@@ -777,6 +819,12 @@ const std::vector<CommandEntry>& Commands() {
        "Datensätze werden übergangen, vorhandene Konten nicht verändert (abweichende Salden als\n"
        "Warnung). Probleme stehen in DATEI.ERR (\"WARNUNG: \" oder \"FATALER FEHLER: \").",
        {"mandant", "art", "datei"}, {"adressen"}, {10026}, RunAltimport},
+      {"bankverbindung", "talvi-cli bankverbindung --mandant NR --konto KONTO --iban IBAN [--bic BIC]",
+       "Setzt IBAN und BIC eines Debitors oder Kreditors wie dessen Änderungsdialog: dieselben Prüfungen\n"
+       "(Land, Länge und Prüfziffern der IBAN, Form der BIC) und Meldungen; eine abgewiesene Angabe\n"
+       "ändert nichts. Ohne --bic wird die BIC geleert. Die Änderung steht im Änderungsprotokoll.\n"
+       "Braucht das Recht \"Konten verwalten\".",
+       {"mandant", "konto", "iban", "bic"}, {}, {3092}, RunBankverbindung},
   };
   return table;
 }
