@@ -31,10 +31,15 @@ std::string Now() {
   return text;
 }
 
-// The log is made with its first entry.
+// The log is made with its first entry, inside that change's transaction.
+// When the change is taken back, so is the log's file: the slot must not
+// stay open on a file that is gone, or every later change would fail.
 bool OpenLog() {
-  if (IsSlotOpen(kSlotProtokol)) return true;
   std::string path = SlotPath(kSlotProtokol);
+  if (IsSlotOpen(kSlotProtokol)) {
+    if (recman::FileExists(path)) return true;
+    CloseSlot(kSlotProtokol);
+  }
   if (!recman::FileExists(path) && !layouts::CreateFile(P::kLayout, path.substr(0, path.rfind('/')), P::kFiles[0]))
     return false;
   return OpenSlot(kSlotProtokol);

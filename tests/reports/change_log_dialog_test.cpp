@@ -5,7 +5,10 @@
 #include <QComboBox>
 #include <QListWidget>
 
+#include "core/change_log.h"
 #include "core/layouts/create_file.h"
+#include "core/record_store.h"
+#include "recman/recman.h"
 #include "core/structure_editing.h"
 #include "posting/batch_fixture.h"
 
@@ -125,6 +128,24 @@ TEST_F(ChangeLogDialogTest, StructureEditsOfTheOpenBooksAreLogged) {
   StructureTree stored;
   ASSERT_TRUE(LoadStructure(StructurePath(dir, StructureKind::kAssets), stored));
   EXPECT_TRUE(stored.empty());
+}
+
+// The log's file is made with its first entry, inside the transaction of
+// that change; a change taken back must leave the log usable for the next.
+class ChangeLogFirstEntryTest : public BatchTest {};
+
+TEST_F(ChangeLogFirstEntryTest, FirstEntryTakenBackLeavesTheLogUsable) {
+  ASSERT_FALSE(recman::FileExists(SlotPath(kSlotProtokol)));
+  {
+    StoreTransaction transaction;
+    ASSERT_TRUE(transaction.began());
+    ASSERT_TRUE(LogChange({"Sachkonto", "4400", "", "verworfen"}));
+  }
+  ASSERT_TRUE(LogChange({"Sachkonto", "8400", "", "Erlöse"}));
+  std::vector<LoggedChange> entries;
+  ASSERT_TRUE(ReadChangeLog({}, entries));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].change.object, "8400");
 }
 
 }  // namespace
