@@ -51,17 +51,23 @@ std::string LastDayOf(int period) {
   return date;
 }
 
-// One line: the account on `side` (0 debit), 9000 on the other.
+// The counter account of the period and closing values: the totals
+// carry-forward account of the charts (Summenvortragskonto), so that 9000
+// keeps only opening balances and its period totals stay those of the
+// year's own carry-forward postings.
+constexpr char kTotalsCarryForwardAccount[] = "   9090";
+
+// One line: the account on `side` (0 debit), `counter` on the other.
 Booking TakeOverBooking(const std::string& account, int kind, int side, Money amount, const std::string& date,
-                        const char* voucher) {
+                        const char* voucher, const char* counter) {
   Booking b;
   b.postingDate = b.voucherDate = date;
   b.voucherNo = voucher;
   b.text = Utf8ToCp1252("Saldenübernahme");
   b.noOpenItem = true;
   BookingLine l;
-  l.debitAccount = side == 0 ? account : kCarryForwardAccount;
-  l.creditAccount = side == 0 ? kCarryForwardAccount : account;
+  l.debitAccount = side == 0 ? account : counter;
+  l.creditAccount = side == 0 ? counter : account;
   l.debitKind = side == 0 ? kind : kSachkonto;
   l.creditKind = side == 0 ? kSachkonto : kind;
   l.gross = l.net = amount;
@@ -162,14 +168,14 @@ bool PostVersion2Balances(const std::string& account, int kind, const Version2Ba
   for (int side : {0, 1}) {
     Money amount = side == 0 ? balances.openingDebit : balances.openingCredit;
     if (!amount.IsZero() &&
-        !Posted(PostOpeningBooking(TakeOverBooking(account, kind, side, amount, opening, "EB"), {}), message))
+        !Posted(PostOpeningBooking(TakeOverBooking(account, kind, side, amount, opening, "EB", kCarryForwardAccount), {}), message))
       return false;
   }
   for (int p = 1; p <= kPeriods; ++p)
     for (int side : {0, 1}) {
       Money amount = side == 0 ? balances.periodDebit[p - 1] : balances.periodCredit[p - 1];
       if (!amount.IsZero() &&
-          !Posted(PostBooking(TakeOverBooking(account, kind, side, amount, LastDayOf(p), "SALDEN"), {}), message))
+          !Posted(PostBooking(TakeOverBooking(account, kind, side, amount, LastDayOf(p), "SALDEN", kTotalsCarryForwardAccount), {}), message))
         return false;
     }
   PostingOptions closing;
@@ -177,7 +183,7 @@ bool PostVersion2Balances(const std::string& account, int kind, const Version2Ba
   for (int side : {0, 1}) {
     Money amount = side == 0 ? balances.closingDebit : balances.closingCredit;
     if (!amount.IsZero() &&
-        !Posted(PostBooking(TakeOverBooking(account, kind, side, amount, LastDayOf(kPeriods), "SALDEN"), closing),
+        !Posted(PostBooking(TakeOverBooking(account, kind, side, amount, LastDayOf(kPeriods), "SALDEN", kTotalsCarryForwardAccount), closing),
                 message))
       return false;
   }

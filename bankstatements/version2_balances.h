@@ -9,10 +9,13 @@
 //                                debit and credit of the fiscal periods 1..12
 //
 // A new account gets them as postings of the current fiscal year with the
-// text "Saldenübernahme", each against the carry-forward account 9000:
-// opening values as opening postings (EB mark, into the account's opening
-// balance), period values as postings on the last day of their period,
-// closing values as closing postings on the last day of the year. So the
+// text "Saldenübernahme": opening values as opening postings against the
+// carry-forward account 9000 (EB mark, into the account's opening balance),
+// period values as postings on the last day of their period and closing
+// values as closing postings on the last day of the year, both against the
+// totals carry-forward account 9090 (Summenvortragskonto), never 9000,
+// whose period totals would no longer be its own. A chart without 9090
+// refuses them: the account is then not created (a warning says why). So the
 // account's stored figures are the imported ones, and the books stay
 // balanced: every amount is on both sides. Personal accounts move their
 // collective account as every posting does; their period values make no

@@ -157,8 +157,10 @@ TEST(Version2Amount, DbaseNumbersToCents) {
 }
 
 // Balances of new accounts: opening values as opening postings, period
-// values on their months' last days, closing values as closing postings,
-// every one against 9000; the collective account moves with the Debitor.
+// values on their months' last days, closing values as closing postings;
+// opening values against 9000, the others against the totals carry-forward
+// account 9090, so that 9000's period totals are not moved by them; the
+// collective account moves with the Debitor.
 class Version2BalanceImport : public Version2Import {
  protected:
   static long long Cents(const std::vector<char>& record, const layouts::Field& field) {
@@ -194,6 +196,9 @@ TEST_F(Version2BalanceImport, NewAccountsGetTheirFiguresAndTheBooksStayBalanced)
   const long long balanceBefore = TrialBalance();
   const long long carryP1 = Period(2, "9000", 1, 1), carryP2 = Period(2, "9000", 2, 1),
                   carryP3 = Period(2, "9000", 3, 0);
+  const long long totalsP1 = Period(2, "9090", 1, 1), totalsP2 = Period(2, "9090", 2, 1),
+                  totalsP3 = Period(2, "9090", 3, 0);
+  const long long carryClosing = Cents(Account(2, "9000"), layouts::sako::kClosingDebit);
   const long long collectiveP2 = Period(2, "1400", 2, 0);
   const long long collectiveOpening = Cents(Account(2, "1400"), layouts::sako::kOpeningDebit);
   const std::size_t itemsBefore = OpenItems(kSlotOpdebi).size();
@@ -221,11 +226,17 @@ TEST_F(Version2BalanceImport, NewAccountsGetTheirFiguresAndTheBooksStayBalanced)
   EXPECT_EQ(Period(8, "10100", 2, 0), 11900);
   EXPECT_EQ(Cents(Account(2, "1400"), layouts::sako::kOpeningDebit) - collectiveOpening, 30000);
   EXPECT_EQ(Period(2, "1400", 2, 0) - collectiveP2, 11900);
-  // 9000 takes every counter side: 1.000,00 + 300,00 + 250,50 in period 1.
-  EXPECT_EQ(Period(2, "9000", 1, 1) - carryP1, 155050);
-  EXPECT_EQ(Period(2, "9000", 2, 1) - carryP2, 11900);
-  EXPECT_EQ(Period(2, "9000", 3, 0) - carryP3, 10025);
-  EXPECT_EQ(Cents(Account(2, "9000"), layouts::sako::kClosingDebit), 4000);
+  // 9000 takes the opening values only (1.000,00 + 300,00 in period 1, as
+  // every opening posting); 9090 the period values 250,50, 119,00 and
+  // 100,25 and the closing value 40,00.
+  EXPECT_EQ(Period(2, "9000", 1, 1) - carryP1, 130000);
+  EXPECT_EQ(Period(2, "9000", 2, 1) - carryP2, 0);
+  EXPECT_EQ(Period(2, "9000", 3, 0) - carryP3, 0);
+  EXPECT_EQ(Cents(Account(2, "9000"), layouts::sako::kClosingDebit) - carryClosing, 0);
+  EXPECT_EQ(Period(2, "9090", 1, 1) - totalsP1, 25050);
+  EXPECT_EQ(Period(2, "9090", 2, 1) - totalsP2, 11900);
+  EXPECT_EQ(Period(2, "9090", 3, 0) - totalsP3, 10025);
+  EXPECT_EQ(Cents(Account(2, "9090"), layouts::sako::kClosingDebit), 4000);
   EXPECT_EQ(TrialBalance(), balanceBefore);
 
   // The opening values are opening postings; the Debitor's period value makes no open item.
