@@ -61,8 +61,9 @@ std::optional<ProposedPayment> Proposed(const OpenItem& item, Money covered, con
                              : Money();
   const bool discountDue = !discount.IsZero() && NotAfter(item.discountDate, dueBy);
   if (!discountDue && !NotAfter(item.dueDate, dueBy)) return std::nullopt;
-  return ProposedPayment{item, discount, left - discount, discount.IsZero() ? std::string() : item.discountDate,
-                         covered};
+  ProposedPayment proposed{item, discount, left - discount, discount.IsZero() ? std::string() : item.discountDate};
+  proposed.setOff = covered;
+  return proposed;
 }
 
 }  // namespace
