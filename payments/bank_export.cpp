@@ -26,19 +26,51 @@ ExportResult Refused(const std::string& why, std::string* report) {
   return result;
 }
 
-// The cover sheets of the file just written, as a PDF beside it; the line
-// of the report that says where, or why not. The file and its orders stand
-// either way: the sheets can be printed from the order list.
-std::string WriteCoverSheets(const BankExportChoice& c, const DtaHeader& header, const ExportResult& result) {
+// The display date "TT.MM.JJJJ" of a YYYYMMDD day.
+std::string Shown(const std::string& yyyymmdd) {
+  return yyyymmdd.substr(6, 2) + "." + yyyymmdd.substr(4, 2) + "." + yyyymmdd.substr(0, 4);
+}
+
+// The DTA header of the chosen bank account: its bank code and account
+// number, the company's name and the day of the export (DDMMYY). False
+// with the German reason when the records cannot be read or the account is
+// no bank account.
+bool DtaHeaderOf(const BankExportChoice& c, DtaHeader& header, std::string* why) {
+  std::vector<BankConnection> banks;
+  char fista[layouts::fista::kLayout.recordLength];
+  if (!ListBankConnections(banks)) return *why = "Die Bankkonten können nicht gelesen werden.", false;
+  if (!ReadCompanyRecord(fista)) return *why = "Die Firmenstammdaten können nicht gelesen werden.", false;
+  for (const BankConnection& b : banks) {
+    if (std::strtol(b.account, nullptr, 10) != c.bankAccount) continue;
+    const std::string ddmmyy = c.today.substr(6, 2) + c.today.substr(4, 2) + c.today.substr(2, 2);
+    header = DtaHeader{b.bankCode, b.bankAccount, layouts::GetText(fista, layouts::fista::kCompanyName), "", ddmmyy};
+    return true;
+  }
+  *why = "Das Konto " + std::to_string(c.bankAccount) + " ist kein Bankkonto.";
+  return false;
+}
+
+// The cover sheets of the orders an export marked with its id.
+bool CoverSheetsOfExport(const BankExportChoice& c, const DtaHeader& header, const ExportResult& result,
+                         std::vector<CoverSheet>& sheets) {
   const auto orders = ReadOrdersOf(c.bankAccount);
-  if (!orders) return "Der Begleitzettel kann nicht erstellt werden.";
+  if (!orders) return false;
   std::vector<TransferOrder> exported;
   for (const TransferOrder& o : *orders)
     if (o.exportId == result.exportId) exported.push_back(o);
-  const std::string date = c.today.substr(6, 2) + "." + c.today.substr(4, 2) + "." + c.today.substr(0, 4);
+  sheets = CoverSheetsOf(header, exported);
+  return true;
+}
+
+// The cover sheets of the file just written, as a PDF beside it; the line
+// of the report that says where, or why not. The file and its orders stand
+// either way: the screen prints the sheets after the export as well.
+std::string WriteCoverSheets(const BankExportChoice& c, const DtaHeader& header, const ExportResult& result) {
+  std::vector<CoverSheet> sheets;
+  if (!CoverSheetsOfExport(c, header, result, sheets)) return "Der Begleitzettel kann nicht erstellt werden.";
   const std::string path = CoverSheetPathOf(result.path);
   std::string why;
-  if (!WriteCoverSheetPdf(path, header, CoverSheetsOf(header, exported), date, &why)) return why;
+  if (!WriteCoverSheetPdf(path, header, sheets, Shown(c.today), &why)) return why;
   return "Begleitzettel: " + path;
 }
 
@@ -55,6 +87,7 @@ ExportResult RunSepa(const BankExportChoice& c, std::string* report) {
   auto reason = std::make_shared<std::string>();
   ExportRequest request = SepaExportRequest(setup, reason);
   request.progress = c.progress;
+  request.fixedPath = c.fixedPath;
   const ExportResult result = ExportOrders(request);
   *report = ExportReport(result, *reason);
   return result;
@@ -62,27 +95,29 @@ ExportResult RunSepa(const BankExportChoice& c, std::string* report) {
 
 ExportResult RunDta(const BankExportChoice& c, std::string* report) {
   if (CurrentSettings().austria) return Refused("Österreichische Banken nehmen keine DTA-Dateien an.", report);
-  std::vector<BankConnection> banks;
-  char fista[layouts::fista::kLayout.recordLength];
-  if (!ListBankConnections(banks)) return Refused("Die Bankkonten können nicht gelesen werden.", report);
-  if (!ReadCompanyRecord(fista)) return Refused("Die Firmenstammdaten können nicht gelesen werden.", report);
-  for (const BankConnection& b : banks) {
-    if (std::strtol(b.account, nullptr, 10) != c.bankAccount) continue;
-    // The header's date is DDMMYY.
-    const std::string ddmmyy = c.today.substr(6, 2) + c.today.substr(4, 2) + c.today.substr(2, 2);
-    const DtaHeader header{b.bankCode, b.bankAccount, layouts::GetText(fista, layouts::fista::kCompanyName), "",
-                           ddmmyy};
-    ExportRequest request = DtaExportRequest(c.bankAccount, header, c.targetDir, c.today, false);
-    request.progress = c.progress;
-    const ExportResult result = ExportOrders(request);
-    *report = ExportReport(result, "");
-    if (result.outcome == ExportOutcome::kDone) *report += "\n" + WriteCoverSheets(c, header, result);
-    return result;
-  }
-  return Refused("Das Konto " + std::to_string(c.bankAccount) + " ist kein Bankkonto.", report);
+  DtaHeader header;
+  std::string why;
+  if (!DtaHeaderOf(c, header, &why)) return Refused(why, report);
+  ExportRequest request = DtaExportRequest(c.bankAccount, header, c.targetDir, c.today, false);
+  request.progress = c.progress;
+  request.fixedPath = c.fixedPath;
+  const ExportResult result = ExportOrders(request);
+  *report = ExportReport(result, "");
+  if (result.outcome == ExportOutcome::kDone) *report += "\n" + WriteCoverSheets(c, header, result);
+  return result;
 }
 
 }  // namespace
+
+int BuildCoverSheetsOfExport(const BankExportChoice& choice, const ExportResult& result) {
+  DtaHeader header;
+  std::string why;
+  std::vector<CoverSheet> sheets;
+  if (!choice.dta || result.outcome != ExportOutcome::kDone || !DtaHeaderOf(choice, header, &why) ||
+      !CoverSheetsOfExport(choice, header, result, sheets) || sheets.empty())
+    return 0;
+  return BuildCoverSheetReport(header, sheets, Shown(choice.today));
+}
 
 std::string CoverSheetPathOf(const std::string& dtaPath) {
   const std::size_t dot = dtaPath.find_last_of('.');

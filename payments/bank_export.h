@@ -15,6 +15,7 @@ struct BankExportChoice {
   bool dta = false;           // a DTA file instead of a SEPA file
   bool directDebits = false;  // SEPA: the direct debits instead of the transfers
   std::string targetDir;
+  std::string fixedPath;      // the file's name chosen by a script; empty: a new one in targetDir
   std::string today;          // YYYYMMDD, the day of the export
   std::string requestedDate;  // YYYYMMDD, execution or collection date
   ProgressObserver* progress = nullptr;  // the export's steps, may be none
@@ -27,6 +28,12 @@ std::string TodayCalendarDay();
 
 // The PDF of the cover sheets beside a DTA file: "<file>-Begleitzettel.pdf".
 std::string CoverSheetPathOf(const std::string& dtaPath);
+
+// Builds the cover sheets of the DTA file an export has just written into
+// the report buffer (report kind 9), for the screen to print them beside
+// the PDF; the number of lines, 0 when the export wrote no DTA file or the
+// records cannot be read.
+int BuildCoverSheetsOfExport(const BankExportChoice& choice, const ExportResult& result);
 
 // The German report of an export: the file and its count, or why nothing
 // was written (`why` is the reason a refused request gave).

@@ -117,12 +117,14 @@ ExportResult ExportOrders(const ExportRequest& request) {
       if (order.exportId == id) return true;
     return false;
   };
+  const bool named = !request.fixedPath.empty();
   int runningNo = 1;
   while (runningNo <= kMaxRunningNo &&
-         (std::filesystem::exists(ExportFileName(request, runningNo)) || idTaken(ExportIdOf(day, runningNo))))
+         ((!named && std::filesystem::exists(ExportFileName(request, runningNo))) ||
+          idTaken(ExportIdOf(day, runningNo))))
     ++runningNo;
   if (runningNo > kMaxRunningNo) return {ExportOutcome::kCannotWrite};
-  const std::string path = ExportFileName(request, runningNo);
+  const std::string path = named ? request.fixedPath : ExportFileName(request, runningNo);
   SafeFileWriter writer(path, OwnFileRule::NewOnly());
   if (!writer.Open() || !writer.Write(*bytes) || !writer.Commit()) return {ExportOutcome::kCannotWrite};
 

@@ -34,6 +34,9 @@ struct ExportRequest {
   std::string kindName;   // part of the file name: "DTAUS", "SEPA-Ueberweisungen", ...
   std::string extension;  // ".xml", or empty
   std::string date;       // YYYYMMDD, the day of the export
+  // The file's name as the caller chose it (a script's); empty: a new name
+  // in targetDir. A file already there is never replaced.
+  std::string fixedPath;
   // Which of the bank account's orders go into the file; unexported ones of
   // the right kind, or those of an earlier export to repeat it.
   std::function<bool(const TransferOrder&)> select;

@@ -12,6 +12,9 @@
 #include "core/target_directory.h"
 #include "payments/bank_export.h"
 #include "payments/transfer_orders_dialog.h"
+#include "reports/print_report.h"
+#include "reports/report.h"
+#include "reports/report_kinds.h"
 #include "widgets/path_chooser.h"
 #include "widgets/progress_dialog.h"
 
@@ -91,6 +94,12 @@ bool TransferExportDialog::Confirm() {
   }
   const bool done = result.outcome == ExportOutcome::kDone;
   ShowTextBox(report_, "Überweisungen exportieren", done ? BoxStyle::kInfoOk : BoxStyle::kExclamationOk);
+  // The cover sheets go to the bank with the file, signed: printed here,
+  // after the export's transaction is over.
+  if (done && choice.dta && PreparePrintFont(kReportBegleitzettel)) {
+    const int lines = BuildCoverSheetsOfExport(choice, result);
+    if (lines > 0) PrintReport(this, TakeBuiltReportToPrint(kReportBegleitzettel, lines));
+  }
   return done;
 }
 

@@ -317,7 +317,7 @@ TEST_F(AccountWindowTest, PersonWindowsShowTheIban) {
   layouts::SetText(r, P::kIban, "DE89370400440532013000");
   ASSERT_TRUE(Update(r, MakeFileId(kSlotKred, 0)));
 
-  AccountWindow* window = OpenAccountWindow(WindowKind::kKreditoren);
+  AccountWindow* window = ShowAccountWindow(nullptr, WindowKind::kKreditoren);
   ASSERT_NE(window, nullptr);
   AccountListModel* model = window->model();
   int ibanColumn = -1;
@@ -329,7 +329,7 @@ TEST_F(AccountWindowTest, PersonWindowsShowTheIban) {
   EXPECT_EQ(model->data(model->index(row, ibanColumn), Qt::DisplayRole).toString(),
             "DE89 3704 0044 0532 0130 00");
 
-  AccountWindow* ledger = OpenAccountWindow(WindowKind::kSachkonten);
+  AccountWindow* ledger = ShowAccountWindow(nullptr, WindowKind::kSachkonten);
   ASSERT_NE(ledger, nullptr);
   for (int c = 0; c < ledger->model()->columnCount(); ++c)
     EXPECT_NE(ledger->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), "IBAN");

@@ -82,6 +82,40 @@ TEST_F(SepaCliTest, MonthsVendorItemsGoOutAsOneValidCreditTransferFile) {
   EXPECT_NE(again.err.find("keine offenen Aufträge"), std::string::npos) << again.err;
 }
 
+// A script's call: the items due become orders and go out in the file it
+// names; a file of that name already there is never replaced.
+TEST_F(SepaCliTest, ScriptNamesItsFileAndTheDueItemsBecomeOrdersFirst) {
+  AddIbans(true);
+  ASSERT_EQ(Run({"buchen", "--mandant", "1", "--csv", MonthWithoutVanDijksPayment()}).status, 0);
+  const std::string file = target_ + "/maerz.xml";
+  CliResult exported = Sepa({"sepa", "--datei", file, "--faellig-bis", "31.03.2026", "--datum", "02.04.2026"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_NE(exported.out.find("Überweisungsaufträge angelegt"), std::string::npos) << exported.out;
+  const std::string xml = ReadWhole(file);
+  EXPECT_EQ(SchemaCheck(xml, "pain.001.001.09.xsd"), 0);
+  EXPECT_NE(xml.find("<IBAN>NL91ABNA0417164300</IBAN>"), std::string::npos);
+  EXPECT_EQ(Sepa({"sepa", "auftraege"}).out.find("\toffen\n"), std::string::npos);
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"file there", {"sepa", "--datei", file, "--faellig-bis", "31.03.2026"}, 1, "gibt es schon"},
+      {"directory and file", {"sepa", "export", "--ziel", target_, "--datei", target_ + "/b.xml"}, 2, "--datei"},
+      {"debits with proposal", {"sepa", "--datei", target_ + "/c.xml", "--lastschriften", "--faellig-bis", "31.03.2026"},
+       2, "--lastschriften"},
+  };
+  for (const Case& c : cases) {
+    CliResult r = Sepa(c.args);
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
+  }
+  EXPECT_EQ(ReadWhole(file), xml) << "the file of the first export stays as it was";
+  EXPECT_FALSE(std::filesystem::exists(target_ + "/c.xml"));
+}
+
 TEST_F(SepaCliTest, VendorWithoutIbanStopsTheExportAndKeepsEveryOrderOpen) {
   AddIbans(false);
   ASSERT_EQ(Run({"buchen", "--mandant", "1", "--csv", MonthWithoutVanDijksPayment()}).status, 0);

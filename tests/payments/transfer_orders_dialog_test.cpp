@@ -23,6 +23,9 @@
 #include "payments/transfer_order_dialog.h"
 #include "payments/transfer_orders_dialog.h"
 #include "posting/transfer_details.h"
+#include "core/settings.h"
+#include "reports/printer.h"
+#include "reports/printer_setting.h"
 
 namespace talvera::payments {
 namespace {
@@ -197,10 +200,18 @@ TEST_F(TransferOrdersDialogTest, ExportWritesTheDtaFileAndMarksTheOrders) {
   ASSERT_FALSE(messages_.shown.empty());
   EXPECT_NE(messages_.shown.back().text.find("31.02.2026"), std::string::npos);
 
+  // The cover sheets are printed after the export, beside their PDF.
+  const std::string printed = data_ / "drucker.pdf";
+  CurrentSettings().drucker = PrinterSettingForPdf(printed);
+  ASSERT_NE(OpenPrinter(), nullptr);
   d.SetFieldText(kDate, "");
   messages_.Clear();
   qobject_cast<QAbstractButton*>(d.Control(kIdOkButton))->click();
   ASSERT_NE(d.Report().find("2 Aufträge exportiert"), std::string::npos) << d.Report();
+  std::string said;
+  for (const auto& m : messages_.shown) said += m.text + "\n";
+  ASSERT_TRUE(std::filesystem::exists(printed)) << "cover sheets not printed: " << said;
+  EXPECT_GT(std::filesystem::file_size(printed), 0u);
   const auto orders = ReadOrdersOf(1200);
   ASSERT_TRUE(orders && orders->size() == 2);
   for (const TransferOrder& o : *orders) EXPECT_NE(o.exportId, 0);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "accounts/bank_connections.h"
@@ -90,6 +91,16 @@ int Export(long bank, const SepaCliRequest& r, bool dta, std::string& error) {
   choice.dta = dta;
   choice.directDebits = r.directDebits;
   choice.targetDir = r.target;
+  if (!r.file.empty()) {
+    // A script names its file: never one that is there already.
+    const std::filesystem::path file(r.file);
+    if (std::filesystem::exists(file)) {
+      error = "Die Datei " + r.file + " gibt es schon; sie wird nicht überschrieben.";
+      return kExitRefused;
+    }
+    choice.fixedPath = r.file;
+    choice.targetDir = file.has_parent_path() ? file.parent_path().string() : ".";
+  }
   choice.today = TodayYyyymmdd();
   if (!r.date.empty() && !CalendarDate(r.date, choice.requestedDate, error)) return kExitUsage;
   std::string report;
@@ -175,9 +186,20 @@ int RunSepaCli(const SepaCliRequest& r, std::string& error) {
     return List(bank);
   }
   if (!BankNumber(r.bank, bank, error)) return kExitUsage;
-  if ((r.what == "export" || r.what == "dta") && r.target.empty()) {
-    error = "Geben Sie das Zielverzeichnis mit --ziel VERZEICHNIS an.";
+  const bool exporting = r.what == "export" || r.what == "dta";
+  if (exporting && r.target.empty() == r.file.empty()) {
+    error = "Geben Sie das Zielverzeichnis mit --ziel VERZEICHNIS oder die Datei mit --datei DATEI an.";
     return kExitUsage;
+  }
+  if (exporting && !r.dueFirst.empty()) {
+    // The payment proposal first, taking every item due: transfers only.
+    if (r.directDebits) {
+      error = "--faellig-bis legt Überweisungen an; es passt nicht zu --lastschriften.";
+      return kExitUsage;
+    }
+    SepaCliRequest proposal = r;
+    proposal.dueBy = r.dueFirst;
+    if (int status = Propose(bank, proposal, error); status != kExitOk) return status;
   }
   if (r.what == "export") return Export(bank, r, false, error);
   if (r.what == "dta") return Export(bank, r, true, error);

@@ -107,7 +107,7 @@ bool OpensMandant(const CommandEntry& c) { return c.needs.byWord || c.needs.menu
 
 int MenuCommandOf(const CommandEntry& c, const Arguments& a) {
   if (!c.needs.byWord) return c.needs.menuCommand;
-  return a.words.empty() ? kUnnamed : c.needs.byWord(a.words.front());
+  return c.needs.byWord(a.words.empty() ? std::string() : a.words.front());
 }
 
 bool Contains(const std::vector<const char*>& list, const std::string& name) {
@@ -570,17 +570,29 @@ int RunExport(const Arguments& a) {
 
 int SepaMenuCommand(const std::string& word) {
   if (word == "auftraege") return 10017;
-  if (word == "export" || word == "dta") return 3055;
+  if (word.empty() || word == "export" || word == "dta") return 3055;
   if (word == "glaeubiger-id") return 3066;
   return word == "vorschlag" || word == "mandat" ? 3090 : kUnnamed;
 }
 
 int RunSepa(const Arguments& a) {
   if (a.words.size() > 1) return Usage("Zu viele Angaben: " + a.words[1]);
-  SepaCliRequest request{a.words.empty() ? std::string() : a.words.front(), Value(a, "bank"), Value(a, "ziel"),
-                         a.flags.count("lastschriften") > 0, Value(a, "datum"), Value(a, "bis"),
-                         Value(a, "konto"), Value(a, "referenz"), Value(a, "unterschrieben"), Value(a, "id"),
-                         a.flags.count("b2b") > 0, a.flags.count("einmalig") > 0};
+  SepaCliRequest request;
+  // "sepa --datei F" alone is the export a script calls.
+  request.what = !a.words.empty() ? a.words.front() : Value(a, "datei").empty() ? std::string() : "export";
+  request.bank = Value(a, "bank");
+  request.target = Value(a, "ziel");
+  request.file = Value(a, "datei");
+  request.directDebits = a.flags.count("lastschriften") > 0;
+  request.date = Value(a, "datum");
+  request.dueBy = Value(a, "bis");
+  request.dueFirst = Value(a, "faellig-bis");
+  request.account = Value(a, "konto");
+  request.reference = Value(a, "referenz");
+  request.signedOn = Value(a, "unterschrieben");
+  request.creditorId = Value(a, "id");
+  request.b2b = a.flags.count("b2b") > 0;
+  request.oneOff = a.flags.count("einmalig") > 0;
   if (SepaMenuCommand(request.what) == kUnnamed)
     return Usage("Geben Sie \"sepa auftraege\", \"sepa export\", \"sepa dta\", \"sepa vorschlag\", "
                  "\"sepa mandat\" oder \"sepa glaeubiger-id\" an.");
@@ -783,6 +795,7 @@ const std::vector<CommandEntry>& Commands() {
       {"sepa",
        "talvi-cli sepa auftraege|export|dta|vorschlag --mandant NR --bank KONTO [--ziel VERZEICHNIS]\n"
        "  [--lastschriften] [--datum DATUM] [--bis DATUM]\n"
+       "  talvi-cli sepa [export|dta] --mandant NR --bank KONTO --datei DATEI [--lastschriften] [--faellig-bis DATUM]\n"
        "  talvi-cli sepa mandat --mandant NR --konto DEBITOR --referenz REF --unterschrieben DATUM [--b2b] [--einmalig]\n"
        "  talvi-cli sepa glaeubiger-id --mandant NR --id ID",
        "Überweisungen und Lastschriften des Bankkontos KONTO. \"sepa auftraege\" nennt die Aufträge\n"
@@ -794,8 +807,11 @@ const std::vector<CommandEntry>& Commands() {
        "fälligen Kreditorenposten einen Überweisungsauftrag über den Betrag abzüglich des noch\n"
        "möglichen Skontos an. \"sepa mandat\" hinterlegt das Lastschriftmandat eines Debitors (CORE oder\n"
        "B2B, wiederkehrend oder einmalig), \"sepa glaeubiger-id\" die Gläubiger-ID des Mandanten.\n"
+       "Mit --datei schreibt der Export genau diese Datei (eine vorhandene wird nie überschrieben);\n"
+       "--faellig-bis DATUM legt vorher für jeden bis dahin fälligen Kreditorenposten einen Auftrag an.\n"
        "Exportierte Aufträge, die älter sind als ÜberwTage in TALVI.INI, werden beim Export entfernt.",
-       {"mandant", "bank", "ziel", "datum", "bis", "konto", "referenz", "unterschrieben", "id"},
+       {"mandant", "bank", "ziel", "datum", "bis", "konto", "referenz", "unterschrieben", "id", "datei",
+        "faellig-bis"},
        {"lastschriften", "b2b", "einmalig"}, {kUnnamed, SepaMenuCommand}, RunSepa},
       {"kontoauszug",
        "talvi-cli kontoauszug --mandant NR --bank KONTO --datei DATEI [--vorschau]\n"
@@ -814,8 +830,9 @@ const std::vector<CommandEntry>& Commands() {
        "dBase-Datei der Version 2.0 an (Spalten KONTONR, KUERZEL, NAME, bei Personenkonten BLZ und\n"
        "BANKKTO). Mit --adressen kommen Anschrift und alte Kundennummer aus ADRESSEN.DBF im selben\n"
        "Verzeichnis dazu. Die Salden neuer Konten (Spalten EBSOLL, EBHABEN, SOLL01..SOLL12,\n"
-       "HABEN01..HABEN12, ABSOLL, ABHABEN) werden gegen 9000 gebucht: Eröffnungswerte als\n"
-       "EB-Buchungen, Monatswerte am Monatsende, Abschlusswerte als Abschlussbuchungen. Gelöschte\n"
+       "HABEN01..HABEN12, ABSOLL, ABHABEN) werden gebucht: Eröffnungswerte als EB-Buchungen gegen\n"
+       "9000, Monatswerte am Monatsende und Abschlusswerte als Abschlussbuchungen gegen das\n"
+       "Summenvortragskonto 9090. Gelöschte\n"
        "Datensätze werden übergangen, vorhandene Konten nicht verändert (abweichende Salden als\n"
        "Warnung). Probleme stehen in DATEI.ERR (\"WARNUNG: \" oder \"FATALER FEHLER: \").",
        {"mandant", "art", "datei"}, {"adressen"}, {10026}, RunAltimport},
