@@ -126,8 +126,10 @@ void SetAccountWindowRules(AccountWindowRules rules) { Rules() = std::move(rules
 AccountListModel::AccountListModel(const AccountWindowKind& kind, QObject* parent)
     : PagedTableModel(kAccountPageRows, parent), kind_(kind) {
   columns_ = {kNumberColumn, kCodeColumn, kNameColumn};
-  if (kind.orders == 4) columns_.insert(columns_.end(), {kPostalColumn, kTownColumn, kIbanColumn});
+  if (kind.orders == 4) columns_.insert(columns_.end(), {kPostalColumn, kTownColumn});
   if (kind.accountKind != kNoAccount) columns_.push_back(kBalanceColumn);
+  // The IBAN last: the balance stays in view in a window of the usual width.
+  if (kind.orders == 4) columns_.push_back(kIbanColumn);
 }
 
 void AccountListModel::Fill(AccountOrder order, const std::string& prefix) {

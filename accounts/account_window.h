@@ -56,7 +56,7 @@ class AccountListModel : public PagedTableModel<AccountListEntry, AccountPages> 
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
-  enum Column { kNumberColumn, kCodeColumn, kNameColumn, kPostalColumn, kTownColumn, kIbanColumn, kBalanceColumn };
+  enum Column { kNumberColumn, kCodeColumn, kNameColumn, kPostalColumn, kTownColumn, kBalanceColumn, kIbanColumn };
   std::vector<Column> columns_;
   const AccountWindowKind& kind_;
   AccountOrder order_ = AccountOrder::kNumber;

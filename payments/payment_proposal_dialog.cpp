@@ -15,6 +15,7 @@
 #include "core/message.h"
 #include "core/period_date.h"
 #include "core/today.h"
+#include "openitems/item_text.h"
 #include "openitems/open_item.h"
 #include "payments/proposal_orders.h"
 #include "payments/transfer_orders_dialog.h"
@@ -31,14 +32,7 @@ std::vector<ListColumn> ProposalColumns() {
           {"Skonto", 12, true},  {"Skonto bis", 10},    {"Zahlbetrag", 14, true}, {"Auftrag", 10}};
 }
 
-std::string Shown(Money m) {
-  AmountText t;
-  if (!m.ToText(t)) return "?";
-  AmountFormat(t);
-  std::string s = t;
-  s.erase(0, s.find_first_not_of(' '));
-  return s;
-}
+std::string Shown(Money m) { return openitems::ShownMoney(m); }
 
 std::string ShownDate(const std::string& ddppyy) {
   if (ddppyy.size() != 6) return {};

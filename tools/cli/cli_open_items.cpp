@@ -5,6 +5,7 @@
 
 #include "core/amount.h"
 #include "core/period_date.h"
+#include "openitems/item_text.h"
 #include "openitems/open_item.h"
 #include "openitems/payment.h"
 #include "openitems/settlement.h"
@@ -60,12 +61,7 @@ bool ParseTypedAmount(const std::string& typed, const char* what, Money& out, st
   return true;
 }
 
-std::string Shown(Money m) {
-  AmountText t;
-  if (!m.ToText(t)) return "?";
-  AmountFormat(t);
-  return Trimmed(t);
-}
+std::string Shown(Money m) { return openitems::ShownMoney(m); }
 
 std::string ShownDate(const std::string& date) {
   char out[11];

@@ -16,6 +16,7 @@
 #include "core/record_store.h"
 #include "core/settings.h"
 #include "core/today.h"
+#include "openitems/item_text.h"
 #include "openitems/open_item.h"
 #include "payments/bank_export.h"
 #include "payments/mandate_file.h"
@@ -44,14 +45,7 @@ std::string Iso(const std::string& yyyymmdd) {
   return yyyymmdd.substr(0, 4) + "-" + yyyymmdd.substr(4, 2) + "-" + yyyymmdd.substr(6, 2);
 }
 
-std::string Shown(Money m) {
-  AmountText t;
-  if (!m.ToText(t)) return "?";
-  AmountFormat(t);
-  std::string s = t;
-  s.erase(0, s.find_first_not_of(' '));
-  return s;
-}
+std::string Shown(Money m) { return openitems::ShownMoney(m); }
 
 bool BankNumber(const std::string& typed, long& out, std::string& error) {
   char* end = nullptr;
