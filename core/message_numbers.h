@@ -308,7 +308,6 @@
   X(kWrongUserPassword,             797, "alte Benutzer-Passwort")                                         \
   X(kOnlyAdministrator,             798, "einzige mit dem Recht zur Administration")                       \
   X(kAccountMissingInYear,          799, "in dem bebuchten Jahr nicht vorhanden")                          \
-  X(kOldFormatBackup,               801, "Sicherung einer früheren Programmversion")                       \
   X(kUstvaLocksPeriod,              804, "Nach dem Ausdruck der Voranmeldung")                             \
   X(kAskConvert,                    901, "müssen konvertiert werden")                                      \
   X(kAskEvaluationPasswordAgain,    902, "Auswertungen ist ungültig")                                      \
@@ -381,7 +380,8 @@
   X(kFestgeschriebenTotalsRefused,  5461, "ist festgeschrieben")                                           \
   X(kFestschreibungIrrevocable,     5462, "kann nicht zurückgenommen")                                     \
   X(kFestschreibungMonthEnd,        5463, "letzten Tag eines Monats")                                      \
-  X(kFestschreibungNotStored,       5464, "Festschreibung bis %s kann nicht")
+  X(kFestschreibungNotStored,       5464, "Festschreibung bis %s kann nicht")                            \
+  X(kOldFormatBackup,               5465, "Sicherung einer früheren Programmversion")
 
 namespace talvera::msg {
 
