@@ -235,6 +235,16 @@ class CliTest : public ::testing::Test {
     return result;
   }
 
+  // An evaluation of Mandant 1 as talvi-cli prints it as text.
+  std::string Report(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"auswertung"};
+    all.insert(all.end(), args.begin(), args.end());
+    all.insert(all.end(), {"--mandant", "1", "--text"});
+    CliResult r = Run(all);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  }
+
   std::string WriteFile(const std::string& name, const std::string& text) {
     std::string path = data_ / name;
     std::ofstream(path, std::ios::binary) << text;

@@ -18,17 +18,7 @@ const std::vector<CliPerson> kPeople = {
 const std::string kMonth = std::string(TALVERA_MONTH_DIR) + "/handel_nord_maerz_2026.csv";
 
 // The month's reports as talvi-cli prints them.
-class MonthReportsTest : public CliTest {
- protected:
-  std::string Report(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {"auswertung"};
-    all.insert(all.end(), args.begin(), args.end());
-    all.insert(all.end(), {"--mandant", "1", "--text"});
-    CliResult r = Run(all);
-    EXPECT_EQ(r.status, 0) << r.err;
-    return r.out;
-  }
-};
+class MonthReportsTest : public CliTest {};
 
 class MonthTest : public MonthReportsTest {
  protected:

@@ -31,15 +31,6 @@ class YearTest : public CliTest {
     std::ofstream(settings_ / "TALVI.INI") << "[TALVI]\nPfad=" << root << "\nLand=DE\n";
   }
 
-  std::string Report(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {"auswertung"};
-    all.insert(all.end(), args.begin(), args.end());
-    all.insert(all.end(), {"--mandant", "1", "--text"});
-    CliResult r = Run(all);
-    EXPECT_EQ(r.status, 0) << r.err;
-    return r.out;
-  }
-
   CliResult Post(const std::string& csv) {
     CliResult r = Run({"buchen", "--mandant", "1", "--csv", csv});
     EXPECT_EQ(r.status, 0) << csv << "\n" << r.err;
