@@ -236,6 +236,13 @@ std::string BankLine(const BankConnection& b, const std::string& batchName) {
          "\t" + batchName + "\t" + IbanPaperForm(b.iban) + "\t" + b.bic;
 }
 
+std::string ImportBatchName(int number, const std::vector<BatchHeader>& batches) {
+  if (number == 0) return kPostDirectly;
+  for (const BatchHeader& b : batches)
+    if (b.number == number) return b.name;
+  return std::to_string(number);
+}
+
 bool EnoughSpaceToStore() {
   std::string path = SlotPath(kSlotBank);
   if (FreeDiskKilobytes(path.substr(0, path.rfind('/'))) >= 100) return true;

@@ -7,6 +7,7 @@
 
 #include "core/dialog_fields.h"
 #include "core/text_helpers.h"
+#include "posting/batch_headers.h"
 
 namespace talvera {
 
@@ -32,6 +33,13 @@ struct BankConnection {
 // Every bank record in account order with its IBAN and BIC; false when the
 // store failed (it has reported the status).
 bool ListBankConnections(std::vector<BankConnection>& out);
+
+// The import batch's choice for postings straight into the books.
+inline constexpr char kPostDirectly[] = "<direkt verbuchen>";
+
+// The name of import batch `number` as the administration shows it: the
+// direct choice for 0, the batch's name, else the bare number.
+std::string ImportBatchName(int number, const std::vector<BatchHeader>& batches);
 
 // The list line: account, bank code, bank account, bank name, batch name,
 // IBAN (paper form) and BIC, separated by tabs.

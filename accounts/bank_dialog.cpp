@@ -21,8 +21,6 @@ namespace {
 
 using namespace bankenverw;
 
-constexpr char kDirect[] = "<direkt verbuchen>";
-
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QPointer<BankAdministrationDialog>& OpenDialog() {
@@ -103,16 +101,13 @@ void BankAdministrationDialog::ShowConnections(const std::vector<BankConnection>
 }
 
 std::string BankAdministrationDialog::BatchName(int number) const {
-  if (number == 0) return kDirect;
-  for (const BatchHeader& b : batches_)
-    if (b.number == number) return b.name;
-  return std::to_string(number);
+  return ImportBatchName(number, batches_);
 }
 
 void BankAdministrationDialog::FillBatchChoice(int select) {
   QComboBox* combo = Combo(kImportBatch);
   combo->clear();
-  combo->addItem(kDirect, 0);
+  combo->addItem(kPostDirectly, 0);
   for (const BatchHeader& b : batches_) combo->addItem(Q(b.name), b.number);
   int index = combo->findData(select);
   combo->setCurrentIndex(index < 0 ? 0 : index);

@@ -142,6 +142,8 @@ TEST_F(RightsCliTest, EveryCommandRefusesAUserWithoutItsRight) {
        "hat keines der Rechte \"Verbuchen\", \"Buchungen erfassen\", \"Konten verwalten\" (Datei › Import aus Version 2.0)"},
       {{"bankverbindung", "--konto", "70000", "--iban", "DE89370400440532013000"},
        "hat nicht das Recht \"Konten verwalten\" (Bankverbindung eines Personenkontos)"},
+      {{"banken", "anlegen", "--konto", "1210", "--blz", "37040044", "--kontonr", "1", "--name", "Bank"},
+       "hat nicht das Recht \"Konten verwalten\" (Datei › Einstellungen › Bankenverwaltung)"},
   };
   const auto before = Books();
   // They open no Mandant ("zuruecksichern" logs in only where the Mandant has users: its own test).

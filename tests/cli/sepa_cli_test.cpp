@@ -221,5 +221,76 @@ TEST_F(SepaCliTest, BankDetailsAreCheckedAsTheAccountDialogChecksThem) {
   EXPECT_EQ(log.find("NL91ABNA0417164300"), std::string::npos) << log;
 }
 
+// The Mandant's own bank accounts as the bank administration keeps them:
+// each step in turn, with the administration's checks and messages; a
+// refused step changes nothing, a change keeps what it does not name, and
+// a bank account whose transfers wait cannot be deleted.
+TEST_F(SepaCliTest, OwnBankAccountsAreKeptAsTheBankAdministrationKeepsThem) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* says;  // on standard error, or on standard output when it runs
+  } steps[] = {
+      {"new account in groups",
+       {"anlegen", "--konto", "1210", "--blz", "37040044", "--kontonr", "532013000", "--name", "Commerzbank Köln",
+        "--iban", "de89 3704 0044 0532 0130 00", "--bic", "cobadeffxxx"},
+       0, "1210\t37040044\t532013000\tCommerzbank Köln\t<direkt verbuchen>\tDE89 3704 0044 0532 0130 00\tCOBADEFFXXX\n"},
+      {"second bank record of the account", {"anlegen", "--konto", "1210", "--blz", "37040044", "--kontonr", "1", "--name", "X"},
+       1, "Sie haben für das Konto bereits eine Bankverbindung angegeben."},
+      {"no such account", {"anlegen", "--konto", "1299", "--blz", "37040044", "--kontonr", "1", "--name", "X"}, 1,
+       "Das angegebene Konto existiert nicht."},
+      {"a vendor's account", {"anlegen", "--konto", "70000", "--blz", "37040044", "--kontonr", "1", "--name", "X"}, 1,
+       "Die Kontonummer bezieht sich auf ein Kreditoren/Debitoren - Konto."},
+      {"bank code of seven digits", {"anlegen", "--konto", "1220", "--blz", "3704004", "--kontonr", "1", "--name", "X"},
+       1, "Eine Bankleitzahl setzt sich aus genau 8 Ziffern zusammen."},
+      {"letters in the account number", {"anlegen", "--konto", "1220", "--blz", "37040044", "--kontonr", "12A", "--name", "X"},
+       1, "Sie dürfen in das markierte Feld nur Ziffern eingeben."},
+      // Nobody is there to say yes to the question.
+      {"no bank name", {"anlegen", "--konto", "1220", "--blz", "37040044", "--kontonr", "1"}, 1,
+       "Zum Überweisungsdruck wird ein Bankname benötigt."},
+      {"IBAN check digits", {"aendern", "--konto", "1210", "--iban", "DE88370400440532013000"}, 1,
+       "Die Prüfziffern der IBAN stimmen nicht."},
+      {"unknown batch", {"aendern", "--konto", "1210", "--stapel", "Kontoauszüge"}, 1,
+       "Einen Buchungsstapel \"Kontoauszüge\" gibt es nicht."},
+      {"change of the name keeps the rest", {"aendern", "--konto", "1210", "--name", "Commerzbank"}, 0,
+       "1210\t37040044\t532013000\tCommerzbank\t<direkt verbuchen>\tDE89 3704 0044 0532 0130 00\tCOBADEFFXXX\n"},
+      {"IBAN and BIC cleared, account moved", {"aendern", "--konto", "1210", "--neues-konto", "1220", "--iban", "", "--bic", ""},
+       0, "1220\t37040044\t532013000\tCommerzbank\t<direkt verbuchen>\t\t\n"},
+      {"change of an account without bank", {"aendern", "--konto", "1210", "--name", "X"}, 1,
+       "Das Konto 1210 hat keine Bankverbindung."},
+      {"deleted", {"loeschen", "--konto", "1220"}, 0, "Bankverbindung des Kontos 1220 gelöscht."},
+      {"no word", {}, 2, "Geben Sie liste, anlegen, aendern oder loeschen an."},
+      {"no account", {"anlegen", "--blz", "37040044"}, 2, "Geben Sie --konto an."},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    std::vector<std::string> args = step.args;
+    args.insert(args.begin(), "banken");
+    args.insert(args.end(), {"--mandant", "1"});
+    const auto before = BooksSnapshot(data_.path(), settings_ / "TALVI.INI");
+    CliResult r = Run(args);
+    EXPECT_EQ(r.status, step.status) << r.err;
+    EXPECT_NE((step.status == 0 ? r.out : r.err).find(step.says), std::string::npos) << r.out << r.err;
+    if (step.status != 0) {
+      EXPECT_EQ(BooksSnapshot(data_.path(), settings_ / "TALVI.INI"), before);
+    }
+  }
+  EXPECT_EQ(Run({"banken", "liste", "--mandant", "1"}).out.find("1220"), std::string::npos);
+  const std::string log = Run({"protokoll", "--mandant", "1"}).out;
+  EXPECT_NE(log.find("Commerzbank Köln"), std::string::npos) << log;
+
+  // The transfers of 1200 wait: its bank record stays.
+  AddIbans(true);
+  ASSERT_EQ(Run({"buchen", "--mandant", "1", "--csv", MonthWithoutVanDijksPayment()}).status, 0);
+  ASSERT_EQ(Sepa({"sepa", "vorschlag", "--bis", "31.03.2026"}).status, 0);
+  const auto before = BooksSnapshot(data_.path(), settings_ / "TALVI.INI");
+  CliResult refused = Run({"banken", "loeschen", "--mandant", "1", "--konto", "1200"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("noch ausstehende Überweisungsaufträge"), std::string::npos) << refused.err;
+  EXPECT_EQ(BooksSnapshot(data_.path(), settings_ / "TALVI.INI"), before);
+  EXPECT_NE(Run({"banken", "liste", "--mandant", "1"}).out.find("1200\t50010517\t5407324931\tNordbank"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace talvera::testing

@@ -37,10 +37,12 @@ class YearTest : public CliTest {
     return r;
   }
 
-  // The bank account's connection (no command for the bank administration),
+  // The bank account's connection as the bank administration keeps it,
   // then the vendors' IBANs as a user types them into their accounts.
   void AddBankDetailsOfTheYear() {
-    ASSERT_NO_FATAL_FAILURE(AddBankDetails({}));
+    CliResult bank = Run({"banken", "anlegen", "--mandant", "1", "--konto", "1200", "--blz", "50010517", "--kontonr",
+                          "5407324931", "--name", "Nordbank", "--iban", "DE44500105175407324931"});
+    ASSERT_EQ(bank.status, 0) << bank.err;
     for (auto [account, iban] : kVendorIbans) {
       CliResult r = Run({"bankverbindung", "--mandant", "1", "--konto", account, "--iban", iban});
       ASSERT_EQ(r.status, 0) << account << ": " << r.err;

@@ -34,26 +34,12 @@
 #include "tax/zm_list.h"
 #include "tools/cli/cli_session.h"
 #include "tools/cli/cli_statistics.h"
+#include "tools/cli/cli_typed_fields.h"
 
 namespace talvera::cli {
 namespace {
 
 constexpr int kManySheets = 200;
-
-// The command line's options as the fields of an evaluation dialog, so
-// that the dialog's readers and checks (and their messages) apply.
-class OptionFields : public DialogFields {
- public:
-  std::string FieldText(int id) const override {
-    auto it = fields_.find(id);
-    return it == fields_.end() ? std::string() : it->second;
-  }
-  void SetFieldText(int id, std::string_view text) override { fields_[id] = std::string(text); }
-  void EnableField(int, bool) override {}
-
- private:
-  std::map<int, std::string> fields_;
-};
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -94,7 +80,7 @@ int ChosenPeriod(const EvaluationRequest& r, bool allowRange, char* first, char*
                  std::string& error) {
   radio = PeriodRadio(r, allowRange, error);
   if (radio == 0) return kExitUsage;
-  OptionFields fields;
+  TypedFields fields;
   fields.SetFieldText(periodids::kYear, r.year.empty() ? std::to_string(DayToday().y) : r.year);
   fields.SetFieldText(periodids::kFirstDate, r.from);
   fields.SetFieldText(periodids::kLastDate, r.to);
@@ -138,7 +124,7 @@ int ReferenceDate(const EvaluationRequest& r, char* first, char* date, std::stri
     int radio = 0;
     if (int status = ChosenPeriod(r, false, first, date, radio, error)) return status;
   } else {
-    OptionFields fields;
+    TypedFields fields;
     fields.SetFieldText(1, r.to.empty() ? std::string(DayToday().text) : r.to);
     if (!ReadDateField(fields, 1, date)) return kExitRefused;
   }
@@ -342,7 +328,7 @@ int BuildBwa(const EvaluationRequest& r, ReportSink& sink, std::string& error) {
     error = "--kumuliert nimmt erste, zweite oder beide.";
     return kExitUsage;
   }
-  OptionFields fields;
+  TypedFields fields;
   fields.SetFieldText(1, r.year.empty() ? std::to_string(DayToday().y) : r.year);
   char yearStart[11];
   if (!ReadYearField(fields, 1, yearStart, 0) || !CheckPostableYear(yearStart, 0)) return kExitRefused;

@@ -634,6 +634,31 @@ int RunBankverbindung(const Arguments& a) {
   return status;
 }
 
+int BankenMenuCommand(const std::string& word) {
+  return word == "liste" || word == "anlegen" || word == "aendern" || word == "loeschen" ? 3054 : kUnnamed;
+}
+
+std::optional<std::string> Given(const Arguments& a, const char* name) {
+  auto it = a.values.find(name);
+  return it == a.values.end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+
+int RunBanken(const Arguments& a) {
+  if (a.words.size() != 1) return Usage(a.words.empty() ? "Geben Sie liste, anlegen, aendern oder loeschen an."
+                                                        : "Zu viele Angaben: " + a.words[1]);
+  BanksCall call{a.words.front(),   Value(a, "konto"),      Given(a, "neues-konto"), Given(a, "blz"),
+                 Given(a, "kontonr"), Given(a, "name"),      Given(a, "iban"),        Given(a, "bic"),
+                 Given(a, "stapel")};
+  if (call.action != "liste" && call.account.empty()) return Usage("Geben Sie --konto an.");
+  if (int status = OpenMandantOption(a)) return status;
+  std::string error;
+  int status = RunBanksCall(call, error);
+  CloseCliMandant();
+  if (status == kExitUsage) return Usage(error);
+  if (!error.empty()) Say(error);
+  return status;
+}
+
 int RunAltimport(const Arguments& a) {
   Version2Call call{Value(a, "art"), Value(a, "datei"), a.flags.count("adressen") > 0};
   std::string error;
@@ -842,6 +867,23 @@ const std::vector<CommandEntry>& Commands() {
        "ändert nichts. Ohne --bic wird die BIC geleert. Die Änderung steht im Änderungsprotokoll.\n"
        "Braucht das Recht \"Konten verwalten\".",
        {"mandant", "konto", "iban", "bic"}, {}, {3092}, RunBankverbindung},
+      {"banken",
+       "talvi-cli banken liste --mandant NR\n"
+       "  talvi-cli banken anlegen --mandant NR --konto KONTO --blz BLZ --kontonr NR --name NAME [--iban IBAN]\n"
+       "    [--bic BIC] [--stapel STAPEL]\n"
+       "  talvi-cli banken aendern --mandant NR --konto KONTO [--neues-konto KONTO] [--blz BLZ] [--kontonr NR]\n"
+       "    [--name NAME] [--iban IBAN] [--bic BIC] [--stapel STAPEL]\n"
+       "  talvi-cli banken loeschen --mandant NR --konto KONTO",
+       "Die Bankkonten des Mandanten wie in der Bankenverwaltung. \"banken liste\" nennt je Bankkonto\n"
+       "Konto, BLZ, Kontonummer, Bank, Buchungsstapel, IBAN und BIC, durch Tabulatoren getrennt.\n"
+       "\"anlegen\" legt die Bankverbindung eines Sachkontos an, \"aendern\" ändert die Angaben, die\n"
+       "genannt werden (die übrigen bleiben; --iban \"\" leert die IBAN), \"loeschen\" entfernt sie (nicht,\n"
+       "solange Überweisungen des Kontos warten). Dieselben Prüfungen und Meldungen wie die\n"
+       "Bankenverwaltung; eine abgewiesene Angabe ändert nichts. --stapel nennt den Buchungsstapel für\n"
+       "importierte Kontoauszüge mit Nummer oder Namen (\"direkt\": direkt verbuchen). Änderungen stehen\n"
+       "im Änderungsprotokoll. Braucht das Recht \"Konten verwalten\".",
+       {"mandant", "konto", "neues-konto", "blz", "kontonr", "name", "iban", "bic", "stapel"}, {},
+       {kUnnamed, BankenMenuCommand}, RunBanken},
   };
   return table;
 }
