@@ -364,6 +364,27 @@ TEST(ManifestTest, RefusesWhatIsNotAWholeManifestOfOurs) {
   for (const Row& row : rows) EXPECT_FALSE(DecodeManifest(row.text)) << row.name;
 }
 
+// The checksum stays the CRC-32 that earlier manifests recorded, however
+// the bytes come in: any other would call every earlier backup damaged.
+TEST(ManifestTest, ChecksumIsTheCrc32OfEarlierManifests) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::uintmax_t bytes;
+    std::uint32_t crc;
+  } rows[] = {
+      {"nothing", {}, 0, 0},
+      {"the standard check string", {"123456789"}, 9, 0xCBF43926},
+      {"the same in pieces", {"1", "2345", "", "6789"}, 9, 0xCBF43926},
+      {"a byte that marks a continued part", {"\x7F"}, 1, 0x12B88320},
+  };
+  for (const Row& row : rows) {
+    FileChecksum sum;
+    for (const std::string& piece : row.pieces) sum.Add(piece.data(), piece.size());
+    EXPECT_EQ(sum.Of("jahr.sdb"), (ManifestFile{"jahr.sdb", row.bytes, row.crc})) << row.name;
+  }
+}
+
 // A backup taken while another process posts: every file comes from the
 // same moment, so the restored year passes the checks.
 TEST_F(YearBackupTest, BackupWhileAnotherProcessPostsIsConsistent) {
