@@ -1,6 +1,6 @@
 #include "backup/backup_manifest.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -94,17 +94,15 @@ std::optional<Manifest> DecodeManifest(std::string_view text) {
   return std::nullopt;  // no end line: cut short
 }
 
-FileChecksum::FileChecksum() : crc_(crc32(0L, Z_NULL, 0)) {}
-
 void FileChecksum::Add(const char* data, std::size_t n) {
-  // crc32_z takes any length; crc32 only what fits in an unsigned int.
-  crc_ = crc32_z(crc_, reinterpret_cast<const Bytef*>(data), n);
+  // The same CRC-32 as zlib's, so that earlier manifests still match, at
+  // several times its speed: with zlib's the checksum of a year's database
+  // cost as much as copying it.
+  crc_ = libdeflate_crc32(crc_, data, n);
   bytes_ += n;
 }
 
-ManifestFile FileChecksum::Of(const std::string& name) const {
-  return ManifestFile{name, bytes_, static_cast<std::uint32_t>(crc_)};
-}
+ManifestFile FileChecksum::Of(const std::string& name) const { return ManifestFile{name, bytes_, crc_}; }
 
 std::optional<ManifestFile> DescribeFile(const std::string& path, const std::string& name) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
@@ -115,11 +113,6 @@ std::optional<ManifestFile> DescribeFile(const std::string& path, const std::str
   while ((n = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0) sum.Add(buffer.data(), n);
   if (std::ferror(in.get())) return std::nullopt;
   return sum.Of(name);
-}
-
-bool MatchesManifest(const std::string& path, const ManifestFile& expected) {
-  std::optional<ManifestFile> actual = DescribeFile(path, expected.name);
-  return actual && *actual == expected;
 }
 
 std::string SavedName(const std::string& file) { return file + kSavedExtension; }

@@ -55,20 +55,17 @@ std::optional<Manifest> DecodeManifest(std::string_view text);
 // file once more.
 class FileChecksum {
  public:
-  FileChecksum();
   void Add(const char* data, std::size_t n);
   ManifestFile Of(const std::string& name) const;
 
  private:
   std::uintmax_t bytes_ = 0;
-  unsigned long crc_;
+  std::uint32_t crc_ = 0;
 };
 
 // Size and CRC-32 of a file as the manifest records them; nothing when it
 // cannot be read.
 std::optional<ManifestFile> DescribeFile(const std::string& path, const std::string& name);
-// Whether the file at `path` is the one the manifest describes.
-bool MatchesManifest(const std::string& path, const ManifestFile& expected);
 
 // The name a record file is saved under, and back ("sako" <-> "sako.sav").
 std::string SavedName(const std::string& file);

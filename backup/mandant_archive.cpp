@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -105,8 +106,12 @@ bool StageMandant(const std::string& staging, Manifest& manifest) {
 }
 
 // Reads the entries of an archive that its manifest names into `staging`;
-// the manifest comes first. Nothing is written outside `staging`.
-std::optional<Manifest> Unpack(const std::string& file, const std::string& staging) {
+// the manifest comes first. Nothing is written outside `staging`. The size
+// and checksum of each entry are taken as it is written (`unpacked`):
+// reading the files once more to compare them with the manifest cost as
+// much again as unpacking them.
+std::optional<Manifest> Unpack(const std::string& file, const std::string& staging,
+                               std::map<std::string, ManifestFile>& unpacked) {
   ArchivePtr a(archive_read_new(), archive_read_free);
   archive_read_support_filter_all(a.get());
   archive_read_support_format_tar(a.get());
@@ -129,10 +134,14 @@ std::optional<Manifest> Unpack(const std::string& file, const std::string& stagi
     size_t size;
     la_int64_t offset;
     int rc;
-    while ((rc = archive_read_data_block(a.get(), &block, &size, &offset)) == ARCHIVE_OK)
+    FileChecksum sum;
+    while ((rc = archive_read_data_block(a.get(), &block, &size, &offset)) == ARCHIVE_OK) {
       out.write(static_cast<const char*>(block), static_cast<std::streamsize>(size));
+      sum.Add(static_cast<const char*>(block), size);
+    }
     out.close();
     if (rc != ARCHIVE_EOF || !out) return std::nullopt;
+    unpacked[name] = sum.Of(name);
     if (!manifest) {
       std::optional<std::string> text = ReadText(target);
       if (text) manifest = DecodeManifest(*text);
@@ -257,13 +266,14 @@ RestoreOutcome RestoreMandantArchive(const std::string& file, ProgressObserver* 
   } gone{staging};
   ProgressStarted(progress, 0);
   ProgressStep(progress, "Die Sicherungsdatei wird gelesen");
-  std::optional<Manifest> manifest = Unpack(file, staging);
+  std::map<std::string, ManifestFile> unpacked;
+  std::optional<Manifest> manifest = Unpack(file, staging, unpacked);
   if (!manifest || manifest->year != 0 || manifest->mandant < 1) {
     ShowMessage(msg::kNotOurBackup, 0, file);
     return out;
   }
   for (const ManifestFile& f : manifest->files)
-    if (!MatchesManifest(staging + "/" + f.name, f)) {
+    if (auto it = unpacked.find(f.name); it == unpacked.end() || it->second != f) {
       ShowMessage(msg::kBackupDamaged, 0, f.name);
       out.status = BackupOutcome::kFailed;
       return out;

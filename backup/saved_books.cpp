@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "core/mandant/file_roles.h"
 #include "core/mandant_values.h"
@@ -45,14 +47,20 @@ bool ReplaceFilesOfYear(const YearToReplace& y) {
   return true;
 }
 
-// Totals, collective accounts and cost centres of one year against its
-// journal; false only when the store failed.
-bool CheckYearTotals(const std::string& year, std::vector<std::string>& disagreements) {
+// Totals, collective accounts and cost centres of one year against the
+// sums of its journal; false only when the store failed.
+bool CompareYearTotals(const std::string& year, JournalSums sums, std::vector<std::string>& disagreements) {
   if (!SwitchWorkingYear(year)) return false;
   std::vector<std::string> problems;
-  bool ok = CheckTotalsAndCostCentres(problems);
+  bool ok = CheckTotalsOfYear(std::move(sums.totals), problems);
+  ok = CheckCostCentres(std::move(sums.costCentres), problems) && ok;
   for (const std::string& p : problems) disagreements.push_back("Jahr " + year + ": " + p);
   return ok;
+}
+
+bool CheckYearTotals(const std::string& year, std::vector<std::string>& disagreements) {
+  JournalSums sums;
+  return SwitchWorkingYear(year) && SumJournalOnce(sums) && CompareYearTotals(year, std::move(sums), disagreements);
 }
 
 // The database of a directory: SQLite's integrity check of all of it, and
@@ -63,6 +71,40 @@ bool DatabaseSound(const std::string& directory, const std::string& year, std::v
   int status = recman::CheckFile(directory + "/sako.btr", &problems, depth);
   for (const std::string& p : problems) damage.push_back("Jahr " + year + ": " + p);
   return status == recman::kOk && problems.empty();
+}
+
+// The checks of a restored year's database where it lies, two at a time:
+// SQLite's check of every page (the larger part) on a second thread with a
+// connection of its own, and on this one the stored keys and, when `sums`
+// holds a value, the sums of the journal, which the totals are compared
+// with once the database is the year's (`sums` is emptied when they cannot
+// be taken). One after the other these took about as long as the fetch of
+// a large year.
+bool ImageSound(const std::string& staging, const std::string& year, std::vector<std::string>& damage,
+                std::optional<JournalSums>& sums) {
+  std::vector<std::string> pageProblems;
+  int pageStatus = recman::kOk;
+  auto checkPages = [&] {
+    pageStatus = recman::CheckDatabasePages(staging, recman::CheckDepth::kQuick, &pageProblems);
+  };
+  struct Joined {
+    std::thread thread;
+    ~Joined() {
+      if (thread.joinable()) thread.join();
+    }
+  } pages;
+  try {
+    pages.thread = std::thread(checkPages);
+  } catch (const std::system_error&) {
+    checkPages();  // no second thread to be had: one after the other
+  }
+  std::vector<std::string> keyDamage;
+  bool keysSound = DatabaseSound(staging, year, keyDamage, recman::CheckDepth::kKeysOnly);
+  if (sums && !SumJournalOnce(RecordPath(staging, SlotFileName(kSlotBube)), *sums)) sums.reset();
+  if (pages.thread.joinable()) pages.thread.join();
+  for (const std::string& p : pageProblems) damage.push_back("Jahr " + year + ": " + p);
+  damage.insert(damage.end(), keyDamage.begin(), keyDamage.end());
+  return keysSound && pageStatus == recman::kOk && pageProblems.empty();
 }
 
 bool IsOpenYear(const std::string& year) {
@@ -158,7 +200,9 @@ bool ReplaceYearByImage(const std::string& year, const std::string& staging, std
   // stored keys one changed behind the record manager's back. Whether every
   // index holds exactly its table's rows is the full check's business (the
   // books check), which costs more than the whole restore.
-  bool sound = !ec && DatabaseSound(staging, year, damage, recman::CheckDepth::kQuick);
+  std::optional<JournalSums> sums;
+  if (IsOpenYear(year)) sums.emplace();
+  bool sound = !ec && ImageSound(staging, year, damage, sums);
   if (!sound) {
     // Nothing of the refused image may stay attached under the staging
     // name, where the next restore puts its own.
@@ -173,7 +217,10 @@ bool ReplaceYearByImage(const std::string& year, const std::string& staging, std
   // Disagreeing totals are what the books held when they were saved: they
   // are told, and the balance reorganisation repairs them. The year is
   // replaced by now, so totals that cannot be read are told the same way.
-  if (IsOpenYear(year) && !CheckYearTotals(year, disagreements))
+  // Journal sums that could not be taken from the image are taken here.
+  bool compared = !IsOpenYear(year) || (sums ? CompareYearTotals(year, std::move(*sums), disagreements)
+                                              : CheckYearTotals(year, disagreements));
+  if (!compared)
     disagreements.push_back("Jahr " + year + ": die Summen konnten nicht gegen das Journal geprüft werden");
   CloseAll();
   SwitchWorkingYear(working);

@@ -1,5 +1,7 @@
 #include "backup/year_backup.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +62,21 @@ BackupOutcome SavingFailed(SeriesStatus status, const std::string& name) {
 std::uintmax_t Unlimited(const std::string&) { return std::numeric_limits<std::uintmax_t>::max() / 2; }
 
 std::optional<std::string> NoFurtherMedium(int) { return std::nullopt; }
+
+// Whether the year's database is written from its snapshot straight onto
+// the first medium, instead of into the staging directory and copied from
+// there, which read and wrote it twice. Only where the medium holds it
+// whole, and only on the disk of the data itself: the snapshot keeps other
+// workstations from posting while it is read, and a stick or a network
+// share would keep them waiting for as long as it takes to write there.
+bool ImageGoesStraightOnto(const MediumWriter& writer, const std::string& year) {
+  struct stat data {}, medium {};
+  std::string database = YearDirectory(year) + "/" + recman::kDirectoryDatabase;
+  if (::stat(database.c_str(), &data) != 0 || ::stat(writer.directory().c_str(), &medium) != 0) return false;
+  // Room for the database as it may have grown by the time it is read.
+  auto bytes = static_cast<std::uintmax_t>(data.st_size);
+  return data.st_dev == medium.st_dev && writer.HoldsWhole(bytes + bytes / 8 + (1 << 20));
+}
 
 // Whether the backup holds the year's database whole (the only file then).
 bool HoldsYearImage(const Manifest& manifest) {
@@ -138,13 +155,23 @@ BackupOutcome BackupYear(const YearBackupRequest& request, ProgressObserver* pro
   std::string staging = FreshStaging("sichern");
   if (staging.empty()) return SavingFailed(SeriesStatus::kWriteFailed, "");
 
+  DiskLabel label{1, m.number, std::atoi(request.year.c_str()), kBackupDataVersion, 0, m.fiscalStartMonth};
+  bool split = static_cast<bool>(request.nextMedium);
+  MediumWriter writer(request.target, label, split ? request.nextMedium : MediumQuestion(NoFurtherMedium),
+                      split ? request.space : MediumSpace(Unlimited));
   // In SQLite the year's database is saved whole, indexes and all, so that
   // the restore copies it back instead of inserting every record again; the
   // server's records are saved file by file.
   const bool fileByFile = recman::ServerInUse();
+  const bool straight = !fileByFile && ImageGoesStraightOnto(writer, request.year);
   ProgressStarted(progress, (fileByFile ? static_cast<long>(files.size()) : 1) + 1);
   ProgressStep(progress, "Die Daten werden gelesen");
-  Manifest manifest{m.number, std::atoi(request.year.c_str()), kBackupDataVersion, m.fiscalStartMonth, current, {}};
+  Manifest manifest{m.number, label.year, kBackupDataVersion, m.fiscalStartMonth, current, {}};
+  SeriesStatus status = writer.Begin();
+  if (status != SeriesStatus::kDone) {
+    RemoveStaging(staging);
+    return SavingFailed(status, "");
+  }
   int saved = recman::kOk;
   if (fileByFile) {
     std::vector<SnapshotFile> snapshot;
@@ -152,11 +179,11 @@ BackupOutcome BackupYear(const YearBackupRequest& request, ProgressObserver* pro
       snapshot.push_back({YearDirectory(request.year) + "/" + f + ".btr", SavedName(f)});
     saved = SaveSnapshot(snapshot, staging, manifest.files);
   } else {
-    saved = SaveYearImage(request.year, staging, manifest.files);
+    saved = SaveYearImage(request.year, straight ? writer.directory() : staging, manifest.files);
   }
-  if (int status = saved) {
+  if (saved != recman::kOk) {
     RemoveStaging(staging);
-    ReportDatabaseStatus(status);
+    ReportDatabaseStatus(saved);
     return BackupOutcome::kFailed;
   }
   if (!WriteText(staging + "/" + kManifestName, EncodeManifest(manifest))) {
@@ -164,21 +191,16 @@ BackupOutcome BackupYear(const YearBackupRequest& request, ProgressObserver* pro
     return SavingFailed(SeriesStatus::kWriteFailed, "");
   }
 
-  DiskLabel label{1, m.number, manifest.year, kBackupDataVersion, 0, m.fiscalStartMonth};
-  bool split = static_cast<bool>(request.nextMedium);
-  MediumWriter writer(request.target, label, split ? request.nextMedium : MediumQuestion(NoFurtherMedium),
-                      split ? request.space : MediumSpace(Unlimited));
-  SeriesStatus status = writer.Begin();
   // The manifest goes first, so that a restore knows from the first medium
   // what it has to find on all of them.
-  if (status == SeriesStatus::kDone) status = writer.Copy(staging + "/" + kManifestName, kManifestName);
+  status = writer.Copy(staging + "/" + kManifestName, kManifestName);
   std::string name = kManifestName;
   long done = 0;
   for (const ManifestFile& f : manifest.files) {
     if (status != SeriesStatus::kDone) break;
     name = f.name;
     ProgressStep(progress, "Die Datei " + f.name + " wird gesichert");
-    status = writer.Copy(staging + "/" + f.name, f.name);
+    status = straight ? writer.Adopt(f.name) : writer.Copy(staging + "/" + f.name, f.name);
     if (!ProgressAdvanced(progress, ++done)) status = SeriesStatus::kCancelled;
   }
   if (status == SeriesStatus::kDone) status = writer.Finish();

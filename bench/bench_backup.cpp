@@ -4,6 +4,13 @@
 //   FIGURE restore_ratio <restore time / copy time>
 // and the same against a durable copy (each copied file synced to the
 // disk, as a backup must be): backup_durable_ratio, restore_durable_ratio.
+// The limits a backup and a restore are held to (at most twice and three
+// times a copy of the files) are taken against the plain copy, the first
+// pair: it is what a user compares with. That copy stays in the page cache
+// and is never synced, while the backup syncs what it writes, so the
+// durable pair shows how much of a difference the syncing makes. Wall times
+// need a quiet machine: on a busy one the processor times are the figures
+// to compare.
 // Every step prints its wall time (<step>_seconds) and the processor time
 // of this process (<step>_cpu_seconds); the steps the backup and the
 // restore go through print theirs as step_<n>_seconds with their text.

@@ -1,6 +1,7 @@
 #include "core/target_directory.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -381,6 +382,20 @@ SeriesStatus MediumWriter::Copy(const std::string& source, const std::string& na
   }
   if (!CloseSynced(out)) return SeriesStatus::kWriteFailed;
   parts_.push_back({name, partBytes, false, total});
+  return SeriesStatus::kDone;
+}
+
+SeriesStatus MediumWriter::Adopt(const std::string& name) {
+  int fd = ::open(PathIn(directory_, name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return SeriesStatus::kSourceFailed;
+  struct stat st {};
+  bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  bool synced = read && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!read) return SeriesStatus::kSourceFailed;
+  if (!synced) return SeriesStatus::kWriteFailed;
+  auto total = static_cast<std::uintmax_t>(st.st_size);
+  parts_.push_back({name, total, false, total});
   return SeriesStatus::kDone;
 }
 

@@ -133,6 +133,11 @@ class MediumWriter {
   // of which nothing fit is removed from the full medium and written whole
   // on the next.
   SeriesStatus Copy(const std::string& source, const std::string& name);
+  // Whether the current medium has room for a file of `bytes` bytes whole.
+  bool HoldsWhole(std::uintmax_t bytes) const { return Room(bytes + 1); }
+  // Takes `name`, which the caller wrote whole into the current medium's
+  // directory itself, into the series: synced, and in the part list.
+  SeriesStatus Adopt(const std::string& name);
   // Writes the part list of the last medium.
   SeriesStatus Finish();
 

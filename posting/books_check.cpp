@@ -80,8 +80,10 @@ bool CostCentreSumsOfJournal(CostCentreSums& sums) {
   }) == recman::kOk;
 }
 
-bool SumJournalOnce(JournalSums& sums) {
-  return recman::ForEachStoredRecord(SlotPath(kSlotBube), [&](const uint8_t* record, size_t length) {
+bool SumJournalOnce(JournalSums& sums) { return SumJournalOnce(SlotPath(kSlotBube), sums); }
+
+bool SumJournalOnce(const std::string& journalPath, JournalSums& sums) {
+  return recman::ForEachStoredRecord(journalPath, [&](const uint8_t* record, size_t length) {
     AddToJournalTotals(record, length, sums.totals);
     AddToCostCentreSums(record, length, sums.costCentres);
   }) == recman::kOk;

@@ -44,6 +44,9 @@ struct JournalSums {
   CostCentreSums costCentres;
 };
 bool SumJournalOnce(JournalSums& sums);
+// The same from the journal file at `journalPath` (a restored year's
+// database before it takes the year's place).
+bool SumJournalOnce(const std::string& journalPath, JournalSums& sums);
 
 // CheckTotalsOfYear and CheckCostCentres, from one pass over the journal;
 // the totals' findings first. False when the store failed.

@@ -40,8 +40,18 @@ std::string FormatRecord(const uint8_t* record, size_t length);
 // file could be checked. kQuick checks every page and record of the
 // database but not that each index holds exactly its table's rows: the
 // quick check of a database copied page by page whose checksum matched.
-enum class CheckDepth { kFull, kQuick };
+// kKeysOnly leaves SQLite's check out, for a caller that runs it at the
+// same time through CheckDatabasePages.
+enum class CheckDepth { kFull, kQuick, kKeysOnly };
 int CheckFile(const std::string& path, std::vector<std::string>* problems, CheckDepth depth = CheckDepth::kFull);
+
+// SQLite's integrity check (kFull) or quick check (otherwise) of the whole
+// records.db of a directory, on a read-only connection of its own and
+// outside the record manager's lock: it may run on a second thread while
+// this process reads the same database through the record manager, and it
+// costs most of the time of CheckFile on a large database. Each finding
+// becomes one line in problems. Not for a directory on the server.
+int CheckDatabasePages(const std::string& directory, CheckDepth depth, std::vector<std::string>* problems);
 
 // A flat file of fixed-length records in key 0 order, and back (the records
 // are added to the file, all in one transaction).

@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libsqlite3-dev sqlite3 zlib1g-dev libssl-dev libqpdf-dev libhpdf-dev libfontconfig-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libarchive-dev
+  libarchive-dev libdeflate-dev
   qt6-base-dev libgl-dev libx11-dev fonts-dejavu-core
   qt6-translations-l10n
   breeze-icon-theme libqt6svg6

@@ -6,7 +6,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <sqlite3.h>
 
 #include "backup/backup_manifest.h"
@@ -364,6 +368,27 @@ TEST(ManifestTest, RefusesWhatIsNotAWholeManifestOfOurs) {
   for (const Row& row : rows) EXPECT_FALSE(DecodeManifest(row.text)) << row.name;
 }
 
+// The checksum stays the CRC-32 that earlier manifests recorded, however
+// the bytes come in: any other would call every earlier backup damaged.
+TEST(ManifestTest, ChecksumIsTheCrc32OfEarlierManifests) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::uintmax_t bytes;
+    std::uint32_t crc;
+  } rows[] = {
+      {"nothing", {}, 0, 0},
+      {"the standard check string", {"123456789"}, 9, 0xCBF43926},
+      {"the same in pieces", {"1", "2345", "", "6789"}, 9, 0xCBF43926},
+      {"a byte that marks a continued part", {"\x7F"}, 1, 0x12B88320},
+  };
+  for (const Row& row : rows) {
+    FileChecksum sum;
+    for (const std::string& piece : row.pieces) sum.Add(piece.data(), piece.size());
+    EXPECT_EQ(sum.Of("jahr.sdb"), (ManifestFile{"jahr.sdb", row.bytes, row.crc})) << row.name;
+  }
+}
+
 // A backup taken while another process posts: every file comes from the
 // same moment, so the restored year passes the checks.
 TEST_F(YearBackupTest, BackupWhileAnotherProcessPostsIsConsistent) {
@@ -432,6 +457,64 @@ TEST_F(YearBackupTest, ArchiveRestoresTheSameBooksOnAFreshDataRoot) {
   CloseAll();
   recman::Shutdown();
   SetDataRoot(data_.path());
+}
+
+// `from` written anew as `to`, each entry's bytes passed through `change`;
+// an entry for which it returns false is left out.
+void RewriteArchive(const std::string& from, const std::string& to,
+                    const std::function<bool(const std::string& name, std::string& bytes)>& change) {
+  std::unique_ptr<struct archive, int (*)(struct archive*)> in(archive_read_new(), archive_read_free),
+      out(archive_write_new(), archive_write_free);
+  archive_read_support_filter_all(in.get());
+  archive_read_support_format_all(in.get());
+  ASSERT_EQ(archive_read_open_filename(in.get(), from.c_str(), 1 << 16), ARCHIVE_OK);
+  archive_write_add_filter_zstd(out.get());
+  archive_write_set_format_pax_restricted(out.get());
+  ASSERT_EQ(archive_write_open_filename(out.get(), to.c_str()), ARCHIVE_OK);
+  struct archive_entry* entry = nullptr;
+  while (archive_read_next_header(in.get(), &entry) == ARCHIVE_OK) {
+    std::string name = archive_entry_pathname(entry);
+    std::string bytes(static_cast<std::size_t>(archive_entry_size(entry)), '\0');
+    ASSERT_EQ(archive_read_data(in.get(), bytes.data(), bytes.size()), static_cast<la_ssize_t>(bytes.size()));
+    if (!change(name, bytes)) continue;
+    archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
+    ASSERT_EQ(archive_write_header(out.get(), entry), ARCHIVE_OK);
+    ASSERT_EQ(archive_write_data(out.get(), bytes.data(), bytes.size()), static_cast<la_ssize_t>(bytes.size()));
+  }
+  ASSERT_EQ(archive_write_close(out.get()), ARCHIVE_OK);
+}
+
+// The files of an archive are compared with its manifest by the checksums
+// taken while they are unpacked: a changed file, or one the manifest names
+// that the archive lacks, is refused before the books are touched.
+TEST_F(YearBackupTest, ArchiveRestoreRefusesAFileThatDisagreesWithTheManifest) {
+  ASSERT_NO_FATAL_FAILURE(MakeBooks());
+  const std::string archive = WriteMandantArchive(target_.path() + "/usb", nullptr);
+  ASSERT_FALSE(archive.empty());
+  const Fingerprint before = FingerprintOf(data_.path());
+  const std::string journal = "2026/bube.sav";
+  struct Row {
+    const char* name;
+    std::function<bool(const std::string&, std::string&)> change;
+  } rows[] = {
+      {"a byte of the journal changed",
+       [&](const std::string& name, std::string& bytes) {
+         if (name == journal) bytes[bytes.size() / 2] ^= 1;
+         return true;
+       }},
+      {"the journal left out", [&](const std::string& name, std::string&) { return name != journal; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string changed = target_.path() + "/changed.tar.zst";
+    ASSERT_NO_FATAL_FAILURE(RewriteArchive(archive, changed, row.change));
+    messages_.shown.clear();
+    EXPECT_EQ(RestoreMandantArchive(changed, nullptr).status, BackupOutcome::kFailed);
+    ASSERT_FALSE(messages_.shown.empty());
+    EXPECT_EQ(messages_.shown.back().number, msg::kBackupDamaged);
+    EXPECT_NE(messages_.shown.back().text.find(journal), std::string::npos) << messages_.shown.back().text;
+    EXPECT_EQ(FingerprintOf(data_.path()), before);
+  }
 }
 
 TEST_F(YearBackupTest, ArchiveRestoreRefusesOtherFiles) {

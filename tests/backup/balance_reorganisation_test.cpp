@@ -119,6 +119,27 @@ TEST_F(BalanceReorganisationTest, RebuildsOnlyTheKindsChosen) {
   for (const Row& row : rows) EXPECT_EQ(RebuildBalances({row.kinds, row.previousYear}, nullptr).accountsChanged, row.changed) << row.name;
 }
 
+// The restore takes the journal's sums from the saved database while it is
+// still being checked and compares them once it is the year's: what it
+// reports must be exactly what the check of the restored year finds.
+TEST_F(BalanceReorganisationTest, RestoreNamesTheTotalsTheSavedYearHeldWrong) {
+  ASSERT_NO_FATAL_FAILURE(MakeBooks());
+  ASSERT_NO_FATAL_FAILURE(CorruptBothYears());
+  TempDir target;
+  ASSERT_EQ(BackupYear({target.path(), "2026", {}, FreeSpace}, nullptr), BackupOutcome::kDone);
+  ASSERT_TRUE(RebuildBalances({kRebuildAllKinds, false}, nullptr).ok);
+
+  RestoreOutcome restored = RestoreYear({target.path(), {}}, nullptr);
+  ASSERT_EQ(restored.status, BackupOutcome::kDone);
+  EXPECT_TRUE(restored.balancesStale);
+  ASSERT_TRUE(SwitchWorkingYear("2026"));
+  std::vector<std::string> expected;
+  ASSERT_TRUE(CheckTotalsAndCostCentres(expected));
+  ASSERT_FALSE(expected.empty());
+  for (std::string& e : expected) e = "Jahr 2026: " + e;
+  EXPECT_EQ(restored.disagreements, expected);
+}
+
 // Cause: the rebuild brought only the carry-forward posting of the
 // following year in line, not its account records, so after restoring an
 // older backup of the previous year the previous-year figures and opening

@@ -229,3 +229,47 @@ TEST(Butil, CommandsAndRefusals) {
   EXPECT_EQ(damaged.exit, 1);
   EXPECT_NE(damaged.out.find("Status 30"), std::string::npos) << damaged.out;
 }
+
+// The restore runs SQLite's page check on a connection of its own while
+// the record manager checks the stored keys: the two parts together must
+// find what the whole check finds, and neither may go missing.
+TEST(Check, PageCheckOnItsOwnConnectionAndKeysTogetherFindWhatTheWholeCheckFinds) {
+  TempDir dir;
+  std::string path = MakeFile(dir);
+  Shutdown();
+  const std::string database = dir.path() + "/records.db";
+  sqlite3* db = nullptr;
+  sqlite3_open(database.c_str(), &db);
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name='r1_k1'", -1, &q, nullptr);
+  ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+  const long page = sqlite3_column_int(q, 0);
+  sqlite3_finalize(q);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE r1 SET k0=x'0700' WHERE id=2", nullptr, nullptr, nullptr), SQLITE_OK);
+  long pageSize = 0;
+  sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &q, nullptr);
+  if (sqlite3_step(q) == SQLITE_ROW) pageSize = sqlite3_column_int(q, 0);
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+  {
+    std::fstream f(database, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp((page - 1) * pageSize);
+    const std::string garbage(size_t(pageSize), '\xA5');
+    f.write(garbage.data(), std::streamsize(garbage.size()));
+  }
+
+  for (CheckDepth depth : {CheckDepth::kQuick, CheckDepth::kFull}) {
+    SCOPED_TRACE(depth == CheckDepth::kQuick ? "quick" : "full");
+    std::vector<std::string> whole, pages, keys;
+    ASSERT_EQ(CheckFile(path, &whole, depth), kOk);
+    ASSERT_EQ(CheckDatabasePages(dir.path(), depth, &pages), kOk);
+    ASSERT_EQ(CheckFile(path, &keys, CheckDepth::kKeysOnly), kOk);
+    ASSERT_FALSE(pages.empty()) << "the damaged page went unseen";
+    for (const std::string& p : pages) EXPECT_EQ(p.rfind("SQLite: ", 0), 0u) << p;
+    std::vector<std::string> together = pages;
+    together.insert(together.end(), keys.begin(), keys.end());
+    EXPECT_EQ(together, whole);
+  }
+  std::vector<std::string> none;
+  EXPECT_EQ(CheckDatabasePages(dir.path() + "/fehlt", CheckDepth::kQuick, &none), kFileNotFound);
+}
