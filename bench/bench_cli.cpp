@@ -28,6 +28,18 @@
 // is each process's maximum resident set.
 //
 //   bench-cli [--keep DIR] [--post-only] [--gross | SIZE...]
+//   bench-cli --jahr [BOOKINGS] [--personen N] [--keep DIR]
+//
+// --jahr: the turn of a year at scale (default 1,000,000 bookings and
+// 10,000 personal accounts, half Debitoren, half Kreditoren, read in by
+// "talvi-cli import" and each used by the bookings). On a copy of the
+// posted Mandant, each its own talvi-cli process with its time, processor
+// time and peak memory: jahreswechsel, pruefen (both years), datev (EXTF
+// of the old year with the master data), z3 of the old year, sichern, and
+// zuruecksichern on a fresh data root with pruefen there. The exports are
+// set against a plain SQLite scan of the old year's journal, backup and
+// restore against a plain copy of the data directory. With --keep the
+// posted Mandant stays in DIR/jahr-<bookings>/gebucht for the next run.
 //
 // With --keep the data root of each size stays in DIR/<size> and a later
 // run with the same DIR evaluates it again without posting the year anew
@@ -42,6 +54,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -94,7 +107,9 @@ std::string CliPath() {
 
 // ---- the Mandant and the file --------------------------------------------------
 
-bool MakeMandant(const std::string& root) {
+// A Mandant of SKR 03 in a fresh data root, with "people" customers
+// (from 10000) and as many vendors (from 70000) saved directly.
+bool MakeMandant(const std::string& root, int people = 10) {
   std::ofstream(root + "/TALVI.INI") << "[TALVI]\nPfad=" << root << "/daten\nLand=DE\n";
   // The Mandant's settings (its deduction accounts among them) go where
   // talvi-cli reads them, not into the settings of whoever runs the bench.
@@ -115,15 +130,16 @@ bool MakeMandant(const std::string& root) {
   int number = 0;
   if (!CreateMandant(in, &number) || !OpenMandant(number)) return false;
   namespace p = layouts::personal;
-  for (int k = 0; k < 20; ++k) {
+  for (int k = 0; k < 2 * people; ++k) {
+    bool customer = k < people;
     std::vector<char> r(p::kLayout.recordLength);
     layouts::InitRecord(p::kLayout, r.data());
     char account[8];
-    std::snprintf(account, sizeof account, "%7d", k < 10 ? 10000 + k : 70000 + k - 10);
+    std::snprintf(account, sizeof account, "%7d", customer ? 10000 + k : 70000 + k - people);
     layouts::SetRawText(r.data(), p::kAccountNo, account);
-    layouts::SetText(r.data(), p::kShortCode, (k < 10 ? "K" : "L") + std::to_string(k));
-    layouts::SetText(r.data(), p::kName, (k < 10 ? "Kunde " : "Lieferant ") + std::to_string(k));
-    if (!SaveNewAccount(k < 10 ? AccountFile::kDebi : AccountFile::kKred, r.data(), false)) return false;
+    layouts::SetText(r.data(), p::kShortCode, (customer ? "K" : "L") + std::to_string(k));
+    layouts::SetText(r.data(), p::kName, (customer ? "Kunde " : "Lieferant ") + std::to_string(k));
+    if (!SaveNewAccount(customer ? AccountFile::kDebi : AccountFile::kKred, r.data(), false)) return false;
   }
   CloseAll();
   recman::Shutdown();
@@ -132,14 +148,22 @@ bool MakeMandant(const std::string& root) {
 
 const int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-void WriteBookings(const std::string& path, long bookings) {
+// The customer and the vendor of the i-th booking. Ten of each keep the mix
+// of the smaller runs; with more, each group of ten bookings goes to the
+// next customer and the next vendor, so every account is used.
+int CustomerOf(long i, int people) {
+  return 10000 + static_cast<int>(people == 10 ? i % 10 : (i / 10) % people);
+}
+int VendorOf(long i, int people) { return 70000 + static_cast<int>((i / 10) % people); }
+
+void WriteBookings(const std::string& path, long bookings, int people = 10) {
   std::ofstream out(path, std::ios::binary);
   out << "Datum;Beleg;Soll;Haben;Betrag;Text\n";
   char line[160];
   for (long i = 0; i < bookings; ++i) {
     int day = static_cast<int>(i * 365 / bookings), month = 0;
     while (day >= kDaysInMonth[month]) day -= kDaysInMonth[month++];
-    int customer = 10000 + static_cast<int>(i % 10), vendor = 70000 + static_cast<int>((i / 10) % 10);
+    int customer = CustomerOf(i, people), vendor = VendorOf(i, people);
     long cents = 100 + (i * 7919) % 500000;
     std::string debit, credit;
     const char* text = "";
@@ -538,6 +562,128 @@ bool RunSize(long bookings) {
   return true;
 }
 
+// ---- a year at scale: the year change, backup, restore and exports ----------
+
+// The customers or vendors as the master-data import reads them: number,
+// short code, name and an address in Germany (a VAT ID abroad would make
+// the sales at 19 % intra-EU supplies the booking file does not expect).
+void WritePeople(const std::string& path, int first, int count, const char* code, const char* name) {
+  std::ofstream out(path, std::ios::binary);
+  char line[200];
+  for (int k = 0; k < count; ++k) {
+    int number = first + k;
+    std::snprintf(line, sizeof line, "%d;%s%d;%s %d;;Hauptstraße %d;%05d;Hamburg;DE\n", number, code, number, name,
+                  number, k % 200 + 1, 20000 + k % 1000);
+    out << line;
+  }
+}
+
+std::string Ini(const std::string& data) { return "[TALVI]\nPfad=" + data + "\nLand=DE\n"; }
+
+// One talvi-cli step of the scale run: its time, processor time and peak
+// memory, and with a reference (seconds > 0) the ratio to it.
+bool Step(const std::string& root, const std::string& name, const std::vector<std::string>& args,
+          double referenceSeconds = 0) {
+  ProcessRun run = RunCli(root, args, root + "/" + name + ".txt");
+  if (!run.ok) return false;
+  Figure(name + "_seconds", run.seconds);
+  Figure(name + "_cpu_seconds", run.cpuSeconds);
+  Figure(name + "_peak_mb", run.peakMb);
+  if (referenceSeconds > 0) {
+    Figure(name + "_reference_seconds", referenceSeconds);
+    Figure(name + "_ratio", run.seconds / referenceSeconds);
+  }
+  return true;
+}
+
+// Copies a directory tree, the plain reference of backup and restore.
+double CopySeconds(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  std::filesystem::remove_all(to, ec);
+  auto start = Clock::now();
+  std::filesystem::copy(from, to, std::filesystem::copy_options::recursive, ec);
+  if (ec) return -1;
+  return Seconds(start);
+}
+
+// The Mandant posted once (kept in DIR/jahr-<size>/gebucht with --keep):
+// the people imported through talvi-cli, the year posted by "buchen".
+bool PostYearAtScale(const std::string& posted, long bookings, int people) {
+  if (std::filesystem::exists(posted + "/buchen.txt")) return true;
+  std::error_code ec;
+  std::filesystem::remove_all(posted, ec);
+  std::filesystem::create_directories(posted, ec);
+  if (!MakeMandant(posted, 0)) return false;
+  WritePeople(posted + "/debitoren.txt", 10000, people, "D", "Kunde");
+  WritePeople(posted + "/kreditoren.txt", 70000, people, "K", "Lieferant");
+  for (const char* kind : {"debitoren", "kreditoren"}) {
+    std::string file = posted + "/" + kind + ".txt";
+    if (!Step(posted, std::string("import_") + kind, {"import", "--mandant", "1", "--art", kind, "--datei", file}))
+      return false;
+  }
+  std::string csv = posted + "/jahr.csv";
+  WriteBookings(csv, bookings, people);
+  ProcessRun post = RunCli(posted, {"buchen", "--mandant", "1", "--csv", csv}, posted + "/buchen.tmp");
+  if (!post.ok) return false;
+  std::filesystem::remove(csv, ec);
+  Figure("post_seconds", post.seconds);
+  Figure("post_cpu_seconds", post.cpuSeconds);
+  Figure("post_peak_mb", post.peakMb);
+  std::filesystem::rename(posted + "/buchen.tmp", posted + "/buchen.txt");
+  return true;
+}
+
+// The steps of the turn of a year on a copy of the posted Mandant, each its
+// own talvi-cli process: the year change, the check of both years, the
+// DATEV and audit exports of the old year, a backup and its restore on a
+// fresh data root, checked again there.
+bool RunYearAtScale(long bookings, int people) {
+  g_suffix = "jahr_" + std::to_string(bookings);
+  std::string root = g_keep.empty() ? TempDirectory("bench-cli-jahr") : g_keep + "/jahr-" + std::to_string(bookings);
+  std::string posted = root + "/gebucht", work = root + "/arbeit", fresh = root + "/frisch";
+  if (root.empty() || !PostYearAtScale(posted, bookings, people)) {
+    std::fprintf(stderr, "bench-cli: the Mandant of %ld bookings cannot be made\n", bookings);
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(work, ec);
+  std::filesystem::create_directories(work, ec);
+  double copySeconds = CopySeconds(posted + "/daten", work + "/daten");
+  std::ofstream(work + "/TALVI.INI") << Ini(work + "/daten");
+  Figure("copy_seconds", copySeconds);
+  const std::vector<std::string> m = {"--mandant", "1"};
+  auto with = [&m](std::vector<std::string> a) {
+    a.insert(a.begin() + 1, m.begin(), m.end());
+    return a;
+  };
+  bool ok = Step(work, "year_change", with({"jahreswechsel"})) && Step(work, "check", with({"pruefen"}));
+  if (ok) {
+    double scan = BestOf3([&] { PlainBooks(work + "/daten/2026/records.db").Journal("010146", "311246"); });
+    std::filesystem::create_directories(work + "/datev", ec);
+    std::filesystem::create_directories(work + "/z3", ec);
+    std::filesystem::create_directories(work + "/sicherung", ec);
+    ok = Step(work, "datev_extf",
+              with({"datev", "--von", "01.01.2026", "--bis", "31.12.2026", "--ziel", work + "/datev", "--stammdaten",
+                    "--berater", "1001", "--datev-mandant", "1"}),
+              scan) &&
+         Step(work, "z3", with({"z3", "--jahr", "2026", "--ziel", work + "/z3"}), scan) &&
+         Step(work, "backup", with({"sichern", "--ziel", work + "/sicherung"}), copySeconds);
+  }
+  std::string archive;
+  for (const auto& entry : std::filesystem::directory_iterator(work + "/sicherung", ec)) archive = entry.path();
+  if (ok && !archive.empty()) {
+    Figure("backup_archive_mb", std::filesystem::file_size(archive, ec) / 1048576.0);
+    std::filesystem::remove_all(fresh, ec);
+    std::filesystem::create_directories(fresh + "/daten", ec);
+    std::ofstream(fresh + "/TALVI.INI") << Ini(fresh + "/daten");
+    ok = Step(fresh, "restore", {"zuruecksichern", "--datei", archive}, copySeconds) &&
+         Step(fresh, "check_restored", with({"pruefen"}));
+  }
+  if (!ok) std::fprintf(stderr, "bench-cli: a step of the year of %ld bookings failed (see %s)\n", bookings, root.c_str());
+  if (g_keep.empty()) std::filesystem::remove_all(root, ec);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -545,11 +691,21 @@ int main(int argc, char** argv) {
   ResetDayToday();
   MessageRecorder messages;
   std::vector<long> sizes;
+  long yearBookings = 0;
+  int people = 5000;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--gross") == 0) sizes = {100000, 1000000};
+    else if (std::strcmp(argv[i], "--jahr") == 0) yearBookings = i + 1 < argc && std::isdigit(argv[i + 1][0]) ? std::atol(argv[++i]) : 1000000;
+    else if (std::strcmp(argv[i], "--personen") == 0 && i + 1 < argc) people = std::atoi(argv[++i]) / 2;
     else if (std::strcmp(argv[i], "--post-only") == 0) g_postOnly = true;
     else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc) g_keep = argv[++i];
     else sizes.push_back(std::atol(argv[i]));
+  }
+  if (yearBookings != 0) {
+    bool ok = yearBookings > 0 && people > 0 && RunYearAtScale(yearBookings, people);
+    for (const MessageRequest& m : messages.shown)
+      std::fprintf(stderr, "bench-cli: message %d %s\n", m.number, m.text.c_str());
+    return ok ? 0 : 1;
   }
   if (sizes.empty()) sizes = {20000, 100000};
   for (long size : sizes) {

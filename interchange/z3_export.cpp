@@ -1,11 +1,16 @@
 #include "interchange/z3_export.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
-#include <map>
+#include <optional>
+#include <utility>
 
 #include "core/change_log.h"
 #include "core/cp1252.h"
@@ -33,7 +38,8 @@ namespace P = layouts::personal;
 namespace T = layouts::steke;
 
 using Row = std::vector<std::string>;
-using Rows = std::vector<Row>;
+// Takes each row of a table as it is read.
+using RowSink = std::function<void(const Row&)>;
 
 constexpr ColumnKind kText = ColumnKind::kText;
 constexpr ColumnKind kNumber = ColumnKind::kNumber;
@@ -79,75 +85,118 @@ std::string Amount(long long cents) {
 
 std::string Field(const void* record, const layouts::Field& f) { return Trimmed(layouts::GetText(record, f)); }
 
-bool ReadAll(int slot, int recordLength, const std::function<void(const char*)>& visit) {
+bool ReadAll(FileId id, int recordLength, const std::function<void(const char*)>& visit) {
   std::vector<char> r(recordLength);
   bool found = false;
-  bool ok = GetFirstFound(r.data(), found, slot);
-  for (; ok && found; ok = GetNextFound(r.data(), found, slot)) visit(r.data());
+  bool ok = GetFirstFound(r.data(), found, id);
+  for (; ok && found; ok = GetNextFound(r.data(), found, id)) visit(r.data());
   return ok;
 }
 
-// The chain hash of each journal record by its posting number; none for
-// books kept before the chain.
-bool ChainHashes(std::map<long, std::string>& hashes) {
-  if (!recman::FileExists(SlotPath(kSlotBuhash))) return true;
-  SlotKeptOpen open(kSlotBuhash);
-  return open.ok() && ReadAll(kSlotBuhash, H::kLayout.recordLength, [&](const char* r) {
-           hashes[layouts::GetNumber(r, H::kPostingNo)] = layouts::GetText(r, H::kHash);
-         });
-}
+// The chain hash of each journal record, read beside the journal in the
+// order of the journal keys: the links of a large year do not fit in memory
+// at once. A link whose key is not its record's is found by the posting
+// number. Books kept before the chain have none.
+class ChainHashes {
+ public:
+  bool Start() {
+    if (!recman::FileExists(SlotPath(kSlotBuhash))) return true;
+    open_.emplace(kSlotBuhash);
+    return open_->ok() && GetFirstFound(link_, found_, kByKey);
+  }
+  // The hash of the journal record with this key (its 10 bytes) and
+  // posting number; empty when the chain has none. False when the chain
+  // cannot be read.
+  bool Find(const char* key, long postingNo, std::string& hash) {
+    hash.clear();
+    if (!open_) return true;
+    while (found_ && std::memcmp(LinkKey(), key, kKeyBytes) < 0)
+      if (!GetNextFound(link_, found_, kByKey)) return false;
+    for (; found_ && std::memcmp(LinkKey(), key, kKeyBytes) == 0;) {
+      if (layouts::GetNumber(link_, H::kPostingNo) == postingNo) {
+        hash = layouts::GetText(link_, H::kHash);
+        return true;
+      }
+      if (!GetNextFound(link_, found_, kByKey)) return false;
+    }
+    return ByPostingNo(key, postingNo, hash);
+  }
 
-bool JournalRows(Rows& rows) {
-  std::map<long, std::string> hashes;
+ private:
+  static constexpr FileId kByNumber = MakeFileId(kSlotBuhash, 0);
+  static constexpr FileId kByKey = MakeFileId(kSlotBuhash, 1);
+  static constexpr int kKeyBytes = 10;
+
+  const char* LinkKey() const { return layouts::FieldBytes(link_, H::kPostingKey); }
+
+  // Looks the link up by its number, then puts the scan back where it was.
+  bool ByPostingNo(const char* key, long postingNo, std::string& hash) {
+    char other[H::kLayout.recordLength];
+    int number = static_cast<int>(postingNo);
+    bool found = false;
+    if (!GetEqual(other, KeyValue(&number, sizeof number), found, kByNumber)) return false;
+    if (found) hash = layouts::GetText(other, H::kHash);
+    return GetGreaterOrEqualFound(link_, KeyValue(key, kKeyBytes), found_, kByKey);
+  }
+
+  std::optional<SlotKeptOpen> open_;
+  char link_[H::kLayout.recordLength] = {};
+  bool found_ = false;
+};
+
+bool JournalRows(const RowSink& sink, long& count) {
+  ChainHashes hashes;
   JournalAuthors authors;
-  if (!ChainHashes(hashes) || !ReadJournalAuthors(authors)) return false;
+  if (!hashes.Start() || !ReadJournalAuthors(authors)) return false;
   const std::string festgeschrieben = FestschreibungDate();
-  return ReadAll(kSlotBube, bube::kLayout.recordLength, [&](const char* r) {
+  bool chainRead = true;
+  std::string hash;
+  bool ok = ReadAll(kSlotBube, bube::kLayout.recordLength, [&](const char* r) {
     JournalLine line;
     ReadJournalLine(r, line);
     bool fixed = !festgeschrieben.empty() && IsFestgeschrieben(line.postingDate.c_str());
-    auto hash = hashes.find(line.postingNo);
-    rows.push_back({std::to_string(line.postingNo), line.key, Shown(line.postingDate), Shown(line.voucherDate),
-                    Shown(layouts::FieldBytes(r, bube::kEntryDate)), AuthorOf(authors, line.postingNo),
-                    Field(r, bube::kVoucherNo),
-                    Trimmed(line.debitAccount), Trimmed(line.creditAccount), Trimmed(line.taxAccount),
-                    Amount(line.debit), Amount(line.credit), Amount(line.tax), std::to_string(line.taxClass),
-                    Field(r, bube::kText), Field(r, bube::kCostCentre1), Field(r, bube::kCostCentre2),
-                    std::to_string(line.flags), (line.flags & bube::kCancelled) ? "ja" : "nein",
-                    fixed ? "ja" : "nein", fixed ? Shown(festgeschrieben) : "",
-                    hash == hashes.end() ? "" : hash->second});
+    chainRead = hashes.Find(layouts::FieldBytes(r, bube::kPostingKey), line.postingNo, hash) && chainRead;
+    ++count;
+    sink({std::to_string(line.postingNo), line.key, Shown(line.postingDate), Shown(line.voucherDate),
+          Shown(layouts::FieldBytes(r, bube::kEntryDate)), AuthorOf(authors, line.postingNo),
+          Field(r, bube::kVoucherNo),
+          Trimmed(line.debitAccount), Trimmed(line.creditAccount), Trimmed(line.taxAccount),
+          Amount(line.debit), Amount(line.credit), Amount(line.tax), std::to_string(line.taxClass),
+          Field(r, bube::kText), Field(r, bube::kCostCentre1), Field(r, bube::kCostCentre2),
+          std::to_string(line.flags), (line.flags & bube::kCancelled) ? "ja" : "nein",
+          fixed ? "ja" : "nein", fixed ? Shown(festgeschrieben) : "", hash});
   });
+  return ok && chainRead;
 }
 
-bool AccountRows(Rows& rows) {
+bool AccountRows(const RowSink& sink) {
   return ReadAll(kSlotSako, S::kLayout.recordLength, [&](const char* r) {
-    rows.push_back({Field(r, S::kAccountNo), Field(r, S::kShortCode), Field(r, S::kName),
-                    std::to_string(layouts::GetNumber(r, S::kAccountClass))});
+    sink({Field(r, S::kAccountNo), Field(r, S::kShortCode), Field(r, S::kName),
+          std::to_string(layouts::GetNumber(r, S::kAccountClass))});
   });
 }
 
-bool PersonRows(int slot, Rows& rows) {
+bool PersonRows(int slot, const RowSink& sink) {
   return ReadAll(slot, P::kLayout.recordLength, [&](const char* r) {
-    rows.push_back({Field(r, P::kAccountNo), Field(r, P::kShortCode), Field(r, P::kName), Field(r, P::kStreet),
-                    Field(r, P::kPostalCode), Field(r, P::kTown), Field(r, P::kCountry), Field(r, P::kVatId)});
+    sink({Field(r, P::kAccountNo), Field(r, P::kShortCode), Field(r, P::kName), Field(r, P::kStreet),
+          Field(r, P::kPostalCode), Field(r, P::kTown), Field(r, P::kCountry), Field(r, P::kVatId)});
   });
 }
 
-bool RateRows(Rows& rows) {
+bool RateRows(const RowSink& sink) {
   return ReadAll(kSlotSteke, T::kLayout.recordLength, [&](const char* r) {
     std::string rate = Field(r, T::kRate);
-    rows.push_back({std::to_string(layouts::GetNumber(r, T::kRateClass)), Shown(layouts::FieldBytes(r, T::kValidFrom)),
-                    rate.empty() ? "" : rate, Field(r, T::kOutputTaxAccount), Field(r, T::kInputTaxAccount)});
+    sink({std::to_string(layouts::GetNumber(r, T::kRateClass)), Shown(layouts::FieldBytes(r, T::kValidFrom)),
+          rate.empty() ? "" : rate, Field(r, T::kOutputTaxAccount), Field(r, T::kInputTaxAccount)});
   });
 }
 
-bool LogRows(Rows& rows) {
+bool LogRows(const RowSink& sink) {
   std::vector<LoggedChange> entries;
   if (!ReadChangeLog({}, entries)) return false;
   for (const LoggedChange& stored : entries) {
     const LoggedChange e = ShownChange(stored);
-    rows.push_back({std::to_string(e.number), e.time, e.who, e.change.what, e.change.object, e.change.before,
-                    e.change.after});
+    sink({std::to_string(e.number), e.time, e.who, e.change.what, e.change.object, e.change.before, e.change.after});
   }
   return true;
 }
@@ -157,17 +206,58 @@ std::string CsvValue(const std::string& value, ColumnKind kind) {
   return "\"" + CleanText(value) + "\"";
 }
 
-std::string Csv(const Table& table, const Rows& rows) {
+std::string HeaderLine(const Table& table) {
   std::string out;
   for (std::size_t i = 0; i < table.columns.size(); ++i) out += (i ? ";" : "") + std::string(table.columns[i].name);
-  out += kCrLf;
-  for (const Row& row : rows) {
-    for (std::size_t i = 0; i < table.columns.size(); ++i)
-      out += (i ? ";" : "") + CsvValue(i < row.size() ? row[i] : std::string(), table.columns[i].kind);
-    out += kCrLf;
-  }
-  return out;
+  return out + kCrLf;
 }
+
+// A table's file, filled row by row while the table is read: the journal
+// of a large year is far too big to hold as rows or as one text.
+class TableFile {
+ public:
+  TableFile(const Table& table, const std::string& temporary)
+      : table_(table), fd_(::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW)) {
+    text_ = HeaderLine(table);
+  }
+  ~TableFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TableFile(const TableFile&) = delete;
+  TableFile& operator=(const TableFile&) = delete;
+
+  void Add(const Row& row) {
+    for (std::size_t i = 0; i < table_.columns.size(); ++i)
+      text_ += (i ? ";" : "") + CsvValue(i < row.size() ? row[i] : std::string(), table_.columns[i].kind);
+    text_ += kCrLf;
+    if (text_.size() >= kPieceBytes) Flush();
+  }
+  // False when a piece could not be written.
+  bool Close() {
+    Flush();
+    int fd = std::exchange(fd_, -1);
+    return fd >= 0 && ::close(fd) == 0 && !failed_;
+  }
+
+ private:
+  static constexpr std::size_t kPieceBytes = 1 << 20;
+
+  void Flush() {
+    std::size_t done = 0;
+    while (fd_ >= 0 && !failed_ && done < text_.size()) {
+      ssize_t n = ::write(fd_, text_.data() + done, text_.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) failed_ = true;
+      else done += static_cast<std::size_t>(n);
+    }
+    text_.clear();
+  }
+
+  const Table& table_;
+  int fd_;
+  std::string text_;
+  bool failed_ = false;
+};
 
 std::string Xml(const std::string& text) {
   std::string out;
@@ -234,59 +324,52 @@ std::string MarkerOf(const std::string& bytes) {
   return bytes.substr(0, end + 1);
 }
 
-bool WriteSet(const std::vector<std::pair<std::string, std::string>>& files, std::string& error) {
-  for (const auto& [path, bytes] : files) {
+bool TargetsOurs(const std::vector<std::pair<std::string, std::string>>& targetsAndMarkers, std::string& error) {
+  for (const auto& [path, marker] : targetsAndMarkers) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && !IsOwnFile(path, OwnFileRule::Marked(MarkerOf(bytes)))) {
+    if (::lstat(path.c_str(), &st) == 0 && !IsOwnFile(path, OwnFileRule::Marked(marker))) {
       error = "Die Datei " + path + " gehört nicht zu einem Datenexport für die Betriebsprüfung und wird nicht "
               "überschrieben.";
       return false;
     }
   }
-  StagedFiles staged;
-  for (const auto& [path, bytes] : files) {
-    std::string temporary = staged.Add(path, error);
-    if (temporary.empty()) return false;
-    if (!WriteFileBytes(temporary, bytes)) {
-      error = "Die Datei " + path + " kann nicht geschrieben werden.";
-      return false;
-    }
-  }
-  return PlaceThen(staged, nullptr, error);
+  return true;
 }
 
-// Everything read from the year's files while the store works on that year,
-// table by table, each a step of the progress; a stop after a table ends
-// the export before anything is written.
-bool ReadTables(const std::string& year, ProgressObserver* progress, std::vector<Rows>& tables,
-                std::string& error) {
-  if (!YearHasMainFiles(year)) {
-    error = "Für das Geschäftsjahr " + year + " gibt es keine Buchhaltung.";
-    return false;
-  }
-  const std::vector<std::function<bool(Rows&)>> readers = {
-      JournalRows,
+// Each table read from the year's files while the store works on that year
+// and written to its temporary file as it is read, table by table, each a
+// step of the progress; a stop after a table ends the export before
+// anything is put in place.
+bool WriteTables(const std::string& year, ProgressObserver* progress, const std::vector<std::string>& targets,
+                 const std::vector<std::string>& temporaries, long& journalRows, std::string& error) {
+  using Reader = std::function<bool(const RowSink&)>;
+  const std::vector<Reader> readers = {
+      [&journalRows](const RowSink& sink) { return JournalRows(sink, journalRows); },
       AccountRows,
-      [](Rows& rows) { return PersonRows(kSlotDebi, rows); },
-      [](Rows& rows) { return PersonRows(kSlotKred, rows); },
+      [](const RowSink& sink) { return PersonRows(kSlotDebi, sink); },
+      [](const RowSink& sink) { return PersonRows(kSlotKred, sink); },
       RateRows,
       LogRows,
   };
   const std::string working = WorkingYear();
   bool ok = SwitchWorkingYearForReading(year);
-  bool stopped = false;
-  tables.assign(Tables().size(), {});
+  bool written = true, stopped = false;
+  std::size_t failedFile = 0;
   ProgressStarted(progress, static_cast<long>(readers.size()));
-  for (std::size_t i = 0; ok && !stopped && i < readers.size(); ++i) {
+  for (std::size_t i = 0; ok && written && !stopped && i < readers.size(); ++i) {
     ProgressStep(progress, Tables()[i].name);
-    ok = readers[i](tables[i]);
+    TableFile file(Tables()[i], temporaries[i]);
+    ok = readers[i]([&file](const Row& row) { file.Add(row); });
+    written = file.Close();
+    failedFile = i;
     stopped = !ProgressAdvanced(progress, static_cast<long>(i + 1));
   }
   CloseSlot(kSlotSteke);
   SwitchWorkingYear(working);
   if (!ok) error = "Die Bücher des Jahres " + year + " können nicht gelesen werden.";
+  else if (!written) error = "Die Datei " + targets[failedFile] + " kann nicht geschrieben werden.";
   else if (stopped) error = "Der Export wurde abgebrochen; es wurde nichts geschrieben.";
-  return ok && !stopped;
+  return ok && written && !stopped;
 }
 
 }  // namespace
@@ -436,16 +519,42 @@ bool Export(const Request& request, Result& result, std::string& error) {
     error = "Das Zielverzeichnis " + request.directory + " gibt es nicht.";
     return false;
   }
-  std::vector<Rows> tables;
-  if (!ReadTables(request.year, request.progress, tables, error)) return false;
-  std::vector<std::pair<std::string, std::string>> files;
+  if (!YearHasMainFiles(request.year)) {
+    error = "Für das Geschäftsjahr " + request.year + " gibt es keine Buchhaltung.";
+    return false;
+  }
   const std::string dir = request.directory + "/";
-  files.emplace_back(dir + kIndexFile, IndexXml(request.year));
-  files.emplace_back(dir + kDtdFile, Dtd());
-  for (std::size_t i = 0; i < Tables().size(); ++i) files.emplace_back(dir + Tables()[i].file, Csv(Tables()[i], tables[i]));
-  if (!WriteSet(files, error)) return false;
-  for (const auto& file : files) result.files.push_back(file.first);
-  result.journalRows = static_cast<long>(tables[kJournal].size());
+  const std::vector<std::pair<std::string, std::string>> described = {{dir + kIndexFile, IndexXml(request.year)},
+                                                                      {dir + kDtdFile, Dtd()}};
+  std::vector<std::pair<std::string, std::string>> markers;
+  for (const auto& [path, bytes] : described) markers.emplace_back(path, MarkerOf(bytes));
+  std::vector<std::string> tableTargets;
+  for (const Table& t : Tables()) {
+    tableTargets.push_back(dir + t.file);
+    markers.emplace_back(tableTargets.back(), HeaderLine(t));
+  }
+  if (!TargetsOurs(markers, error)) return false;
+
+  StagedFiles staged;
+  for (const auto& [path, bytes] : described) {
+    std::string temporary = staged.Add(path, error);
+    if (temporary.empty()) return false;
+    if (!WriteFileBytes(temporary, bytes)) {
+      error = "Die Datei " + path + " kann nicht geschrieben werden.";
+      return false;
+    }
+  }
+  std::vector<std::string> temporaries;
+  for (const std::string& path : tableTargets) {
+    temporaries.push_back(staged.Add(path, error));
+    if (temporaries.back().empty()) return false;
+  }
+  long journalRows = 0;
+  if (!WriteTables(request.year, request.progress, tableTargets, temporaries, journalRows, error) ||
+      !PlaceThen(staged, nullptr, error))
+    return false;
+  for (const auto& file : markers) result.files.push_back(file.first);
+  result.journalRows = journalRows;
   return true;
 }
 

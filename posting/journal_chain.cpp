@@ -72,14 +72,34 @@ std::string JournalChainHash(std::string_view previousHash, const void* journalR
   return hash.HexDigest();
 }
 
+namespace {
+
+// Follows the chain from the start of the year, one chained record and its
+// stored link at a time.
+class ChainFollower {
+ public:
+  // Whether the stored hash (none: the chain has no link left) is the one
+  // the record must have after those before it.
+  bool Holds(const void* journalRecord, const std::string* storedHash) {
+    if (!storedHash) return false;
+    std::string expected = JournalChainHash(previous_, journalRecord);
+    if (*storedHash != expected) return false;
+    previous_ = std::move(expected);
+    return true;
+  }
+
+ private:
+  std::string previous_;
+};
+
+}  // namespace
+
 std::optional<std::size_t> FirstBrokenLink(const std::vector<std::vector<char>>& records,
                                            const std::vector<std::string>& storedHashes) {
-  std::string previous;
+  ChainFollower chain;
   for (std::size_t i = 0; i < records.size(); ++i) {
-    if (i >= storedHashes.size() || records[i].size() != bube::kLayout.recordLength) return i;
-    std::string expected = JournalChainHash(previous, records[i].data());
-    if (storedHashes[i] != expected) return i;
-    previous = expected;
+    if (records[i].size() != bube::kLayout.recordLength) return i;
+    if (!chain.Holds(records[i].data(), i < storedHashes.size() ? &storedHashes[i] : nullptr)) return i;
   }
   // A hash left over: its record was removed from the end.
   if (storedHashes.size() > records.size()) return records.size();
@@ -141,33 +161,34 @@ bool CheckJournalChain(std::vector<std::string>& findings, ProgressObserver* pro
   constexpr long kProgressEvery = 4096;
   ProgressStarted(progress, std::max(0L, RecordCount(kSlotBube)));
   if (!ProgressAdvanced(progress, 0)) return false;
-  std::vector<std::vector<char>> records;
-  std::vector<char> j(bube::kLayout.recordLength);
-  bool found = false;
-  long read = 0;
-  bool ok = GetFirstFound(j.data(), found, kJournalInOrder);
-  while (ok && found) {
-    if (IsChained(j.data())) records.push_back(j);
-    if (++read % kProgressEvery == 0 && !ProgressAdvanced(progress, read)) return false;
-    ok = GetNextFound(j.data(), found, kJournalInOrder);
-  }
-  std::vector<std::string> hashes;
+  // The journal in the order of writing beside the chain's links, a record
+  // and a link at a time: a large year's journal does not fit in memory.
+  std::vector<char> j(bube::kLayout.recordLength), lastChained;
   char link[H::kLayout.recordLength];
-  ok = ok && GetFirstFound(link, found, kChainInOrder);
+  bool found = false, linked = false;
+  long read = 0;
+  ChainFollower follower;
+  std::string stored;
+  bool ok = GetFirstFound(link, linked, kChainInOrder) && GetFirstFound(j.data(), found, kJournalInOrder);
   while (ok && found) {
-    hashes.push_back(layouts::GetText(link, H::kHash));
-    ok = GetNextFound(link, found, kChainInOrder);
+    if (IsChained(j.data())) {
+      if (linked) stored = layouts::GetText(link, H::kHash);
+      if (!follower.Holds(j.data(), linked ? &stored : nullptr)) {
+        findings.push_back(RecordName(j.data()) +
+                           " passt nicht in die Hash-Kette: er wurde außerhalb des Programms geändert oder "
+                           "eingefügt, oder ein Satz vor ihm wurde entfernt.");
+        return true;
+      }
+      lastChained = j;
+      ok = GetNextFound(link, linked, kChainInOrder);
+    }
+    if (++read % kProgressEvery == 0 && !ProgressAdvanced(progress, read)) return false;
+    ok = ok && GetNextFound(j.data(), found, kJournalInOrder);
   }
   if (!ok) return false;
-  std::optional<std::size_t> broken = FirstBrokenLink(records, hashes);
-  if (!broken) return true;
-  if (*broken < records.size())
-    findings.push_back(RecordName(records[*broken].data()) +
-                       " passt nicht in die Hash-Kette: er wurde außerhalb des Programms geändert oder "
-                       "eingefügt, oder ein Satz vor ihm wurde entfernt.");
-  else
+  if (linked)
     findings.push_back("Die Hash-Kette hat mehr Glieder als das Journal Sätze: nach " +
-                       (records.empty() ? std::string("dem Jahresbeginn") : RecordName(records.back().data())) +
+                       (lastChained.empty() ? std::string("dem Jahresbeginn") : RecordName(lastChained.data())) +
                        " wurden Journalsätze entfernt.");
   return true;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "recman.h"
@@ -81,30 +82,63 @@ std::string TemporaryPathOf(const std::string& path) {
   return path.substr(0, name) + "." + path.substr(name) + ".part";
 }
 
-int WriteDurably(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::string temporary = TemporaryPathOf(path);
+DurableFile::DurableFile(std::string path) : path_(std::move(path)), temporary_(TemporaryPathOf(path_)) {}
+
+DurableFile::~DurableFile() {
+  if (!out_) return;
+  std::fclose(out_);
+  ::unlink(temporary_.c_str());
+}
+
+bool DurableFile::Open() {
   // A leftover of a killed write goes, but nothing that is not a plain file.
   struct stat st {};
-  if (::lstat(temporary.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || ::unlink(temporary.c_str()) != 0))
-    return kIoError;
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return kIoError;
-  FILE* out = ::fdopen(fd, "wb");
-  if (!out) {
+  if (::lstat(temporary_.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || ::unlink(temporary_.c_str()) != 0))
+    return false;
+  int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return false;
+  out_ = ::fdopen(fd, "wb");
+  if (!out_) {
     ::close(fd);
-    ::unlink(temporary.c_str());
-    return kIoError;
+    ::unlink(temporary_.c_str());
+    return false;
   }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  ok = std::fflush(out) == 0 && ok;
-  ok = fsync(fileno(out)) == 0 && ok;
-  ok = std::fclose(out) == 0 && ok;
-  if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
+  return true;
+}
+
+bool DurableFile::Write(const void* data, std::size_t n) {
+  failed_ = failed_ || !out_ || std::fwrite(data, 1, n, out_) != n;
+  return !failed_;
+}
+
+bool DurableFile::WriteAt(std::uint64_t offset, const void* data, std::size_t n) {
+  if (!out_ || std::fflush(out_) != 0) return !(failed_ = true);
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t w = ::pwrite(fileno(out_), static_cast<const char*>(data) + done, n - done, offset + done);
+    if (w <= 0) return !(failed_ = true);
+    done += static_cast<std::size_t>(w);
+  }
+  return !failed_;
+}
+
+int DurableFile::Commit() {
+  if (!out_) return kIoError;
+  bool ok = !failed_ && std::fflush(out_) == 0;
+  ok = fsync(fileno(out_)) == 0 && ok;
+  ok = std::fclose(std::exchange(out_, nullptr)) == 0 && ok;
+  if (!ok || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    ::unlink(temporary_.c_str());
     return kIoError;
   }
   // Until its directory is synced, a power cut may still lose the rename.
-  return SyncParentDirectory(path) ? kOk : kIoError;
+  return SyncParentDirectory(path_) ? kOk : kIoError;
+}
+
+int WriteDurably(const std::string& path, const std::vector<uint8_t>& bytes) {
+  DurableFile file(path);
+  if (!file.Open() || !file.Write(bytes.data(), bytes.size())) return kIoError;
+  return file.Commit();
 }
 
 }  // namespace recman

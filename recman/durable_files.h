@@ -4,7 +4,9 @@
 // crash in a commit across directories.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,29 @@ std::string TemporaryPathOf(const std::string& path);
 // place and syncs the directory, so an interrupted write never leaves a
 // truncated file under the real name. kOk, or kIoError.
 int WriteDurably(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// The same for a file written in pieces (one too large to hold in memory):
+// nothing is under the real name before Commit, and the temporary file
+// goes when the object does without a Commit.
+class DurableFile {
+ public:
+  explicit DurableFile(std::string path);
+  ~DurableFile();
+  DurableFile(const DurableFile&) = delete;
+  DurableFile& operator=(const DurableFile&) = delete;
+
+  bool Open();
+  bool Write(const void* data, std::size_t n);
+  // Over bytes written before (a count known only at the end).
+  bool WriteAt(std::uint64_t offset, const void* data, std::size_t n);
+  // Syncs, renames into place, syncs the directory. kOk, or kIoError.
+  int Commit();
+
+ private:
+  std::string path_, temporary_;
+  std::FILE* out_ = nullptr;
+  bool failed_ = false;
+};
 
 // Removes the super-journals ("records.db-mj…") beside `database` that no
 // child journal can refer to any more: those whose listed journals are all

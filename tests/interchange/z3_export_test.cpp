@@ -12,6 +12,8 @@
 
 #include "core/amount.h"
 #include "core/change_log.h"
+#include "core/layouts/buhash.h"
+#include "core/record_store.h"
 #include "core/cp1252.h"
 #include "interchange/z3_export.h"
 #include "posting/festschreibung.h"
@@ -210,6 +212,45 @@ TEST_F(Z3ExportTest, IndexValidatesAndTheJournalReadsBackToTheAccountTotals) {
   EXPECT_FALSE(tables["Steuersaetze"].rows.empty());
   // The storno and the Festschreibung are in the change log.
   EXPECT_EQ(tables["Aenderungsprotokoll"].rows.size(), 2u);
+}
+
+// The journal is written in the order of its keys, the chain follows the
+// order of writing: a booking dated before one posted earlier, and the
+// carry-forward records a previous-year booking writes (no links of the
+// chain), must each get their own hash or none.
+TEST_F(Z3ExportTest, EachJournalRowCarriesTheHashOfItsOwnLink) {
+  ASSERT_TRUE(StartJournalChain());
+  ASSERT_TRUE(Booking("200346", "Miete", "K-3").Line("1200", S, "8400", S, "000000070,00").Post());
+  ASSERT_TRUE(Booking("150146", "Bar", "K-1").Line("1200", S, "8400", S, "000000050,00").Post());
+  ASSERT_TRUE(Booking("100246", "Rechnung", "AR-2").Line("10000", D, "8400", S, "000000238,00").Post());
+  ASSERT_TRUE(Booking("151245", "Vorjahr", "V-1").Line("1200", S, "8400", S, "000000020,00").Post());
+  ASSERT_TRUE(SwitchWorkingYear("2026"));
+  std::map<std::string, std::string> links;  // posting number -> hash
+  {
+    SlotKeptOpen chain(kSlotBuhash);
+    char link[layouts::buhash::kLayout.recordLength];
+    bool found = false;
+    for (bool ok = GetFirstFound(link, found, kSlotBuhash); ok && found; ok = GetNextFound(link, found, kSlotBuhash))
+      links[std::to_string(layouts::GetNumber(link, layouts::buhash::kPostingNo))] =
+          layouts::GetText(link, layouts::buhash::kHash);
+  }
+  z3::Result result;
+  std::string error;
+  ASSERT_TRUE(z3::Export({"2026", target_}, result, error)) << error;
+
+  std::string bytes = Read(target_ + "/buchungen.csv");
+  std::size_t unchained = 0, rows = 0;
+  for (std::size_t at = bytes.find("\r\n") + 2; at < bytes.size(); at = bytes.find("\r\n", at) + 2, ++rows) {
+    std::string row = bytes.substr(at, bytes.find("\r\n", at) - at);
+    std::string number = row.substr(0, row.find(';'));
+    std::string hash = row.substr(row.rfind(';') + 1);
+    auto link = links.find(number);
+    EXPECT_EQ(hash, link == links.end() ? "\"\"" : "\"" + link->second + "\"") << row;
+    unchained += link == links.end();
+  }
+  EXPECT_EQ(rows, Journal().size());
+  EXPECT_EQ(rows - unchained, links.size());
+  EXPECT_GT(unchained, 0u) << "the carry-forward records have no link";
 }
 
 TEST_F(Z3ExportTest, AForeignFileInTheTargetStopsTheExportAndNothingIsWritten) {

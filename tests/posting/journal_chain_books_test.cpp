@@ -108,6 +108,44 @@ TEST_F(JournalChainBooksTest, ByteFlippedWithSqliteIsFoundAndTheRecordNamed) {
                              "Programms geändert oder eingefügt, oder ein Satz vor ihm wurde entfernt.");
 }
 
+// The check reads the journal and the chain side by side, a record at a
+// time; its end is where removed records show: a link left over after the
+// last record, or a record whose link is gone.
+struct RemovedAtTheEnd {
+  const char* name;
+  const char* file;     // whose last record goes
+  const char* named;    // the voucher the finding names
+  const char* finding;  // how it goes on
+};
+
+class JournalChainEndTest : public JournalChainBooksTest, public ::testing::WithParamInterface<RemovedAtTheEnd> {};
+
+TEST_P(JournalChainEndTest, IsFoundWhereTheRecordsWere) {
+  const RemovedAtTheEnd& c = GetParam();
+  StartChain();
+  ASSERT_TRUE(Booking("050146", "Bar", "K-1").Line("1200", S, "8400", S, "000000050,00").Post());
+  ASSERT_TRUE(Booking("070146", "Miete", "K-2").Line("1200", S, "8400", S, "000000070,00").Post());
+  ASSERT_TRUE(Booking("090146", "Porto", "K-3").Line("1200", S, "8400", S, "000000090,00").Post());
+  CloseAll();
+  recman::Shutdown();
+  std::string database = YearDirectory("2026") + "/records.db";
+  std::string table =
+      "r" + Sqlite(database, std::string("SELECT tbl FROM recman_catalogue WHERE name LIKE '") + c.file + ".%'");
+  ASSERT_EQ(Sqlite(database, "DELETE FROM " + table + " WHERE rowid = (SELECT max(rowid) FROM " + table + ")"), "");
+  ASSERT_TRUE(OpenMainFiles());
+
+  std::vector<std::string> findings = ChainFindings();
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_NE(findings[0].find(std::string("Beleg ") + c.named + " vom"), std::string::npos) << findings[0];
+  EXPECT_NE(findings[0].find(c.finding), std::string::npos) << findings[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Removed, JournalChainEndTest,
+    ::testing::Values(RemovedAtTheEnd{"LastJournalRecord", "bube", "K-2", ") wurden Journalsätze entfernt."},
+                      RemovedAtTheEnd{"LastLink", "buhash", "K-3", ") passt nicht in die Hash-Kette"}),
+    [](const ::testing::TestParamInfo<RemovedAtTheEnd>& info) { return std::string(info.param.name); });
+
 // Opening the Mandant reads the chain: the user is stopped by a box that
 // names the changed record, and hears nothing while the chain holds.
 TEST_F(JournalChainBooksTest, OpeningTheMandantWarnsOfTheChangedRecord) {

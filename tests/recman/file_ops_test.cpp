@@ -128,6 +128,51 @@ TEST(FileOps, SaveAndLoadKeepRecordsAndDuplicateOrder) {
   EXPECT_EQ(LoadFile(path, dir.path() + "/missing.sav"), kFileNotFound);
 }
 
+// Bit by bit, apart from the zlib code the record manager uses.
+uint32_t PlainCrc32(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : bytes) {
+    crc ^= c;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// The save is written as the records are read, its count and checksum put
+// in at the end: the file must still be the format older copies read,
+// header, definition, the records in insertion order, the CRC of it all.
+TEST(FileOps, SavedFileKeepsItsFormatWhenWrittenAsTheRecordsCome) {
+  TempDir dir;
+  std::string path = dir.path() + "/bube.btr", backup = dir.path() + "/bube.sav";
+  std::vector<std::pair<int32_t, int16_t>> rows;
+  for (int32_t id = 1; id <= 200; ++id) rows.emplace_back(id, static_cast<int16_t>(id % 7));
+  Fill(path, rows);
+  ASSERT_EQ(SaveFile(path, backup), kOk);
+
+  std::string bytes = talvera::testing::Read(backup);
+  ASSERT_GT(bytes.size(), 24u);
+  EXPECT_EQ(bytes.substr(0, 8), "TLVRREC1");
+  uint32_t definitionSize = 0, crc = 0;
+  uint64_t count = 0;
+  std::memcpy(&definitionSize, bytes.data() + 8, 4);
+  std::memcpy(&count, bytes.data() + 12, 8);
+  std::memcpy(&crc, bytes.data() + bytes.size() - 4, 4);
+  EXPECT_EQ(count, rows.size());
+  EXPECT_EQ(bytes.size(), 20 + definitionSize + rows.size() * kLen + 4);
+  EXPECT_EQ(crc, PlainCrc32(bytes.substr(0, bytes.size() - 4)));
+  Bytes last(bytes.end() - 4 - kLen, bytes.end() - 4);
+  EXPECT_EQ(Take<int32_t>(last, 0), 200) << "the records in the order they were inserted";
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/.bube.sav.part"));
+
+  ASSERT_EQ(DeleteFile(path), kOk);
+  ASSERT_EQ(LoadFile(path, backup), kOk);
+  RecordFile file(path);
+  long loaded = 0;
+  Bytes record(kLen);
+  for (int s = file.Get(kGetFirst, &record, 0); s == kOk; s = file.Get(kGetNext, &record, 0)) ++loaded;
+  EXPECT_EQ(loaded, 200);
+}
+
 // Every record once, across the batches the scan reads in, also after a
 // record in the middle went; the visitor may use the record manager (the
 // scan holds no lock while it runs).
