@@ -213,7 +213,7 @@ void OpenItemCard::Build() {
                    Button{kDelete, "OP l&öschen", &OpenItemCard::DeleteItem},
                    Button{kChange, "OP &ändern...", &OpenItemCard::ChangeItem},
                    Button{kDun, "&Mahnen...", &OpenItemCard::Dun},
-                   Button{kDunningMark, "Mahnkenn&ziffer...", &OpenItemCard::DunningMark},
+                   Button{kDunningMark, "Mahnkennzi&ffer...", &OpenItemCard::DunningMark},
                    Button{opkartei::kEnd, "OP-&Ende", &OpenItemCard::Leave}}) {
     auto* button = Register(b.id, new QPushButton(QString::fromUtf8(b.text), this));
     button->setAutoDefault(false);
@@ -232,7 +232,7 @@ void OpenItemCard::BuildPaymentArea() {
   BeginGroup("aktueller OP");
   AddEdit(kPayDate, "&Datum:", 10);
   AddEdit(kPayDocument, "Zahlungsbele&gnr.:", 10);
-  QComboBox* bank = AddCombo(kPayBank, "Bank&konto:", false);
+  QComboBox* bank = AddCombo(kPayBank, "B&ankkonto:", false);
   std::vector<BankConnection> connections;
   ListBankConnections(connections);
   for (const BankConnection& b : connections) {
@@ -491,6 +491,7 @@ bool OpenItemCard::SettleOnLeaving() {
   settlement.text = options_.payment.text;
   settlement.posted = &result_.posted;
   settlement.offerTransfer = true;
+  settlement.withinTransaction = options_.payment.withinTransaction;
   if (openitems::SettleCard(options_.personalKind, payments_, openitems::SettlementMode::kPostNow, settlement) != 0) {
     // Nothing of the failed run was written; the payments stay to be corrected.
     model_->Reload();

@@ -82,7 +82,7 @@ class OpenItemCard : public TalviDialog {
   bool NewItem();             // "OP &neu..."
   bool ChangeItem();          // "OP &ändern..."
   bool Dun();                 // "&Mahnen..."
-  bool DunningMark();         // "Mahnkenn&ziffer..."
+  bool DunningMark();         // "Mahnkennzi&ffer..."
   bool Leave();               // "OP-&Ende", Esc and the window's close
 
   OpenItemListModel* model() const { return model_; }

@@ -281,6 +281,10 @@ bool SettleRun(int personalKind, const std::vector<SettledItem>& run, Settlement
       return false;
     }
   }
+  if (options.withinTransaction && !options.withinTransaction()) {
+    ShowMessage(msg::kSettlementNotCreated, 0, account);
+    return false;
+  }
   if (!transaction.Commit()) return false;
   if (options.posted) options.posted->insert(options.posted->end(), posted.begin(), posted.end());
   return true;
@@ -289,8 +293,11 @@ bool SettleRun(int personalKind, const std::vector<SettledItem>& run, Settlement
 int SettleCard(int personalKind, const PendingPayments& payments, SettlementMode mode,
                const SettlementOptions& options) {
   int failed = 0;
-  for (const std::vector<SettledItem>& run : payments.Runs())
-    if (!SettleRun(personalKind, run, mode, options)) ++failed;
+  SettlementOptions o = options;
+  for (const std::vector<SettledItem>& run : payments.Runs()) {
+    if (!SettleRun(personalKind, run, mode, o)) ++failed;
+    else o.withinTransaction = nullptr;  // it went with this run
+  }
   return failed;
 }
 

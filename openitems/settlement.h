@@ -12,11 +12,13 @@
 // lines make a posting; the next lines start a new one with the same header.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/booking.h"
 #include "openitems/open_item.h"
+
 #include "openitems/payment.h"
 #include "posting/posting_engine.h"
 
@@ -42,6 +44,10 @@ struct SettlementOptions {
   // booking; the order then rides with the posting into the batch or the
   // transfer file.
   bool offerTransfer = false;
+  // Runs inside the first successful run's transaction, after its postings
+  // (the mark of the bank statement line the settlement comes from); false
+  // takes that run back.
+  std::function<bool()> withinTransaction;
 };
 
 // Settles one account's run: each item is re-read and must be unchanged

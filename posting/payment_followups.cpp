@@ -86,9 +86,12 @@ bool OfferTransferEntry(Booking& booking, PostingMode mode) {
   return InstalledEntry() && TransferRequestOf(booking, mode, transfer) && InstalledEntry()(transfer, booking.transfer);
 }
 
-FollowUpResult OfferPaymentFollowUps(Booking& booking, PostingMode mode) {
+FollowUpResult OfferPaymentFollowUps(Booking& booking, PostingMode mode, std::function<bool()> withinTransaction) {
   SettlementRequest request;
-  if (InstalledCard() && SettlementRequestOf(booking, request)) return InstalledCard()(request);
+  if (InstalledCard() && SettlementRequestOf(booking, request)) {
+    request.withinTransaction = std::move(withinTransaction);
+    return InstalledCard()(request);
+  }
   // Without a settlement, the transfer order rides with the booking.
   OfferTransferEntry(booking, mode);
   return {};

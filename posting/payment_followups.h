@@ -30,6 +30,11 @@ struct SettlementRequest {
   std::string bankAccount;   // the general-ledger bank account
   Money amount;              // the booking's amount (foreign with a currency)
   std::string date, voucherNo, text;
+  // Runs inside the settlement's transaction, as PostingOptions'
+  // withinTransaction does for the booking it replaces (the mark of a bank
+  // statement line taken over): the settlement and the mark are in the
+  // books together or not at all.
+  std::function<bool()> withinTransaction;
 };
 
 // The request a confirmed booking makes, or false when it makes none: a
@@ -82,7 +87,9 @@ void InstallTransferEntry(TransferEntry entry);
 bool OfferTransferEntry(Booking& booking, PostingMode mode);
 
 // Offers the follow-ups for a confirmed booking (a transfer is embedded
-// into its `transfer`).
-FollowUpResult OfferPaymentFollowUps(Booking& booking, PostingMode mode);
+// into its `transfer`); `withinTransaction` goes with a settlement that
+// replaces the booking.
+FollowUpResult OfferPaymentFollowUps(Booking& booking, PostingMode mode,
+                                     std::function<bool()> withinTransaction = {});
 
 }  // namespace talvera

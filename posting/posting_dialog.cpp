@@ -741,12 +741,15 @@ bool PostingDialog::ConfirmBooking() {
     return false;
   }
   if (!PostPending()) return false;
-  FollowUpResult followUp = OfferPaymentFollowUps(booking, mode_);
+  // Nothing waits now: a settlement replacing this booking is the first
+  // posting and carries what goes with it.
+  FollowUpResult followUp = OfferPaymentFollowUps(booking, mode_, withFirstPosting_);
   if (followUp.what == FollowUp::kCancelled) return false;
   canRestore_ = false;
   if (followUp.what == FollowUp::kSettled) {
     // The settlement took the booking's place and is posted already: it
     // cannot be taken back (nothing of it waits).
+    if (!followUp.posted.empty()) withFirstPosting_ = nullptr;
     for (const PostResult& posted : followUp.posted) AddPostedEntry(posted);
   } else {
     if (!target_->Keep(booking)) return false;

@@ -7,12 +7,17 @@
 // text talvi-cli prints for the month posted from the file
 // (tests/cli/golden); printed, and the return's upload file, they must be
 // what talvi-cli makes of that month. The year's invoices and costs are
-// keyed in the same way month by month, with the same reports as talvi-cli.
+// keyed in the same way month by month, with the same reports as talvi-cli;
+// then the year once more as tests/cli/year_test.cpp works it, its payments
+// settled on the open-item card, the transfers, the bank statement, the
+// returns, the dunning run and the closing of the year in their dialogs.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,18 +27,22 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "accounts/account_checks.h"
+#include "accounts/bank_connections.h"
 #include "accounts/account_dialogs.h"
 #include "accounts/account_window.h"
 #include "cli/cli_fixture.h"
+#include "cli/year_returns.h"
 #include "core/layouts/bat.h"
 #include "core/layouts/personal.h"
 #include "core/mandant/company_master.h"
@@ -46,9 +55,19 @@
 #include "core/record_store.h"
 #include "core/settings.h"
 #include "core/today.h"
+#include "openitems/dunning_dialog.h"
+#include "openitems/open_item.h"
+#include "openitems/open_item_card_dialog.h"
+#include "openitems/item_text.h"
+#include "payments/payment_proposal_dialog.h"
+#include "payments/transfer_export_dialog.h"
+#include "backup/backup_dialogs.h"
+#include "bankstatements/bank_statement_dialogs.h"
 #include "posting/batch_bookings.h"
 #include "posting/batch_dialog.h"
+#include "posting/festschreibung.h"
 #include "posting/invariants.h"
+#include "posting/posting_lock.h"
 #include "posting/posting_dialog.h"
 #include "posting/posting_month_dialog.h"
 #include "posting/select_batch.h"
@@ -70,12 +89,14 @@
 #include "shell/frame_commands.h"
 #include "shell/main_frame.h"
 #include "shell/mandant_dialogs.h"
+#include "shell/settings_dialogs.h"
 #include "shell/shell_state.h"
 #include "support/mnemonic.h"
 #include "support/temp_dir.h"
 #include "tax/evaluation_period_dialog_panel.h"
 #include "users/login_state.h"
 #include "users/users_dialogs.h"
+#include "yearend/year_change_dialog.h"
 
 namespace talvera::testing {
 namespace {
@@ -763,9 +784,8 @@ TEST_F(MonthDialogsTest, PrintedReportsAndTheUploadAreTheCommandLines) {
 
 // The invoices and costs of the year (tests/cli/month/handel_nord_jahr_2026.*)
 // keyed in month by month, March and December as their files hold them,
-// payments included as plain bookings; the settlements against the open
-// items, the statement, the transfer file and the closing of the year are
-// the command line's (tests/cli/year_test.cpp).
+// payments included as plain bookings (YearClosingDialogsTest settles
+// them on the card instead).
 const std::vector<CliPerson> kYearPeople = {
     {"debi", "10000", "Mueller", "Müller KG", "DE", ""},
     {"debi", "10001", "Schmidt", "Schmidt OHG", "DE", ""},
@@ -904,6 +924,574 @@ TEST_F(YearDialogsTest, ScreenReportsOfTheYearAreTheCommandLines) {
   SetDataRoot(data_->path());
   ASSERT_TRUE(StartRecordManager());
   ASSERT_TRUE(OpenMandant(1));
+}
+
+// ---- the closing of the year -----------------------------------------------------------
+
+// The year as tests/cli/year_test.cpp works it through talvi-cli, on the
+// screen: the payments settled on the open-item card instead of the files'
+// plain bookings.
+const std::pair<const char*, const char*> kVendorIbans[] = {{"70000", "DE89370400440532013000"},
+                                                            {"70001", "NL91ABNA0417164300"}};
+// The files' payments the card settles instead.
+const std::vector<std::string> kSettledVouchers = {"ZE1001", "ZA2001", "ZE1002", "ZA2003",
+                                                   "ZA2004", "ZE1003", "ZE1004", "ZA2005"};
+// A payment typed into the entry dialog, settled against one item on the
+// card that opens for it; its voucher is the item's, as talvi-cli's.
+struct CardPayment {
+  const char* date;
+  const char* account;
+  const char* item;
+  const char* amount;
+  const char* discount;
+};
+const CardPayment kCardPayments[] = {
+    {"12.03.2026", "10000", "AR1001", "1.166,20", "23,80"},
+    {"13.03.2026", "70000", "ER2001", "4.664,80", "95,20"},
+    {"25.03.2026", "10001", "AR1002", "2.380,00", ""},
+    {"27.03.2026", "70000", "ER2003", "856,00", ""},
+    {"28.03.2026", "70001", "ER2004", "5.000,00", ""},
+    {"31.03.2026", "10000", "AR1005", "535,00", ""},
+    {"20.04.2026", "10003", "AR1011", "2.332,40", "47,60"},
+    {"20.05.2026", "10002", "AR1010", "4.000,00", ""},
+    {"28.05.2026", "70002", "ER2005", "2.000,00", ""},
+    {"25.07.2026", "10001", "AR1013", "1.070,00", ""},
+    {"15.12.2026", "10001", "AR1006", "1.070,00", ""},
+    {"15.12.2026", "10001", "AR1004", "3.570,00", ""},
+    {"15.12.2026", "10001", "AR1009", "428,00", ""},
+};
+
+int MonthOf(const std::string& date) { return std::stoi(date.substr(3, 2)); }
+
+class YearClosingDialogsTest : public YearDialogsTest {
+ public:
+  static void SetUpTestSuite() {
+    StartTheProgram("31.12.2026");
+    if (::testing::Test::HasFatalFailure()) return;
+    CreateTheMandant();
+    if (::testing::Test::HasFatalFailure()) return;
+    CreateThePeople(kYearPeople);
+    if (::testing::Test::HasFatalFailure()) return;
+    AddTheBank();
+    if (::testing::Test::HasFatalFailure()) return;
+    AddTheVendorIbans();
+    if (::testing::Test::HasFatalFailure()) return;
+    SwitchTheCardsOn();
+    if (::testing::Test::HasFatalFailure()) return;
+    KeyMonths(1, 11);
+    if (::testing::Test::HasFatalFailure()) return;
+    PayTheVendorsBySepa();
+    if (::testing::Test::HasFatalFailure()) return;
+    TakeOverTheStatement();
+    if (::testing::Test::HasFatalFailure()) return;
+    KeyMonths(12, 12);
+    if (::testing::Test::HasFatalFailure()) return;
+    CancelAR1007();
+    posted_ = !::testing::Test::HasFailure();
+  }
+
+ protected:
+  // Stammdaten › Bankenverwaltung: the bank account 1200 with its
+  // connection, "&Anlegen", "&Beenden".
+  static void AddTheBank() {
+    WhenModal("BANKENVERW", [](TalviDialog& d) {
+      EXPECT_EQ(Focus(), d.Control(101)) << "\"&Kontonr.:\" takes the focus";
+      Fields({"1200", "50010517", "5407324931", "Nordbank", "DE44500105175407324931"});
+      Button(Qt::Key_A);
+      EXPECT_EQ(messages_->Numbers(), std::vector<int>{});
+      Button(Qt::Key_B);
+    });
+    frame_->RunCommand(3054);
+    std::vector<BankConnection> banks;
+    ASSERT_TRUE(ListBankConnections(banks));
+    ASSERT_EQ(banks.size(), 1u);
+    EXPECT_EQ(std::string(banks[0].account), "   1200");
+  }
+
+  // The vendors' IBANs typed into their accounts (F6, "Än&dern...").
+  static void AddTheVendorIbans() {
+    FrameKey(Qt::Key_F6);
+    AccountWindow* window = OpenAccountWindow(WindowKind::kKreditoren);
+    ASSERT_NE(window, nullptr);
+    for (auto [account, iban] : kVendorIbans) {
+      SCOPED_TRACE(account);
+      Activate(window);
+      ASSERT_TRUE(window->SelectNumber(std::string(7 - std::strlen(account), ' ') + account));
+      WhenModal("KREDAEN", [iban](TalviDialog&) {
+        Key(Qt::Key_A, Qt::AltModifier);  // "IB&AN:"
+        Type(iban);
+        Key(Qt::Key_Return);
+      });
+      Button(Qt::Key_D);
+    }
+    CloseAccountWindows();
+    EXPECT_EQ(messages_->Numbers(), std::vector<int>{});
+    for (auto [account, iban] : kVendorIbans) {
+      std::vector<char> vendor;
+      bool found = false;
+      ASSERT_TRUE(ReadAccountRecord(WindowKind::kKreditoren, std::string(7 - std::strlen(account), ' ') + account,
+                                    vendor, found));
+      ASSERT_TRUE(found);
+      EXPECT_EQ(layouts::GetText(vendor.data(), layouts::personal::kIban), iban);
+    }
+  }
+
+  // Einstellungen › Buchen: "&OPs erzeugen" for Debitoren and Kreditoren,
+  // so that a payment typed against one opens its card.
+  static void SwitchTheCardsOn() {
+    WhenModal("EINSTBUCH", [](TalviDialog& d) {
+      Key(Qt::Key_O, Qt::AltModifier);
+      EXPECT_EQ(Focus(), d.Control(einstbuch::kOpDebitoren));
+      Key(Qt::Key_Space);
+      Key(Qt::Key_Tab);
+      Key(Qt::Key_Space);
+      Key(Qt::Key_Return);
+    });
+    frame_->RunCommand(3096);
+    EXPECT_EQ(CurrentSettings().opKartei, 12);
+  }
+
+  // The card that opens for a confirmed payment: the item found by its
+  // voucher ("Belegnr." after the orders and the account), the payment and
+  // its discount typed in, "OP-&Ende" posts the settlement in place of the
+  // typed booking.
+  static void WhenCardSettles(const CardPayment& p) {
+    bool debitor = p.account[0] == '1';
+    WhenModal(debitor ? "OPDEB" : "OPKRED", [p](TalviDialog& card) {
+      using namespace opkartei;
+      EXPECT_EQ(card.FieldText(kFilterAccount), p.account);
+      EXPECT_EQ(Focus(), card.Control(kSortDiscount)) << "the orders come first";
+      Key(Qt::Key_Tab);
+      Key(Qt::Key_Tab);
+      EXPECT_EQ(Focus(), card.Control(kFilterVoucher));
+      Type(p.item);
+      Button(Qt::Key_L);  // "&Liste"
+      ASSERT_EQ(static_cast<OpenItemCard&>(card).model()->rowCount(), 1);
+      Key(Qt::Key_Z, Qt::AltModifier);  // "&Zahlung:"
+      Type(p.amount);
+      Key(Qt::Key_S, Qt::AltModifier);  // "&Skontobetrag:"
+      Type(*p.discount ? p.discount : "0,00");
+      Key(Qt::Key_Return);
+      EXPECT_EQ(card.FieldText(kShownRemainder), "0,00");
+      EXPECT_EQ(card.FieldText(kRest), "0,00");
+      Button(Qt::Key_E);  // "OP-&Ende"
+    });
+  }
+  static void ExpectSettled(const CardPayment& p) {
+    bool debitor = p.account[0] == '1';
+    std::vector<openitems::OpenItem> items;
+    ASSERT_TRUE(openitems::ReadOpenItems(debitor ? openitems::kDebitor : openitems::kKreditor,
+                                         std::string(7 - std::strlen(p.account), ' ') + p.account, items));
+    for (const openitems::OpenItem& i : items) EXPECT_NE(i.voucherNo, p.item) << "settled";
+  }
+
+  // A payment typed into the entry dialog, settled on its card.
+  static void PayOnCard(PostingDialog& dialog, const CardPayment& p) {
+    SCOPED_TRACE(p.item);
+    bool debitor = p.account[0] == '1';
+    WhenCardSettles(p);
+    MonthBooking b{{{p.date, p.item, debitor ? "1200" : p.account, debitor ? p.account : "1200", p.amount,
+                     std::string("Zahlung ") + p.item, ""}}};
+    EnterBooking(dialog, b);
+    Activate(&dialog);  // back from the card
+    EXPECT_EQ(Focus(), dialog.Control(buclau::kDate)) << "the next booking starts at its date";
+    ExpectSettled(p);
+  }
+
+  // Buchen › Überweisungen › Zahlungsvorschlag: every vendor item due by
+  // the end of October, all ticked; then "e&xportieren..." writes them as
+  // one SEPA file, executed on 16.11.
+  static void PayTheVendorsBySepa() {
+    WhenModal("ZAHLVORSCHLAG", [](TalviDialog& d) {
+      using namespace payments::zahlvorschlag;
+      EXPECT_EQ(d.Combo(kBank)->currentIndex(), 0) << "the one bank account stands chosen";
+      Key(Qt::Key_F, Qt::AltModifier);  // "&Fällig bis:"
+      Type("31.10.2026");
+      Button(Qt::Key_Z);  // "An&zeigen"
+      EXPECT_EQ(d.List(kList)->count(), 8);
+      Key(Qt::Key_Return);
+    });
+    frame_->RunCommand(10050);
+    ASSERT_EQ(messages_->shown.size(), 1u);
+    EXPECT_EQ(messages_->shown[0].text, "8 Überweisungsaufträge angelegt.");
+    messages_->Clear();
+
+    std::string bank = *data_ / "bank";
+    std::filesystem::create_directories(bank);
+    WhenModal("UEBERWEXP", [&bank](TalviDialog&) {
+      Key(Qt::Key_A, Qt::AltModifier);  // "&Ausführungsdatum:"
+      Type("16.11.2026");
+      Key(Qt::Key_V, Qt::AltModifier);  // "&Verzeichnis:"
+      Type(bank);
+      Key(Qt::Key_Return);
+    });
+    frame_->RunCommand(3055);
+    EXPECT_EQ(messages_->shown.size(), 1u) << "the export's report";
+    messages_->Clear();
+    for (const auto& entry : std::filesystem::directory_iterator(bank)) sepaFile_ = ReadWhole(entry.path().string());
+  }
+
+  // Datei › QIF-Import of November's statement: each of its twelve
+  // payments taken over ("&Übernehmen") into the entry dialog, the
+  // customer or vendor typed as the other account, its item settled on the
+  // card that follows, the entry dialog ended.
+  static void TakeOverTheStatement() {
+    struct StatementPayment {
+      const char* account;
+      const char* item;
+      const char* amount;
+      const char* discount;
+    };
+    static const StatementPayment kStatement[] = {
+        {"10003", "AR1014", "3.498,60", "71,40"}, {"10000", "AR1003", "595,00", ""},
+        {"10000", "AR1008", "1.785,00", ""},      {"10000", "AR1012", "2.380,00", ""},
+        {"70000", "ER2009", "238,00", ""},        {"70000", "ER2008", "321,00", ""},
+        {"70000", "ER2002", "1.190,00", ""},      {"70000", "ER2007", "2.975,00", ""},
+        {"70000", "ER2010", "2.380,00", ""},      {"70000", "ER2012", "535,00", ""},
+        {"70000", "ER2013", "1.190,00", ""},      {"70001", "ER2011", "3.000,00", ""},
+    };
+    WhenModal("QIFIMPORT", [](TalviDialog& d) {
+      using namespace qifimport;
+      Key(Qt::Key_B, Qt::AltModifier);  // "&Bankkonto:"
+      Key(Qt::Key_Down);
+      EXPECT_EQ(d.List(kBankList)->currentRow(), 0);
+      Key(Qt::Key_P, Qt::AltModifier);  // "&Pfad:"
+      Type(TALVERA_MONTH_DIR);
+      Key(Qt::Key_D, Qt::AltModifier);  // "&Datei:"
+      Type("handel_nord_november_2026.camt053.xml");
+      WhenModal("BUCHUEBER", [](TalviDialog& takeOver) {
+        for (const StatementPayment& p : kStatement) {
+          SCOPED_TRACE(p.item);
+          EXPECT_EQ(static_cast<QLabel*>(takeOver.Control(buchueber::kPurpose))->text().contains(p.item), true);
+          CardPayment card{"", p.account, p.item, p.amount, p.discount};
+          WhenModal("BUCLAU", [card](TalviDialog& entry) {
+            bool debitor = card.account[0] == '1';
+            // The bank stands on its side, the other account is the user's.
+            Key(debitor ? Qt::Key_H : Qt::Key_S, Qt::AltModifier);
+            Type(AsTyped(card.account));
+            WhenCardSettles(card);
+            Key(Qt::Key_X, Qt::AltModifier);  // the text as the statement gives it
+            Key(Qt::Key_Return);
+            EXPECT_EQ(messages_->Numbers(), std::vector<int>{}) << messages_->shown.front().text;
+            messages_->Clear();
+            Activate(&entry);  // back from the card
+            Button(Qt::Key_E);  // "Buchen-&Ende"
+          });
+          Button(Qt::Key_Udiaeresis);  // "&Übernehmen"
+          ExpectSettled(card);
+          Activate(&takeOver);
+        }
+        EXPECT_EQ(static_cast<QLabel*>(takeOver.Control(buchueber::kTaken))->text(), "12");
+        Key(Qt::Key_Return);
+      });
+      Key(Qt::Key_Return);
+    });
+    frame_->RunCommand(10016);
+  }
+
+  // The year's bookings of months `first` to `last`, each month's payments
+  // settled on the card after its invoices.
+  static void KeyMonths(int first, int last) {
+    std::vector<MonthBooking> year;
+    for (const std::string& file : kYearFiles) {
+      for (const MonthBooking& b : ReadMonth(file)) {
+        const std::string& voucher = b.lines.front().voucher;
+        if (std::find(kSettledVouchers.begin(), kSettledVouchers.end(), voucher) == kSettledVouchers.end())
+          year.push_back(b);
+      }
+    }
+    for (int month = first; month <= last; ++month) {
+      SCOPED_TRACE(month);
+      PostingDialog* dialog = OpenPostingsOf(month);
+      ASSERT_NE(dialog, nullptr);
+      for (const MonthBooking& b : year) {
+        if (MonthOf(b.lines.front().date) != month) continue;
+        EnterBooking(*dialog, b);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+      for (const CardPayment& p : kCardPayments) {
+        if (MonthOf(p.date) != month) continue;
+        PayOnCard(*dialog, p);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+      EndPostings(dialog);
+    }
+  }
+
+  // The dunning run of 31.12. from the Debitoren card (Ctrl+D): "&Mahnen...",
+  // the letters as the serial-letter file, the levels raised.
+  static void RunTheDunning() {
+    WhenModal("OPDEB", [](TalviDialog& card) {
+      WhenModal("MAHNEN", [](TalviDialog& d) {
+        EXPECT_TRUE(d.Checked(mahnen::kLetterFile));
+        Key(Qt::Key_Return);
+      });
+      Button(Qt::Key_M);  // "&Mahnen..."
+      Activate(&card);  // back from the letters
+      Button(Qt::Key_E);  // "OP-&Ende"
+    });
+    FrameKey(Qt::Key_D, Qt::ControlModifier);
+  }
+
+  // Umsatzsteuer › Voranmeldung, "Datei &speichern..." for each month: the
+  // upload files as the portal takes them.
+  static std::string SaveReturnOf(int month) {
+    std::string xml = *settings_ / ("ustva_" + std::to_string(month) + ".xml");
+    WhenModal("USTVA", [month, xml](TalviDialog& d) {
+      TypeInto(d.Edit(period_panel::kYear), "2026");
+      d.Radio(period_panel::kFirstMonth + month - 1)->click();
+      WhenFileDialog(xml);
+      Button(Qt::Key_S);
+      Activate(&d);  // back from the file dialog
+      Key(Qt::Key_Escape);
+    });
+    frame_->RunCommand(3012);
+    return ReadWhole(xml);
+  }
+
+  // Umsatzsteuer › Zusammenfassende Meldung (Ctrl+Z), "CSV für das
+  // BZSt-&Portal..." for a quarter.
+  static std::string SaveZmOf(int quarter) {
+    std::string csv = *settings_ / ("zm_" + std::to_string(quarter) + ".csv");
+    WhenModal("ZM", [quarter, csv](TalviDialog& d) {
+      TypeInto(d.Edit(periodids::kYear), "2026");
+      d.Radio(periodids::kFirstQuarter + quarter - 1)->click();
+      WhenFileDialog(csv);
+      Button(Qt::Key_P);
+      Activate(&d);
+      Key(Qt::Key_Escape);
+    });
+    FrameKey(Qt::Key_Z, Qt::ControlModifier);
+    return ReadWhole(csv);
+  }
+
+  // talvi-cli's consistency check of the screen's books (totals against the
+  // journal in both open years, the previous year's values, the journal's
+  // chain, the open items); their administrator logs in without a password.
+  static void ExpectBooksPassTheCheck() {
+    CloseAll();
+    recman::Shutdown();
+    const char* bin = std::getenv("TALVERA_BIN");
+    std::string command = "TALVERA_WINDIR='" + settings_->path() + "' TALVERA_PASSWORT= " +
+                          std::string(bin ? bin : TALVERA_BIN_DIR) +
+                          "/talvi-cli pruefen --mandant 1 --benutzer anna 2>&1";
+    CliResult r = RunShell(command);
+    EXPECT_EQ(r.status, 0) << r.out;
+    ASSERT_TRUE(StartRecordManager());
+    ASSERT_TRUE(OpenMandant(1));
+  }
+
+  // Datei › Jahreswechsel on 15.01.2027; the Festschreibung it offers
+  // waits ("Nein"): a bill of December is still to come.
+  static void ChangeTheYear() {
+    ::setenv("TALVERA_TODAY", "15.01.2027", 1);
+    ResetDayToday();
+    messages_->answers = {kIdOk, kIdNo};
+    WhenModal("JAHRWECH", [](TalviDialog&) { Key(Qt::Key_Return); });
+    frame_->RunCommand(3046);
+    messages_->answers.clear();
+    EXPECT_EQ(std::string(CurrentMandant().currentYear), "2027");
+    EXPECT_EQ(std::string(CurrentMandant().previousYear), "2026");
+  }
+
+  // The returns filed locked the old year's months: the Buchungssperre is
+  // lifted in Einstellungen › Buchen ("B&uchungssperre vor dem:" emptied)
+  // for the toner bill of 30.12.2026 found later, keyed into December of
+  // the old year ("&Jahr:" 2026 in "Buchungsmonat").
+  static void PostTheCorrection() {
+    EXPECT_EQ(std::string(PostingLockDate()), "010147") << "December's return locked all before 01.01.2027";
+    WhenModal("EINSTBUCH", [](TalviDialog&) {
+      Key(Qt::Key_U, Qt::AltModifier);
+      Key(Qt::Key_A, Qt::ControlModifier);
+      Key(Qt::Key_Backspace);
+      Key(Qt::Key_Return);
+    });
+    frame_->RunCommand(3096);
+    EXPECT_EQ(std::string(PostingLockDate()), "");
+    messages_->Clear();
+    WhenModal("BUCPERIODE", [](TalviDialog& d) {
+      d.Radio(bucperiode::kFirstMonth + 11)->click();
+      Key(Qt::Key_J, Qt::AltModifier);  // "&Jahr:"
+      Key(Qt::Key_A, Qt::ControlModifier);
+      Type("2026");
+      Key(Qt::Key_Return);
+      if (d.isVisible() && !messages_->shown.empty()) ADD_FAILURE() << messages_->shown.back().text;
+    });
+    FrameKey(Qt::Key_B, Qt::ControlModifier);
+    messages_->Clear();
+    PostingDialog* dialog = talvera::OpenPostingDialog();
+    ASSERT_NE(dialog, nullptr);
+    Activate(dialog);
+    EnterBooking(*dialog, {{{"30.12.2026", "ER2014", "4930", "1200", "119,00", "Toner Dezember", ""}}});
+    EndPostings(dialog);
+  }
+
+  // Buchen › Festschreiben up to the old year's last day.
+  static void FixTheOldYear() {
+    WhenModal("FESTSCHR", [](TalviDialog&) {
+      Key(Qt::Key_F, Qt::AltModifier);  // "&Festschreiben bis:"
+      Type("31.12.2026");
+      Key(Qt::Key_Return);
+    });
+    frame_->RunCommand(10040);
+  }
+
+  // Datei › Datenexport für die Betriebsprüfung of 2026.
+  static std::string ExportZ3() {
+    std::string z3 = *data_ / "z3";
+    std::filesystem::create_directories(z3);
+    WhenModal("Z3EXPORT", [&z3](TalviDialog&) {
+      Key(Qt::Key_G, Qt::AltModifier);  // "&Geschäftsjahr:"
+      Type("2026");
+      Key(Qt::Key_V, Qt::AltModifier);  // "&Verzeichnis:"
+      Type(z3);
+      Key(Qt::Key_Return);
+    });
+    frame_->RunCommand(10041);
+    return z3;
+  }
+
+  // Datei › Sicherungskopie (Ctrl+S): the year of row `yearRow` of
+  // "&Sicherungsjahr:" (0 the current, 1 the previous) into `dir`.
+  static void SaveYear(const std::string& dir, int yearRow) {
+    WhenModal("TQSICHERN", [dir, yearRow](TalviDialog& d) {
+      Key(Qt::Key_V, Qt::AltModifier);  // "&Verzeichnis:"
+      Key(Qt::Key_A, Qt::ControlModifier);
+      Type(dir);
+      Key(Qt::Key_S, Qt::AltModifier);  // "&Sicherungsjahr:"
+      for (int i = 0; i < yearRow; ++i) Key(Qt::Key_Down);
+      EXPECT_EQ(d.Combo(tqsichern::kYear)->currentIndex(), yearRow);
+      Key(Qt::Key_Return);
+    });
+    FrameKey(Qt::Key_S, Qt::ControlModifier);
+  }
+
+  // Datei › Holen einer Sicherung (Ctrl+H) from `dir`.
+  static void RestoreFrom(const std::string& dir) {
+    WhenModal("TQHOLEN", [dir](TalviDialog&) {
+      Key(Qt::Key_V, Qt::AltModifier);
+      Key(Qt::Key_A, Qt::ControlModifier);
+      Type(dir);
+      Key(Qt::Key_Return);
+    });
+    FrameKey(Qt::Key_H, Qt::ControlModifier);
+  }
+
+  static inline std::string sepaFile_;
+};
+
+// Every payment settled its item; Lumière's September supply alone is
+// open, and the books agree with their journal.
+TEST_F(YearClosingDialogsTest, CardSettlementsLeaveOnlyTheUnpaidSupplyOpen) {
+  std::vector<std::string> open;
+  for (int kind : {openitems::kDebitor, openitems::kKreditor}) {
+    std::vector<openitems::OpenItem> items;
+    ASSERT_TRUE(openitems::ReadOpenItems(kind, "", items));
+    for (const openitems::OpenItem& i : items)
+      open.push_back(i.account + " " + i.voucherNo + " " + openitems::ShownMoney(i.outstanding));
+  }
+  EXPECT_EQ(open, std::vector<std::string>{"  10002 AR1015 2.500,00"});
+  std::vector<std::string> problems;
+  EXPECT_TRUE(CheckTotalsAgainstJournal(problems)) << problems.front();
+  // The transfer file: the eight vendor items due by 31.10., 11.829,00.
+  EXPECT_NE(sepaFile_.find("<NbOfTxs>8</NbOfTxs>"), std::string::npos) << sepaFile_;
+  EXPECT_NE(sepaFile_.find("<CtrlSum>11829.00</CtrlSum>"), std::string::npos) << sepaFile_;
+  EXPECT_NE(sepaFile_.find("<IBAN>NL91ABNA0417164300</IBAN>"), std::string::npos) << sepaFile_;
+}
+
+// The year's Saldenliste, GuV and Bilanz as the screen shows them are the
+// command line's year, byte for byte.
+TEST_F(YearClosingDialogsTest, ReportsOfTheYearAreTheCommandLinesGoldens) {
+  const Evaluation year[] = {
+      {"jahr_saldenliste", kReportSaldenliste, 3008, "KTOSAL", evalids::kPrinter, kYearEvaluations[0].fill, ""},
+      {"jahr_guv", kReportGuv, 3016, "GUVPER", evalids::kPrinter,
+       [](TalviDialog& d) {
+         d.Radio(periodids::kGesamtjahr)->click();
+         TypeInto(d.Edit(periodids::kYear), "2026");
+       },
+       ""},
+      {"jahr_bilanz", kReportBilanz, 3044, "BILAKT", evalids::kPrinter, kYearEvaluations[3].fill, "", {204}},
+  };
+  for (const Evaluation& e : year) {
+    SCOPED_TRACE(e.golden);
+    RunEvaluationCommand(e, false);
+    EXPECT_EQ(messages_->Numbers(), e.questions);
+    messages_->Clear();
+    ExpectCliGolden(e.golden, ScreenText(e.kind));
+  }
+}
+
+// The returns of the year from their dialogs: every month's UStVA upload
+// and every quarter's EC sales list hold the hand calculation's figures;
+// the dunning run raises Lumière's item to level 1.
+TEST_F(YearClosingDialogsTest, ReturnsAndDunningOfTheYear) {
+  for (const MonthReturn& row : kYearReturns) {
+    SCOPED_TRACE(row.month);
+    std::string upload = SaveReturnOf(row.month);
+    for (const std::string& field : row.fields) EXPECT_NE(upload.find(field), std::string::npos) << field;
+  }
+  int quarter = 0;
+  for (const auto& [name, lines] : kYearZmQuarters) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(SaveZmOf(++quarter), std::string("#v3.0\r\nUSt-IdNr.,Betrag (EUR),Art der Leistung\r\n") + lines);
+  }
+  messages_->Clear();
+  RunTheDunning();
+  std::vector<openitems::OpenItem> items;
+  ASSERT_TRUE(openitems::ReadOpenItems(openitems::kDebitor, "  10002", items));
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].dunningLevel, 1);
+}
+
+// After the year: the change into 2027, the toner bill posted into the old
+// year (its carry-forward moves 2027's openings, the command line's
+// golden), the old year fixed and exported for the auditor; both years
+// pass the consistency check.
+TEST_F(YearClosingDialogsTest, ClosedYearIsCorrectedFixedAndExported) {
+  ChangeTheYear();
+  ASSERT_FALSE(HasFatalFailure());
+  messages_->Clear();
+  PostTheCorrection();
+  const Evaluation openings = {"jahr_eroeffnung_2027", kReportSaldenliste, 3008, "KTOSAL", evalids::kPrinter,
+                               [](TalviDialog& d) {
+                                 TypeInto(d.Edit(ktosal::kDate), "31.01.27");
+                                 d.Check(evalids::kKreditoren)->click();
+                                 d.Check(evalids::kDebitoren)->click();
+                                 d.Radio(evalids::kByNumber)->click();
+                               },
+                               ""};
+  RunEvaluationCommand(openings, false);
+  ExpectCliGolden(openings.golden, ScreenText(openings.kind));
+  messages_->Clear();
+
+  FixTheOldYear();
+  EXPECT_TRUE(IsFestgeschrieben(CurrentMandant().dayBefore));
+  messages_->Clear();
+  std::string z3 = ExportZ3();
+  EXPECT_TRUE(std::filesystem::exists(z3 + "/index.xml"));
+  std::vector<std::string> problems;
+  EXPECT_TRUE(CheckTotalsAgainstJournal(problems)) << problems.front();
+  ExpectBooksPassTheCheck();
+}
+
+// The old year saved to a directory and brought back from it: the same
+// books, both years pass the consistency check.
+TEST_F(YearClosingDialogsTest, OldYearSavedAndRestoredFromADirectory) {
+  if (std::string(CurrentMandant().currentYear) != "2027") GTEST_SKIP() << "the year change did not run";
+  const Evaluation lastYear = {"", kReportSaldenliste, 3008, "KTOSAL", evalids::kPrinter, kYearEvaluations[0].fill, ""};
+  RunEvaluationCommand(lastYear, false);
+  std::string before = ScreenText(lastYear.kind);
+  EXPECT_NE(before.find("4.897,40"), std::string::npos) << before;
+  messages_->Clear();
+  std::string usb = *data_ / "sicherung_2026";
+  std::filesystem::create_directories(usb);
+  SaveYear(usb, 1);
+  EXPECT_FALSE(std::filesystem::is_empty(usb));
+  RestoreFrom(usb);
+  messages_->Clear();
+  RunEvaluationCommand(lastYear, false);
+  EXPECT_EQ(ScreenText(lastYear.kind), before);
+  ExpectBooksPassTheCheck();
 }
 
 }  // namespace

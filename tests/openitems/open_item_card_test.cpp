@@ -9,10 +9,13 @@
 // off the output tax 1776; Meier is credited 1.190,00 and the item is gone.
 #include <QApplication>
 #include <QComboBox>
+#include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
 #include <cstdio>
+#include <map>
 
 #include "core/layouts/bank.h"
 #include "core/layouts/bankiban.h"
@@ -147,6 +150,60 @@ TEST_F(OpenItemCardTest, PaymentWithDiscountFromTheEntryDialogReplacesTheBooking
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.front(), "Zahlung Meier");
   EXPECT_TRUE(dialog.End());
+}
+
+// A bank statement line taken over into the entry dialog carries its mark
+// with the first posting. The card's settlement replaced that posting and
+// left the mark out, so the line stayed "not taken over" and was offered
+// again; the mark now goes into the settlement's transaction, and a mark
+// that cannot be written takes the settlement back.
+TEST_F(OpenItemCardTest, StatementMarkWentMissingWhenTheCardSettledThePayment) {
+  struct Row {
+    const char* name;
+    bool markWritten;
+  };
+  // Refused first: it leaves the item open for the second row.
+  for (Row row : {Row{"mark refused", false}, Row{"mark written", true}}) {
+    SCOPED_TRACE(row.name);
+    bool leftCard = false;
+    InstallSettlementCard([&](const SettlementRequest& request) {
+      OpenItemCardOptions options;
+      options.personalKind = request.personalKind;
+      options.payment = request;
+      OpenItemCard card(nullptr, options);
+      card.show();
+      TypePayment(card, "20.03.2026", "1166,20");
+      EXPECT_TRUE(card.EnterPayment());
+      leftCard = card.Leave();
+      // Left open, the user gives up the booking there.
+      return leftCard ? card.result() : FollowUpResult{FollowUp::kCancelled, {}};
+    });
+    int marks = 0;
+    PostingDialogOptions o;
+    o.user = "anna";
+    o.month = MonthOf(3, 2026);
+    o.withFirstPosting = [&marks, &row] {
+      ++marks;
+      return row.markWritten;
+    };
+    PostingDialog dialog(nullptr, std::move(o));
+    dialog.show();
+    ASSERT_TRUE(dialog.Start());
+    dialog.SetFieldText(buclau::kDate, "20.03.26");
+    dialog.SetFieldText(buclau::kDocumentNumber, "Z-1");
+    dialog.SetFieldText(buclau::kDebit, "1200");
+    dialog.SetFieldText(buclau::kCredit, "10000");
+    dialog.EvaluateAccounts();
+    dialog.SetFieldText(buclau::kGross, "1166,20");
+    EXPECT_EQ(dialog.ConfirmBooking(), row.markWritten);
+    EXPECT_EQ(marks, 1) << "asked once, inside the settlement";
+    EXPECT_EQ(leftCard, row.markWritten);
+    EXPECT_EQ(Items().empty(), row.markWritten) << "the item is settled exactly when the mark is written";
+    EXPECT_EQ(Total(S, "1200", 3, 0), row.markWritten ? "000001166,20" : "000000000,00");
+    ExpectConsistent();
+    messages_.Clear();
+    dialog.End();
+  }
 }
 
 // From the entry dialog the card checks its sum and the year on leaving.
@@ -288,7 +345,7 @@ TEST_F(OpenItemCardTest, PaymentRefusals) {
   EXPECT_TRUE(card.payments().empty());
 }
 
-// "&Mahnen..." and "Mahnkenn&ziffer..." need the right "OPs mahnen".
+// "&Mahnen..." and "Mahnkennzi&ffer..." need the right "OPs mahnen".
 TEST_F(OpenItemCardTest, DunningNeedsItsRight) {
   for (bool mayDun : {true, false}) {
     SCOPED_TRACE(mayDun);
@@ -301,6 +358,32 @@ TEST_F(OpenItemCardTest, DunningNeedsItsRight) {
     EXPECT_EQ(card.Control(kDun)->isEnabled(), mayDun);
     EXPECT_EQ(card.Control(kDunningMark)->isEnabled(), mayDun);
     if (!mayDun) EXPECT_FALSE(card.DunningMark()) << "refused, no dialog opens";
+  }
+}
+
+// Both cards, Debitoren and Kreditoren: two controls sharing an Alt letter
+// sent the key to the dunning mark instead of "&Zahlung:", so a payment could
+// not be typed from the keyboard; every letter leads to one control only.
+TEST_F(OpenItemCardTest, AmbiguousAltLettersKeptThePaymentFromTheKeyboard) {
+  for (int kind : {D, 4}) {
+    SCOPED_TRACE(kind);
+    OpenItemCardOptions options;
+    options.personalKind = kind;
+    OpenItemCard card(nullptr, options);
+    std::map<QChar, QString> seen;
+    auto note = [&seen](QString text) {
+      text.replace("&&", "");
+      int at = text.indexOf('&');
+      if (at < 0 || at + 1 >= text.size()) return;
+      QChar letter = text[at + 1].toLower();
+      EXPECT_FALSE(seen.count(letter)) << "Alt+" << QString(letter).toStdString() << ": "
+                                       << seen[letter].toStdString() << " and " << text.toStdString();
+      seen[letter] = text;
+    };
+    for (QAbstractButton* b : card.findChildren<QAbstractButton*>()) note(b->text());
+    for (QLabel* l : card.findChildren<QLabel*>())
+      if (l->buddy()) note(l->text());
+    EXPECT_TRUE(seen.count('z') && seen.count('s') && seen.count('a')) << "payment, discount and bank by key";
   }
 }
 
