@@ -73,9 +73,11 @@ TEST_F(DatimpKillTest, EveryLineIsPostedOnceAcrossTheKills) {
     long limit = limits.Next(kLines - done, loop.planned() - loop.kills());
     // 0: the import ended complete; 2: there was nothing left to import (a
     // run killed after its last commit had finished it); else the message.
+    // Each voucher worked is stamped, for the kill points of the next runs;
+    // what was committed is what the import's progress record says.
     const long storedBefore = StoredByImport();
     ChildEnd end = loop.RunKilledAtChange(limit, [&] {
-      ImportOutcome o = interchange::ImportTextFile(request);
+      ImportOutcome o = interchange::ImportTextFile(request, {}, [](long, long) { CommitLedger::Stamp(); });
       if (o.end == ImportOutcome::kComplete && o.message == 406) return 0;
       if (o.end == ImportOutcome::kNotStarted && !std::filesystem::exists(request.path)) return 2;
       return 10 + o.message % 200;
@@ -97,7 +99,7 @@ TEST_F(DatimpKillTest, EveryLineIsPostedOnceAcrossTheKills) {
       EXPECT_EQ(now, kLines);
       break;
     }
-    limits.Killed(now - done);
+    limits.Killed();
     done = now;
   }
   EXPECT_GE(loop.kills(), loop.planned());

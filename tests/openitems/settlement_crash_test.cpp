@@ -69,8 +69,8 @@ class SettlementCrashTest : public PostingTest {
 
 TEST_F(SettlementCrashTest, KilledSettlementLeavesItemAndBookingTogether) {
   KillLoop loop(KillPath::kSettlement);
-  // 20 file changes per settlement before the first kill tells better.
-  SpreadKills limits(20, 20261214);
+  // 100 file changes per settlement before the first kill tells better.
+  SpreadKills limits(100, 20261214);
   int settled = 0;
   for (int run = 0;; ++run) {
     ASSERT_LT(run, loop.planned() + 20) << "settling does not get on";
@@ -85,7 +85,7 @@ TEST_F(SettlementCrashTest, KilledSettlementLeavesItemAndBookingTogether) {
       EXPECT_EQ(now, kItems);
       break;
     }
-    limits.Killed(now - settled);
+    limits.Killed();
     settled = now;
   }
   EXPECT_GE(loop.kills(), loop.planned());

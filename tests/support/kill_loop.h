@@ -76,6 +76,14 @@ class CommitLedger {
   static void Committed() {
     Shared().committed += Shared().pending;
     Shared().pending = 0;
+    Stamp();
+  }
+  // In the child after a unit of work: the file changes made so far, for
+  // kill points that fall inside the work (SpreadKills).
+  static void Stamp() {
+    Figures& f = Shared();
+    f.lastStamp = CrashVfs::Ticks();
+    if (f.stamps++ == 0) f.firstStamp = f.lastStamp;
   }
   // In the parent, for a path that records its progress in the transaction
   // of its lines (an import): what that record says the child committed.
@@ -90,10 +98,14 @@ class CommitLedger {
   static long committed() { return Shared().committed; }
   static long pending() { return Shared().pending; }
   static long ticks() { return Shared().ticks; }
+  static long stamps() { return Shared().stamps; }
+  static long firstStamp() { return Shared().firstStamp; }
+  static long lastStamp() { return Shared().lastStamp; }
 
  private:
   struct Figures {
     long committed = 0, pending = 0, ticks = 0;
+    long stamps = 0, firstStamp = 0, lastStamp = 0;
   };
   // Mapped once, in the parent, before its first child.
   static Figures& Shared() {
@@ -211,11 +223,11 @@ class KillLoop {
 };
 
 // Kill points for a path that goes on where its killed run stopped (an
-// import, settlements one by one): each at random within the file changes
-// of this run's share of the units left, so that the kills spread over the
-// whole work. The file changes per unit are learnt from the killed runs:
-// the least a run gave (its start is counted in, so it is never below the
-// truth).
+// import, settlements one by one), spread over the whole work: one run in
+// three is killed at random among the file changes a run makes before its
+// first unit of work (opening the books, taking up the killed run), the
+// others after them, within those of this run's share of the units left.
+// Both figures are learnt from the killed runs' stamps (CommitLedger).
 class SpreadKills {
  public:
   SpreadKills(double changesPerUnit, unsigned seed) : changesPerUnit_(changesPerUnit), random_(seed) {}
@@ -223,20 +235,25 @@ class SpreadKills {
   // The limit of the next run; 0 (never) when no kill is left.
   long Next(long unitsLeft, int killsLeft) {
     if (killsLeft <= 0) return limit_ = 0;
+    if (++runs_ % 3 == 0 && start_ > 1) return limit_ = std::uniform_int_distribution<long>(1, start_)(random_);
     double span = changesPerUnit_ * static_cast<double>(unitsLeft) / (killsLeft + 1);
-    return limit_ = std::uniform_int_distribution<long>(1, std::max(2L, static_cast<long>(span)))(random_);
+    return limit_ = start_ + std::uniform_int_distribution<long>(1, std::max(2L, static_cast<long>(span)))(random_);
   }
-  // A killed run got `units` further.
-  void Killed(long units) {
-    if (units <= 0 || limit_ <= 0) return;
-    double ratio = static_cast<double>(limit_) / static_cast<double>(units);
-    least_ = least_ == 0 ? ratio : std::min(least_, ratio);
-    changesPerUnit_ = least_;
+  // After a killed run: what its stamps tell.
+  void Killed() {
+    const long stamps = CommitLedger::stamps();
+    if (stamps >= 2) {
+      changesPerUnit_ = static_cast<double>(CommitLedger::lastStamp() - CommitLedger::firstStamp()) / (stamps - 1);
+      start_ = std::max(0L, CommitLedger::firstStamp() - static_cast<long>(changesPerUnit_));
+    } else if (stamps == 0) {
+      start_ = std::max(start_, limit_);  // it got nowhere
+    }
   }
 
  private:
-  double changesPerUnit_, least_ = 0;
-  long limit_ = 0;
+  double changesPerUnit_;
+  long start_ = 0, limit_ = 0;
+  int runs_ = 0;
   std::mt19937 random_;
 };
 
