@@ -8,19 +8,22 @@
 // without its booking parts them.
 //
 // TALVERA_KILLS sets the kills of all paths together (the full run is 300,
-// `ctest -L killloop`); without it the normal run takes fewer.
+// `ctest -L killloop`); without it the normal run takes 150. Each loop
+// prints a line when it ends: its kills, those that left a transaction
+// unfinished (a journal the next open rolls back), and how the books were
+// found after them.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <random>
-#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
