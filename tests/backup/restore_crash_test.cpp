@@ -1,30 +1,22 @@
-// A restore killed 50 times from the same books, half of them before a
-// random file change of the database (when it makes any), the others at a
-// random moment of the whole run (joining the files, the replacement,
-// what follows it): afterwards the year holds exactly what it held before or exactly the
-// backup, and the year's checks pass.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// A restore killed again and again from the same books (its share of the
+// kill loops' kills), half of them before a random file change of the
+// database (when it makes any), the others at a random moment of the whole
+// run (joining the files, the replacement, what follows it): afterwards the
+// year holds exactly what it held before or exactly the backup, and the
+// common checks after a kill pass.
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <thread>
 
 #include "backup/year_backup.h"
 #include "backup_fixture.h"
-#include "posting/books_check.h"
-#include "posting/crash_vfs.h"
-#include "support/child_run.h"
+#include "support/kill_loop.h"
 
 namespace talvera::testing {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kKills = 50;
 
 class RestoreCrashTest : public BackupTest {
  protected:
@@ -35,42 +27,18 @@ class RestoreCrashTest : public BackupTest {
     fs::copy(saved, data_.path(), fs::copy_options::recursive);
   }
 
-  int RestoreInChild(long limit, long* ticks = nullptr) {
-    std::string tickFile = target_.path() + "/ticks";
-    int status = RunCrashingChild(limit, [&] {
+  // The restore in a child, killed before its `limit`-th file change (0
+  // never) or at `moment`; it takes back `lines` journal lines.
+  ChildEnd RestoreInChild(KillLoop& loop, long limit, std::optional<std::chrono::microseconds> moment,
+                          long lines) {
+    auto work = [&] {
+      CommitLedger::Pending(lines);
       RestoreOutcome r = RestoreYear({target_.path() + "/backup", {}}, nullptr);
-      std::ofstream(tickFile) << CrashVfs::Ticks();
-      return r.status == BackupOutcome::kDone ? 0 : 1;
-    });
-    if (ticks) std::ifstream(tickFile) >> *ticks;
-    return status;
-  }
-
-  // The restore in a child that the parent kills after `delay`; the
-  // child's status, or minus the signal.
-  int RestoreKilledAfter(std::chrono::microseconds delay) {
-    CloseAll();
-    recman::Shutdown();
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (!OpenMainFiles()) _exit(100);
-      RestoreOutcome r = RestoreYear({target_.path() + "/backup", {}}, nullptr);
-      CloseAll();
-      recman::Shutdown();
-      _exit(r.status == BackupOutcome::kDone ? 0 : 1);
-    }
-    std::this_thread::sleep_for(delay);
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
-  }
-
-  void ExpectYearConsistent() {
-    std::vector<std::string> findings;
-    EXPECT_TRUE(CheckYearBooks("2026", false, findings));
-    for (const std::string& f : findings) ADD_FAILURE() << f;
+      if (r.status != BackupOutcome::kDone) return 1;
+      CommitLedger::Committed();
+      return 0;
+    };
+    return moment ? loop.RunKilledAfter(*moment, work) : loop.RunKilledAtChange(limit, work);
   }
 
   TempDir target_, saved_;
@@ -90,11 +58,16 @@ TEST_F(RestoreCrashTest, KilledRestoreLeavesTheYearAsItWasOrRestored) {
   recman::Shutdown();
   fs::copy(data_.path(), template_, fs::copy_options::recursive);
 
-  long ticks = 0;
+  ASSERT_TRUE(OpenMainFiles());
+  const long linesBefore = JournalLinesOfAllYears();
+  KillLoop loop(KillPath::kRestore);
   auto started = std::chrono::steady_clock::now();
-  ASSERT_EQ(RestoreInChild(0, &ticks), 0);
+  ASSERT_EQ(RestoreInChild(loop, 0, std::nullopt, 0).status, 0);
   auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  const long ticks = CommitLedger::ticks();
   ASSERT_EQ(FingerprintOf(data_.path(), {"2026"}), backedUp);
+  const long lines = JournalLinesOfAllYears() - linesBefore;
+  ASSERT_LT(lines, 0);
   // A year saved whole is swapped in by a rename, without a write through
   // SQLite before it: then every kill falls at a random moment.
   const bool writesThroughSqlite = ticks > 0;
@@ -102,36 +75,33 @@ TEST_F(RestoreCrashTest, KilledRestoreLeavesTheYearAsItWasOrRestored) {
   std::mt19937 random(20261213);
   std::uniform_int_distribution<long> point(1, std::max(ticks, 1L));
   std::uniform_int_distribution<long> moment(0, whole.count());
-  int oldYear = 0, restoredYear = 0;
-  for (int kill = 0; kill < kKills && !HasFailure(); ++kill) {
+  // A kill at a moment after the restore's end is no kill: the runs go on
+  // until the path's kills are made.
+  for (int run = 0; !loop.done() && !HasFailure(); ++run) {
+    ASSERT_LT(run, 4 * loop.planned()) << "the kills come after the restore";
     Restore(template_);
     ASSERT_TRUE(OpenMainFiles());
-    int result;
+    ChildEnd end;
     std::string trace;
-    if (writesThroughSqlite && kill % 2 == 0) {
+    if (writesThroughSqlite && run % 2 == 0) {
       // The last kills of this kind fall on the commit.
-      long limit = kill >= kKills - 10 ? ticks - (kKills - 2 - kill) / 2 : point(random);
+      const int left = loop.planned() - loop.kills();
+      long limit = left <= 10 ? ticks - std::max(0, left - 2) / 2 : point(random);
       trace = "killed before file change " + std::to_string(limit) + " of " + std::to_string(ticks);
-      result = RestoreInChild(limit);
+      end = RestoreInChild(loop, limit, std::nullopt, lines);
     } else {
       std::chrono::microseconds delay(moment(random));
       trace = "killed after " + std::to_string(delay.count()) + " of " + std::to_string(whole.count()) + " µs";
-      result = RestoreKilledAfter(delay);
-      ASSERT_TRUE(OpenMainFiles());
+      end = RestoreInChild(loop, 0, delay, lines);
     }
     SCOPED_TRACE(trace);
-    ASSERT_TRUE(result == -SIGKILL || result == 0) << "the restore ended with " << result;
+    ASSERT_TRUE(end.killed() || end.status == 0) << "the restore ended with " << end.status;
     Fingerprint now = FingerprintOf(data_.path(), {"2026"});
-    if (now == before) {
-      ++oldYear;
-    } else {
-      ++restoredYear;
-      EXPECT_EQ(now, backedUp) << "neither the year before nor the restored one";
-    }
-    ExpectYearConsistent();
+    if (now != before) EXPECT_EQ(now, backedUp) << "neither the year before nor the restored one";
+    loop.ExpectSound(end, now == before ? BooksState::kOld : BooksState::kNew);
   }
-  EXPECT_GT(oldYear, 0);
-  EXPECT_GT(restoredYear, 0);
+  EXPECT_GT(loop.states(BooksState::kOld), 0);
+  EXPECT_GT(loop.states(BooksState::kNew), 0);
 }
 
 }  // namespace

@@ -1,26 +1,41 @@
-// An import of 20,000 voucher lines killed 50 times at random points of
-// its commits, taken up by the next run each time: at the end every
-// voucher is in the journal exactly once, the two-line vouchers whole.
+// An import of 20,000 voucher lines killed at random points of its commits
+// (its share of the kill loops' kills), taken up by the next run each time:
+// after every kill the common checks pass and no voucher is in part or
+// twice in the journal; at the end every voucher is there exactly once.
 #include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <random>
 
+#include "core/layouts/impstand.h"
 #include "interchange/datimp.h"
+#include "interchange/import_protocol.h"
 #include "posting/batch_fixture.h"
-#include "posting/invariants.h"
-#include "support/child_run.h"
+#include "support/kill_loop.h"
 #include "support/file_text.h"
 
 namespace talvera::testing {
 namespace {
 
-constexpr int kLines = 20000, kKills = 50;
+constexpr int kLines = 20000;
 
 class DatimpKillTest : public BatchTest {
  protected:
+  // The lines the import's progress record counts as stored: it is written
+  // in the transaction of those lines, so it says what was committed.
+  static long StoredByImport() {
+    // None before the first run.
+    if (!OpenPath(ImportProgressPath(), kSlotScratch)) return 0;
+    std::vector<char> r(layouts::impstand::kLayout.recordLength);
+    bool found = false;
+    long stored = 0;
+    if (GetFirstFound(r.data(), found, kSlotScratch) && found)
+      stored = layouts::GetNumber(r.data(), layouts::impstand::kStored);
+    CloseSlot(kSlotScratch);
+    return stored;
+  }
+
   // Journal records per document number.
   std::map<std::string, int> RecordsByVoucher() {
     std::map<std::string, int> counts;
@@ -29,7 +44,7 @@ class DatimpKillTest : public BatchTest {
   }
 };
 
-TEST_F(DatimpKillTest, EveryLineIsPostedOnceAcrossFiftyKills) {
+TEST_F(DatimpKillTest, EveryLineIsPostedOnceAcrossTheKills) {
   interchange::ImportRequest request;
   request.kind = interchange::ImportKind::kBuchungen;
   request.path = data_ / "massen.txt";
@@ -48,55 +63,46 @@ TEST_F(DatimpKillTest, EveryLineIsPostedOnceAcrossFiftyKills) {
   }
   Put(request.path, text);
 
-  std::mt19937 random(20261213);
-  // File changes per line: the least a killed run gives (its start is
-  // counted in, so this is never below the truth), 4 before the first.
-  double changesPerLine = 4, least = 0;
-  int kills = 0, done = 0;
+  KillLoop loop(KillPath::kImport);
+  // 4 file changes per line before the first kill tells better.
+  SpreadKills limits(4, 20261213);
+  int done = 0;
   for (int run = 0;; ++run) {
-    ASSERT_LT(run, kKills + 20) << "the import does not get on";
-    int left = kLines - done, killsLeft = kKills - kills;
-    long limit = 0;  // the last run goes to the end
-    if (killsLeft > 0) {
-      // At most the file changes of this run's share of the lines left, so
-      // that every kill falls inside the import.
-      double span = changesPerLine * left / (killsLeft + 1);
-      limit = std::uniform_int_distribution<long>(1, std::max(2L, static_cast<long>(span)))(random);
-    }
+    ASSERT_LT(run, loop.planned() + 20) << "the import does not get on";
+    // The last run goes to the end.
+    long limit = limits.Next(kLines - done, loop.planned() - loop.kills());
     // 0: the import ended complete; 2: there was nothing left to import (a
     // run killed after its last commit had finished it); else the message.
-    int status = RunCrashingChild(limit, [&] {
-      ImportOutcome o = interchange::ImportTextFile(request);
+    // Each voucher worked is stamped, for the kill points of the next runs;
+    // what was committed is what the import's progress record says.
+    const long storedBefore = StoredByImport();
+    ChildEnd end = loop.RunKilledAtChange(limit, [&] {
+      ImportOutcome o = interchange::ImportTextFile(request, {}, [](long, long) { CommitLedger::Stamp(); });
       if (o.end == ImportOutcome::kComplete && o.message == 406) return 0;
       if (o.end == ImportOutcome::kNotStarted && !std::filesystem::exists(request.path)) return 2;
       return 10 + o.message % 200;
     });
-    ASSERT_TRUE(status == 0 || status == 2 || status == -SIGKILL) << "run " << run << " ended with " << status;
+    CommitLedger::Recorded(StoredByImport() - storedBefore);
+    ASSERT_TRUE(end.status == 0 || end.status == 2 || end.killed()) << "run " << run << " ended with " << end.status;
     std::map<std::string, int> posted = RecordsByVoucher();
     int now = 0;
     for (const auto& [voucher, records] : posted) {
       auto it = expected.find(voucher);
       if (it == expected.end()) continue;
       // Nothing twice, and no voucher in part.
-      ASSERT_EQ(records, it->second) << voucher << " after " << kills << " kills";
+      ASSERT_EQ(records, it->second) << voucher << " after " << loop.kills() << " kills";
       now += records;
     }
-    if (status != -SIGKILL) {
+    loop.ExpectSound(end, now == done ? BooksState::kOld : now == kLines ? BooksState::kNew : BooksState::kBetween);
+    if (HasFailure()) return;
+    if (!end.killed()) {
       EXPECT_EQ(now, kLines);
       break;
     }
-    if (now > done && limit > 0) {
-      double ratio = double(limit) / (now - done);
-      least = least == 0 ? ratio : std::min(least, ratio);
-      changesPerLine = least;
-    }
+    limits.Killed();
     done = now;
-    ++kills;
   }
-  EXPECT_GE(kills, kKills);
-  std::vector<std::string> problems;
-  EXPECT_TRUE(CheckTotalsAgainstJournal(problems));
-  EXPECT_TRUE(problems.empty()) << problems.front();
+  EXPECT_GE(loop.kills(), loop.planned());
 }
 
 }  // namespace

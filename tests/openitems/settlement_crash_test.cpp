@@ -1,15 +1,16 @@
-// A settling process killed at every point of 50 settlements: after each
-// kill every settled item has its settlement booking and every settlement
-// booking its settled item, and the totals still equal the journal.
+// A process settling 50 items one by one, killed at points spread over the
+// settlements (its share of the kill loops' kills) and started again each
+// time: after each kill every settled item has its settlement booking and
+// every settlement booking its settled item, and the common checks after a
+// kill pass.
 #include <csignal>
 #include <cstdio>
 #include <set>
 
 #include "openitems/open_item.h"
 #include "openitems/settlement.h"
-#include "posting/invariants.h"
 #include "posting/posting_fixture.h"
-#include "support/child_run.h"
+#include "support/kill_loop.h"
 
 namespace talvera::testing {
 namespace {
@@ -32,19 +33,22 @@ class SettlementCrashTest : public PostingTest {
   }
 
   // Settles every open item in full, one settlement each; the payment's
-  // document number is the invoice's with "Z" for "R".
+  // document number is the invoice's with "Z" for "R". Each brings two
+  // journal records: the payment and the receivables collective account's.
   static int SettleAll() {
     std::vector<OpenItem> items;
     if (!openitems::ReadOpenItems(openitems::kDebitor, {}, items)) return 1;
     for (const OpenItem& item : items) {
       openitems::Payment p{"200346", "Z" + item.voucherNo.substr(1), "   1200", item.outstanding, Money()};
+      CommitLedger::Pending(2);
       if (!openitems::SettleRun(openitems::kDebitor, {{item, p}}, openitems::SettlementMode::kPostNow)) return 2;
+      CommitLedger::Committed();
     }
     return 0;
   }
 
   // The number of settled items, after checking that items and journal agree.
-  int CheckBooks() {
+  int SettledItems() {
     std::set<std::string> open, settledInJournal;
     std::vector<OpenItem> items;
     EXPECT_TRUE(openitems::ReadOpenItems(openitems::kDebitor, {}, items));
@@ -59,27 +63,32 @@ class SettlementCrashTest : public PostingTest {
       std::snprintf(number, sizeof number, "%02d", i);
       EXPECT_NE(open.count(number), settledInJournal.count(number)) << "item " << number;
     }
-    std::vector<std::string> problems;
-    EXPECT_TRUE(CheckTotalsAgainstJournal(problems));
-    EXPECT_TRUE(problems.empty()) << problems.front();
     return static_cast<int>(settledInJournal.size());
   }
 };
 
 TEST_F(SettlementCrashTest, KilledSettlementLeavesItemAndBookingTogether) {
-  constexpr int kStride = 7;
-  int kills = 0;
-  for (long limit = 1;; limit += kStride) {
+  KillLoop loop(KillPath::kSettlement);
+  // 100 file changes per settlement before the first kill tells better.
+  SpreadKills limits(100, 20261214);
+  int settled = 0;
+  for (int run = 0;; ++run) {
+    ASSERT_LT(run, loop.planned() + 20) << "settling does not get on";
+    long limit = limits.Next(kItems - settled, loop.planned() - loop.kills());
     SCOPED_TRACE("crash limit " + std::to_string(limit));
-    int result = RunCrashingChild(limit, SettleAll);
-    ASSERT_TRUE(result == -SIGKILL || result == 0) << "settling ended with " << result;
-    int settled = CheckBooks();
+    ChildEnd end = loop.RunKilledAtChange(limit, SettleAll);
+    ASSERT_TRUE(end.killed() || end.status == 0) << "settling ended with " << end.status;
+    int now = SettledItems();
+    loop.ExpectSound(end, now == settled ? BooksState::kOld : now == kItems ? BooksState::kNew : BooksState::kBetween);
     if (HasFailure()) return;
-    if (settled == kItems) break;
-    ASSERT_EQ(result, -SIGKILL);
-    ++kills;
+    if (!end.killed()) {
+      EXPECT_EQ(now, kItems);
+      break;
+    }
+    limits.Killed();
+    settled = now;
   }
-  EXPECT_GT(kills, 10);
+  EXPECT_GE(loop.kills(), loop.planned());
 }
 
 }  // namespace

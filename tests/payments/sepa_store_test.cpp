@@ -2,9 +2,11 @@
 // mandates, through to the file for the bank.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 
 #include "core/layouts/bank.h"
@@ -20,6 +22,7 @@
 #include "posting/posting_fixture.h"
 #include "posting/payment_followups.h"
 #include "posting/transfer_details.h"
+#include "support/kill_loop.h"
 
 namespace talvera::payments {
 namespace {
@@ -334,6 +337,89 @@ TEST_F(SepaStoreTest, TransferEntryPutsTheCounterpartyOnItsSide) {
   EXPECT_EQ(debit.entry.type, TransferType::kEinzug);
   EXPECT_EQ(debit.entry.name1, "Meier GmbH");
   EXPECT_EQ(debit.entry.name2, "");
+}
+
+// The SEPA export killed at every file change, and every third run at a
+// random moment (the file's writing, the time after the marking), round
+// after round of new payments with orders, credit transfers and direct
+// debits in turn (its share of the kill loops' kills): after each kill the
+// round's orders are all marked or none, marked ones only with their whole
+// file beside them, a mandate's sequence moves on only with its collection
+// marked, and the common checks after a kill pass.
+TEST_F(SepaStoreTest, KilledExportMarksOrdersOnlyWithTheirWholeFile) {
+  constexpr int kOrders = 3;
+  ASSERT_TRUE(EnsureMandateFile());
+  ASSERT_TRUE(StoreMandate("  10000", Mandate{"M-10000", "2026-01-05", DebitScheme::kCore, true}));
+  testing::KillLoop loop(testing::KillPath::kTransferExport);
+  int killsAfterTheFile = 0;
+  std::mt19937 random(20261214);
+  // The longest run not killed so far: the moments are drawn from it.
+  std::chrono::microseconds longest(5000);
+  for (int round = 0; !loop.done(); ++round) {
+    ASSERT_LT(round, 20) << "the kills do not fall inside the exports";
+    const bool collect = round % 2 == 1;
+    const TransferKind kind = collect ? TransferKind::kDirectDebit : TransferKind::kCreditTransfer;
+    const std::string day = "202612" + std::to_string(10 + round);
+    const long firstId = ExportIdOf(DayNumberOf(day), 0), nextDay = ExportIdOf(DayNumberOf(day) + 1, 0);
+    for (int i = 0; i < kOrders; ++i)
+      PostWithOrder(collect, "000000050,00", ("SE" + std::to_string(round) + "-" + std::to_string(i)).c_str());
+    const Mandate mandateBefore = StoredMandate();
+    long limit = 0;
+    for (int run = 0;; ++run) {
+      const bool atMoment = run % 3 == 2;
+      std::chrono::microseconds moment(std::uniform_int_distribution<long>(0, longest.count())(random));
+      if (!atMoment) ++limit;
+      SCOPED_TRACE("round " + std::to_string(round) + ", " +
+                   (atMoment ? "killed after " + std::to_string(moment.count()) + " µs"
+                             : "crash limit " + std::to_string(limit)));
+      std::filesystem::remove_all(target_);
+      std::filesystem::create_directories(target_);
+      auto work = [&] { return Export(kind, target_, day).outcome == ExportOutcome::kDone ? 0 : 1; };
+      const auto started = std::chrono::steady_clock::now();
+      // Once the kills are all spent the round's export runs to its end.
+      const testing::ChildEnd end = loop.done() ? loop.RunKilledAtChange(0, work)
+                                    : atMoment  ? loop.RunKilledAfter(moment, work)
+                                                : loop.RunKilledAtChange(limit, work);
+      if (!end.killed())
+        longest = std::max(longest, std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::steady_clock::now() - started));
+      ASSERT_TRUE(end.killed() || end.status == 0) << "the export ended with " << end.status;
+      std::size_t open = 0, marked = 0;
+      for (const TransferOrder& o : ReadOrdersOf(1200).value()) {
+        if (o.kind != kind) continue;
+        open += o.exportId == 0;
+        marked += o.exportId >= firstId && o.exportId < nextDay;
+      }
+      ASSERT_TRUE((open == kOrders && marked == 0) || (open == 0 && marked == kOrders))
+          << open << " orders open and " << marked << " marked";
+      std::vector<std::string> files;
+      // A file cut short by the kill keeps its temporary name, beginning with a dot.
+      for (const auto& e : std::filesystem::directory_iterator(target_))
+        if (e.path().filename().string()[0] != '.') files.push_back(e.path().string());
+      const Mandate mandate = StoredMandate();
+      if (marked == 0) {
+        killsAfterTheFile += !files.empty();
+        EXPECT_EQ(mandate.state, mandateBefore.state);
+        EXPECT_EQ(mandate.lastCollection, mandateBefore.lastCollection);
+      } else {
+        ASSERT_EQ(files.size(), 1u) << "orders marked without their file";
+        const std::string xml = ReadFile(files.front());
+        std::size_t transactions = 0;
+        for (auto at = xml.find("<EndToEndId>"); at != std::string::npos; at = xml.find("<EndToEndId>", at + 1))
+          ++transactions;
+        EXPECT_EQ(transactions, std::size_t{kOrders}) << files.front();
+        EXPECT_NE(xml.find("</Document>"), std::string::npos) << "the file is cut short";
+        if (collect) {
+          EXPECT_EQ(mandate.state, MandateState::kUsed);
+          EXPECT_EQ(mandate.lastCollection, day.substr(0, 4) + "-" + day.substr(4, 2) + "-" + day.substr(6, 2));
+        }
+      }
+      loop.ExpectSound(end, marked == 0 ? testing::BooksState::kOld : testing::BooksState::kNew);
+      if (HasFailure()) return;
+      if (marked != 0) break;
+    }
+  }
+  EXPECT_GT(killsAfterTheFile, 0) << "no kill fell between the file and its marking";
 }
 
 }  // namespace

@@ -1,16 +1,15 @@
 // The year change killed at random points of its file writes, syncs and
-// deletes (100 runs from the same books): afterwards the data root holds
-// exactly the books before the change or exactly those after it, and both
-// checks of the engine's invariants pass on the open years.
+// deletes (its share of the kill loops' kills, from the same books):
+// afterwards the data root holds exactly the books before the change or
+// exactly those after it, and the common checks after a kill pass.
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <algorithm>
 
 #include "core/layouts/sako.h"
 #include "posting/crash_vfs.h"
-#include "support/child_run.h"
+#include "support/kill_loop.h"
 #include "year_change_fixture.h"
 #include "yearend/year_change.h"
 
@@ -19,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr int S = 2, K = 4, D = 8;
-constexpr int kKills = 100;
-constexpr int kCommitKills = 20;
 
 // Every record of every record file under the data root, hashed per file.
 using Fingerprint = std::map<std::string, std::uint64_t>;
@@ -85,17 +82,16 @@ class YearChangeCrashTest : public YearChangeTest {
     fs::copy(saved, data_.path(), fs::copy_options::recursive);
   }
 
-  // A change in a child, killed before its `limit`-th file change (0 never).
-  int ChangeInChild(long limit, long* ticks = nullptr) {
-    std::string tickFile = saved_ / "ticks";
-    int status = RunCrashingChild(limit, [&] {
+  // A change in a child, killed before its `limit`-th file change (0 never);
+  // it brings `lines` journal lines.
+  ChildEnd ChangeInChild(KillLoop& loop, long limit, long lines) {
+    return loop.RunKilledAtChange(limit, [&] {
+      CommitLedger::Pending(lines);
       int result = ChangeYear(nullptr) == YearChangeResult::kDone ? 0 : 1;
+      if (result == 0) CommitLedger::Committed();
       for (const MessageRequest& m : messages_.shown) std::fprintf(stderr, "message %d %s\n", m.number, m.text.c_str());
-      std::ofstream(tickFile) << CrashVfs::Ticks();
       return result;
     });
-    if (ticks) std::ifstream(tickFile) >> *ticks;
-    return status;
   }
 
   // The books as the program finds them when it opens the Mandant again.
@@ -119,44 +115,49 @@ TEST_F(YearChangeCrashTest, KilledChangeLeavesTheOldBooksOrTheNewOnes) {
   recman::Shutdown();
   fs::copy(data_.path(), template_, fs::copy_options::recursive);
 
-  long ticks = 0;
   ASSERT_TRUE(LoadMandant(1));
-  ASSERT_EQ(ChangeInChild(0, &ticks), 0);
+  ASSERT_TRUE(OpenMainFiles());
+  const long linesBefore = JournalLinesOfAllYears();
+  KillLoop loop(KillPath::kYearChange);
+  // A first change that is not killed counts the file changes to kill at.
+  ChildEnd clean = ChangeInChild(loop, 0, 0);
+  ASSERT_EQ(clean.status, 0);
+  const long ticks = CommitLedger::ticks();
   const Fingerprint after = Reopened();
+  const long lines = JournalLinesOfAllYears() - linesBefore;
   ASSERT_NE(before, after);
   ASSERT_STREQ(CurrentMandant().currentYear, "2027");
   ExpectBothChecksPass();
   ASSERT_GT(ticks, 20);
 
-  // Kill points at random over the whole change, and each of the last ones,
-  // where the commit writes, syncs and deletes its journals.
+  // Kill points at random over the whole change, and each of the last
+  // ones (a fifth of them), where the commit writes, syncs and deletes its
+  // journals.
   std::mt19937 random(20261213);
   std::uniform_int_distribution<long> point(1, ticks);
   std::vector<long> limits;
-  for (long last = std::max(1L, ticks - kCommitKills + 1); last <= ticks; ++last) limits.push_back(last);
-  while (static_cast<int>(limits.size()) < kKills) limits.push_back(point(random));
-  int oldBooks = 0, newBooks = 0;
+  for (long last = std::max(1L, ticks - loop.planned() / 5 + 1); last <= ticks; ++last) limits.push_back(last);
+  while (static_cast<int>(limits.size()) < loop.planned()) limits.push_back(point(random));
   for (long limit : limits) {
     if (HasFailure()) break;
     SCOPED_TRACE("killed before file change " + std::to_string(limit) + " of " + std::to_string(ticks));
     Restore(template_);
     ASSERT_TRUE(LoadMandant(1));
-    int result = ChangeInChild(limit);
-    ASSERT_TRUE(result == -SIGKILL || result == 0) << "the change ended with " << result;
+    ASSERT_TRUE(OpenMainFiles());
+    ChildEnd end = ChangeInChild(loop, limit, lines);
+    ASSERT_TRUE(end.killed() || end.status == 0) << "the change ended with " << end.status;
     Fingerprint now = Reopened();
     if (now == before) {
-      ++oldBooks;
       EXPECT_STREQ(CurrentMandant().currentYear, "2026");
       EXPECT_FALSE(fs::exists(YearDirectory("2027")));
     } else {
-      ++newBooks;
       EXPECT_EQ(now, after) << "neither the books before nor those after the change";
     }
-    ExpectBothChecksPass();
+    loop.ExpectSound(end, now == before ? BooksState::kOld : BooksState::kNew);
   }
   // The kills fell before and after the commit.
-  EXPECT_GT(oldBooks, 0);
-  EXPECT_GT(newBooks, 0);
+  EXPECT_GT(loop.states(BooksState::kOld), 0);
+  EXPECT_GT(loop.states(BooksState::kNew), 0);
 }
 
 }  // namespace
