@@ -255,12 +255,13 @@ TEST(Transaction, RecordsWrittenSeveralTimesEndAsLastWritten) {
       {"added_then_updated", {{W::kAdd, 7, 70}, {W::kSet, 7, 71}, {W::kSet, 7, 72}}},
       {"added_then_deleted", {{W::kAdd, 8, 80}, {W::kSet, 8, 81}, {W::kDrop, 8}}},
       {"updated_then_deleted", {{W::kSet, 2, 21}, {W::kDrop, 2}}},
+      {"several_deleted", {{W::kSet, 1, 11}, {W::kSet, 3, 31}, {W::kDrop, 1}, {W::kDrop, 3}}},
       {"every_record_updated_twice",
        {{W::kSet, 1, 11}, {W::kSet, 2, 21}, {W::kSet, 3, 31}, {W::kSet, 1, 12}, {W::kSet, 2, 22},
         {W::kSet, 3, 32}}},
       {"many_added_some_changed",
        {{W::kAdd, 10, 100}, {W::kAdd, 11, 110}, {W::kAdd, 12, 120}, {W::kAdd, 13, 130},
-        {W::kDrop, 11}, {W::kSet, 12, 121}, {W::kSet, 3, 31}, {W::kDrop, 1}}},
+        {W::kDrop, 11}, {W::kSet, 12, 121}, {W::kSet, 3, 31}, {W::kDrop, 1}, {W::kDrop, 2}}},
       {"deleted_then_its_key_added_again", {{W::kSet, 2, 21}, {W::kDrop, 2}, {W::kAdd, 2, 25}}},
   };
   for (const Case& c : cases) {
@@ -283,6 +284,12 @@ TEST(Transaction, RecordsWrittenSeveralTimesEndAsLastWritten) {
       want[id] = id * 10;
     }
     ASSERT_EQ(Begin(), kOk);
+    // Read once through, as a program does before it writes: the server
+    // engine then knows the records and the free key values above them.
+    Bytes scanned(kLen);
+    for (int status = file.Get(kGetFirst, &scanned, 0); status == kOk;
+         status = file.Get(kGetNext, &scanned, 0)) {
+    }
     for (const Write& w : c.writes) {
       Bytes bytes = record(w.id, w.value);
       if (w.what == W::kAdd) {
