@@ -485,7 +485,7 @@ std::string KeyColumn(size_t key) { return "k" + std::to_string(key); }
 
 }  // namespace
 
-Server::HeldTable& Server::Held(const ServerFile& file) {
+HeldTable& Server::Held(const ServerFile& file) {
   auto found = held_.find(file.qualified);
   if (found != held_.end()) return found->second;
   HeldTable& table = held_[file.qualified];
@@ -554,105 +554,128 @@ int Server::SendHeld(const std::string* statement) {
   return failure ? failure : deferredFailure_;
 }
 
-// Deletes first: a key value they free may be taken by an insert. Updates
-// never change a unique key (only writes whose outcome is sure are held).
-int Server::SendHeldTable(const std::string& qualified, const HeldTable& table) {
-  std::vector<std::pair<int64_t, const HeldRow*>> byKind[3];
-  for (const auto& [id, row] : table.rows) byKind[row.kind].emplace_back(id, &row);
-  const auto& deletes = byKind[HeldRow::kDelete];
-  const auto& inserts = byKind[HeldRow::kInsert];
-  const auto& updates = byKind[HeldRow::kUpdate];
-  size_t keys = table.modifiable.size();
+namespace {
 
-  if (deletes.size() == 1) {
-    if (int status = Defer("DELETE FROM " + qualified + " WHERE id=$1 AND ver=$2",
-                           {Param::Int(deletes[0].first), Param::Int(deletes[0].second->readVersion)},
-                           kConflict, 1))
-      return status;
-  } else if (!deletes.empty()) {
-    ArrayParam ids(kInt8Type, deletes.size()), versions(kInt8Type, deletes.size());
-    for (const auto& [id, row] : deletes) {
-      ids.Add(id);
-      versions.Add(row->readVersion);
-    }
-    if (int status = Defer("DELETE FROM " + qualified +
-                               " t USING unnest($1::int8[], $2::int8[]) AS u(i, r)"
-                               " WHERE t.id=u.i AND t.ver=u.r",
-                           {ids.Take(), versions.Take()}, kConflict, int64_t(deletes.size())))
-      return status;
+// A held write's statement: one row in plain form, several as arrays.
+struct Statement {
+  std::string sql;
+  std::vector<Param> params;
+};
+
+using HeldRows = std::vector<std::pair<int64_t, const HeldRow*>>;
+
+std::string Placeholders(size_t count) {
+  std::string list;
+  for (size_t p = 1; p <= count; ++p) list += (p > 1 ? ", $" : "$") + std::to_string(p);
+  return list;
+}
+
+Statement DeleteStatement(const std::string& qualified, const HeldRows& rows) {
+  if (rows.size() == 1)
+    return {"DELETE FROM " + qualified + " WHERE id=$1 AND ver=$2",
+            {Param::Int(rows[0].first), Param::Int(rows[0].second->readVersion)}};
+  ArrayParam ids(kInt8Type, rows.size()), versions(kInt8Type, rows.size());
+  for (const auto& [id, row] : rows) {
+    ids.Add(id);
+    versions.Add(row->readVersion);
   }
+  return {"DELETE FROM " + qualified +
+              " t USING unnest($1::int8[], $2::int8[]) AS u(i, r) WHERE t.id=u.i AND t.ver=u.r",
+          {ids.Take(), versions.Take()}};
+}
 
-  if (!inserts.empty()) {
-    std::string columns = "id, ver, data", values;
-    for (size_t k = 0; k < keys; ++k) columns += ", " + KeyColumn(k);
-    std::vector<Param> params;
-    if (inserts.size() == 1) {
-      const HeldRow& row = *inserts[0].second;
-      params = {Param::Int(inserts[0].first), Param::Int(row.version), Param{row.data}};
-      for (const std::string& key : row.keys) params.push_back(Param{key});
-      for (size_t p = 1; p <= params.size(); ++p) values += (p > 1 ? ", $" : "$") + std::to_string(p);
-      values = " VALUES(" + values + ")";
-    } else {
-      std::vector<ArrayParam> arrays;
-      arrays.emplace_back(kInt8Type, inserts.size());
-      arrays.emplace_back(kInt8Type, inserts.size());
-      for (size_t c = 0; c < keys + 1; ++c) arrays.emplace_back(kByteaType, inserts.size());
-      for (const auto& [id, row] : inserts) {
-        arrays[0].Add(id);
-        arrays[1].Add(row->version);
-        arrays[2].Add(row->data);
-        for (size_t k = 0; k < keys; ++k) arrays[k + 3].Add(row->keys[k]);
-      }
-      for (size_t p = 1; p <= arrays.size(); ++p)
-        values += (p > 1 ? ", $" : "$") + std::to_string(p) + (p <= 2 ? "::int8[]" : "::bytea[]");
-      values = " SELECT * FROM unnest(" + values + ")";
-      for (ArrayParam& array : arrays) params.push_back(array.Take());
-    }
-    if (int status = Defer("INSERT INTO " + qualified + "(" + columns + ")" + values, params,
-                           kDuplicateKey, int64_t(inserts.size())))
-      return status;
+Statement InsertStatement(const std::string& qualified, size_t keys, const HeldRows& rows) {
+  std::string head = "INSERT INTO " + qualified + "(id, ver, data";
+  for (size_t k = 0; k < keys; ++k) head += ", " + KeyColumn(k);
+  head += ")";
+  if (rows.size() == 1) {
+    const HeldRow& row = *rows[0].second;
+    std::vector<Param> params{Param::Int(rows[0].first), Param::Int(row.version), Param{row.data}};
+    for (const std::string& key : row.keys) params.push_back(Param{key});
+    return {head + " VALUES(" + Placeholders(params.size()) + ")", std::move(params)};
   }
+  std::vector<ArrayParam> arrays;
+  arrays.emplace_back(kInt8Type, rows.size());
+  arrays.emplace_back(kInt8Type, rows.size());
+  for (size_t c = 0; c <= keys; ++c) arrays.emplace_back(kByteaType, rows.size());
+  for (const auto& [id, row] : rows) {
+    arrays[0].Add(id);
+    arrays[1].Add(row->version);
+    arrays[2].Add(row->data);
+    for (size_t k = 0; k < keys; ++k) arrays[k + 3].Add(row->keys[k]);
+  }
+  std::vector<Param> params;
+  for (ArrayParam& array : arrays) params.push_back(array.Take());
+  std::string columns = "$1::int8[], $2::int8[]";
+  for (size_t c = 3; c <= keys + 3; ++c) columns += ", $" + std::to_string(c) + "::bytea[]";
+  return {head + " SELECT * FROM unnest(" + columns + ")", std::move(params)};
+}
 
-  if (updates.size() == 1) {
-    const HeldRow& row = *updates[0].second;
+// Sets the image, the version and the keys that may change.
+Statement UpdateStatement(const std::string& qualified, const std::vector<bool>& modifiable,
+                          const HeldRows& rows) {
+  if (rows.size() == 1) {
+    const HeldRow& row = *rows[0].second;
     std::string sets = "ver=$3, data=$4";
-    std::vector<Param> params{Param::Int(updates[0].first), Param::Int(row.readVersion),
+    std::vector<Param> params{Param::Int(rows[0].first), Param::Int(row.readVersion),
                               Param::Int(row.version), Param{row.data}};
-    for (size_t k = 0; k < keys; ++k) {
-      if (!table.modifiable[k]) continue;
+    for (size_t k = 0; k < modifiable.size(); ++k) {
+      if (!modifiable[k]) continue;
       params.push_back(Param{row.keys[k]});
       sets += ", " + KeyColumn(k) + "=$" + std::to_string(params.size());
     }
-    return Defer("UPDATE " + qualified + " SET " + sets + " WHERE id=$1 AND ver=$2", params,
-                 kConflict, 1);
+    return {"UPDATE " + qualified + " SET " + sets + " WHERE id=$1 AND ver=$2", std::move(params)};
   }
-  if (updates.empty()) return kOk;
   std::vector<ArrayParam> arrays;
-  for (int c = 0; c < 3; ++c) arrays.emplace_back(kInt8Type, updates.size());
-  arrays.emplace_back(kByteaType, updates.size());
+  for (int c = 0; c < 3; ++c) arrays.emplace_back(kInt8Type, rows.size());
+  arrays.emplace_back(kByteaType, rows.size());
   std::string sets = "ver=u.v, data=u.d", names = "i, r, v, d",
               types = "$1::int8[], $2::int8[], $3::int8[], $4::bytea[]";
-  for (size_t k = 0; k < keys; ++k) {
-    if (!table.modifiable[k]) continue;
-    arrays.emplace_back(kByteaType, updates.size());
+  for (size_t k = 0; k < modifiable.size(); ++k) {
+    if (!modifiable[k]) continue;
+    arrays.emplace_back(kByteaType, rows.size());
     sets += ", " + KeyColumn(k) + "=u." + KeyColumn(k);
     names += ", " + KeyColumn(k);
     types += ", $" + std::to_string(arrays.size()) + "::bytea[]";
   }
-  for (const auto& [id, row] : updates) {
+  for (const auto& [id, row] : rows) {
     arrays[0].Add(id);
     arrays[1].Add(row->readVersion);
     arrays[2].Add(row->version);
     arrays[3].Add(row->data);
     size_t column = 4;
-    for (size_t k = 0; k < keys; ++k)
-      if (table.modifiable[k]) arrays[column++].Add(row->keys[k]);
+    for (size_t k = 0; k < modifiable.size(); ++k)
+      if (modifiable[k]) arrays[column++].Add(row->keys[k]);
   }
   std::vector<Param> params;
   for (ArrayParam& array : arrays) params.push_back(array.Take());
-  return Defer("UPDATE " + qualified + " t SET " + sets + " FROM unnest(" + types + ") AS u(" + names +
-                   ") WHERE t.id=u.i AND t.ver=u.r",
-               params, kConflict, int64_t(updates.size()));
+  return {"UPDATE " + qualified + " t SET " + sets + " FROM unnest(" + types + ") AS u(" + names +
+              ") WHERE t.id=u.i AND t.ver=u.r",
+          std::move(params)};
+}
+
+}  // namespace
+
+// Deletes first: a key value they free may be taken by an insert. Updates
+// never change a unique key (only writes whose outcome is sure are held).
+int Server::SendHeldTable(const std::string& qualified, const HeldTable& table) {
+  HeldRows byKind[3];
+  for (const auto& [id, row] : table.rows) byKind[row.kind].emplace_back(id, &row);
+  const HeldRows& deletes = byKind[HeldRow::kDelete];
+  const HeldRows& inserts = byKind[HeldRow::kInsert];
+  const HeldRows& updates = byKind[HeldRow::kUpdate];
+  auto send = [&](const Statement& statement, int failure, size_t rows) {
+    return Defer(statement.sql, statement.params, failure, int64_t(rows));
+  };
+  if (!deletes.empty())
+    if (int status = send(DeleteStatement(qualified, deletes), kConflict, deletes.size())) return status;
+  if (!inserts.empty())
+    if (int status = send(InsertStatement(qualified, table.modifiable.size(), inserts), kDuplicateKey,
+                          inserts.size()))
+      return status;
+  if (!updates.empty())
+    return send(UpdateStatement(qualified, table.modifiable, updates), kConflict, updates.size());
+  return kOk;
 }
 
 void Server::DropHeld() {

@@ -40,6 +40,19 @@ struct KnownRow {
   std::vector<std::string> keys;
 };
 
+// A write held back by the server connection: the row's one write to come.
+struct HeldRow {
+  enum Kind { kInsert, kUpdate, kDelete } kind;
+  int64_t readVersion = 0;  // update, delete: the version on the server
+  int64_t version = 0;      // insert, update: the version it gets
+  std::string data;
+  std::vector<std::string> keys;
+};
+struct HeldTable {
+  std::vector<bool> modifiable;     // per key: set by an update
+  std::map<int64_t, HeldRow> rows;  // by id
+};
+
 // A record file on the server: where its table is and its layout.
 //
 // While a transaction holds the file's writer lock, no other process can
@@ -215,18 +228,6 @@ class Server {
   PgResult Collect(bool wantLast);
   void EndTransaction();
 
-  // A held write: the row's one statement-to-be.
-  struct HeldRow {
-    enum Kind { kInsert, kUpdate, kDelete } kind;
-    int64_t readVersion = 0;  // update, delete: the version on the server
-    int64_t version = 0;      // insert, update: the version it gets
-    std::string data;
-    std::vector<std::string> keys;
-  };
-  struct HeldTable {
-    std::vector<bool> modifiable;     // per key: set by an update
-    std::map<int64_t, HeldRow> rows;  // by id
-  };
   HeldTable& Held(const ServerFile& file);
   void Hold(const ServerFile& file, int64_t id, HeldRow row);
   // Sends the held writes of the tables a statement names (all without one).
