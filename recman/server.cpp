@@ -172,6 +172,7 @@ void Server::Disconnect() {
   sent_.clear();
   deferredFailure_ = kOk;
   idsGiven_.clear();
+  DropHeld();
   ++generation_;
 }
 
@@ -289,6 +290,8 @@ void Server::ForgetAll() {
 PgResult Server::Run(const std::string& sql, const std::vector<Param>& params) {
   if (Reconnect()) return PgResult();
   if (deferredFailure_) return PgResult::Failed(deferredFailure_);
+  if (int failure = SendHeld(&sql)) return PgResult::Failed(failure);
+  ++statementsRun_;
   // Behind deferred writes: in the same pipeline, one round trip for all.
   if (!sent_.empty()) {
     if (!Send(sql, params)) return Collect(false), PgResult::Failed(kRecordManagerInactive);
@@ -325,6 +328,7 @@ PgResult Server::RunOnce(const std::string& sql, const std::vector<std::string>&
     lengths.push_back(int(param.size()));
   }
   ++roundTrips_;
+  ++statementsRun_;
   return PgResult(PQexecParams(conn_, sql.c_str(), int(params.size()), nullptr, values.data(),
                                lengths.data(), formats.data(), 1));
 }
@@ -333,6 +337,7 @@ PgResult Server::Exec(const std::string& sql) {
   if (Reconnect()) return PgResult();
   if (int failure = Settle()) return PgResult::Failed(failure);
   ++roundTrips_;
+  ++statementsRun_;
   return PgResult(PQexec(conn_, sql.c_str()));
 }
 
@@ -340,6 +345,7 @@ PgResult Server::Plain(const std::string& sql) {
   if (Reconnect()) return PgResult();
   Settle();
   ++roundTrips_;
+  ++statementsRun_;
   return PgResult(PQexec(conn_, sql.c_str()));
 }
 
@@ -349,7 +355,9 @@ namespace {
 // Outcomes are read at the latest after this many: their results wait in
 // the socket buffers meanwhile, which must not fill up.
 constexpr size_t kMostInFlight = 200;
-constexpr const char* kDivisionByZero = "22012";
+// Rows held back at most: beyond, they go out (a long import in one
+// transaction keeps neither them nor its statements' arrays without end).
+constexpr size_t kMostHeld = 1000;
 }  // namespace
 
 bool Server::Send(const std::string& sql, const std::vector<Param>& params) {
@@ -367,11 +375,13 @@ bool Server::Send(const std::string& sql, const std::vector<Param>& params) {
     values.push_back(param.bytes.data());
     lengths.push_back(int(param.bytes.size()));
   }
+  ++statementsRun_;
   return PQsendQueryPrepared(conn_, found->second.c_str(), int(params.size()), values.data(),
                              lengths.data(), formats.data(), 1) == 1;
 }
 
-int Server::Defer(const std::string& sql, const std::vector<Param>& params, int failure) {
+int Server::Defer(const std::string& sql, const std::vector<Param>& params, int failure,
+                  int64_t rows) {
   if (Reconnect()) return kRecordManagerInactive;
   if (deferredFailure_) return deferredFailure_;
   if (sent_.size() >= kMostInFlight)
@@ -380,11 +390,12 @@ int Server::Defer(const std::string& sql, const std::vector<Param>& params, int 
     Collect(false);
     return deferredFailure_ ? deferredFailure_ : kRecordManagerInactive;
   }
-  sent_.push_back({Sent::kWrite, failure, {}});
+  sent_.push_back({Sent::kWrite, failure, {}, rows});
   return kOk;
 }
 
 int Server::Settle() {
+  SendHeld();
   if (!sent_.empty()) Collect(false);
   return deferredFailure_;
 }
@@ -418,10 +429,10 @@ PgResult Server::Collect(bool wantLast) {
     }
     if (skipped || deferredFailure_) continue;
     if (!result.ok()) {
-      const char* code = PQresultErrorField(result.Raw(), PG_DIAG_SQLSTATE);
-      bool unmet = code && std::strcmp(code, kDivisionByZero) == 0;
-      deferredFailure_ = unmet && item.failure ? item.failure : result.Status();
+      deferredFailure_ = result.Status();
       if (!deferredFailure_) deferredFailure_ = kIoError;
+    } else if (item.rows >= 0 && result.Changed() != item.rows) {
+      deferredFailure_ = item.failure ? item.failure : kIoError;
     }
   }
   if (!broken) {
@@ -436,6 +447,240 @@ PgResult Server::Collect(bool wantLast) {
   if (!wantLast) return PgResult();
   if (deferredFailure_) return PgResult::Failed(deferredFailure_);
   return wanted;
+}
+
+// ---- Held writes -------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kInt8Type = 20;
+constexpr uint32_t kByteaType = 17;
+
+void PutInt32(std::string* out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out->push_back(char((value >> shift) & 0xff));
+}
+
+// A one-dimensional array in the server's binary form, without nulls.
+class ArrayParam {
+ public:
+  ArrayParam(uint32_t elementType, size_t count) {
+    PutInt32(&bytes_, 1);  // dimensions
+    PutInt32(&bytes_, 0);  // no nulls
+    PutInt32(&bytes_, elementType);
+    PutInt32(&bytes_, uint32_t(count));
+    PutInt32(&bytes_, 1);  // lower bound
+  }
+  void Add(const std::string& element) {
+    PutInt32(&bytes_, uint32_t(element.size()));
+    bytes_ += element;
+  }
+  void Add(int64_t element) { Add(Param::Int(element).bytes); }
+  Param Take() { return Param{std::move(bytes_)}; }
+
+ private:
+  std::string bytes_;
+};
+
+std::string KeyColumn(size_t key) { return "k" + std::to_string(key); }
+
+}  // namespace
+
+HeldTable& Server::Held(const ServerFile& file) {
+  auto found = held_.find(file.qualified);
+  if (found != held_.end()) return found->second;
+  HeldTable& table = held_[file.qualified];
+  for (const Key& key : file.layout.keys) table.modifiable.push_back(key.modifiable);
+  return table;
+}
+
+void Server::HoldInsert(const ServerFile& file, int64_t id, int64_t version, std::string data,
+                        std::vector<std::string> keys) {
+  Hold(file, id, {HeldRow::kInsert, 0, version, std::move(data), std::move(keys)});
+}
+
+void Server::HoldUpdate(const ServerFile& file, int64_t id, int64_t readVersion, std::string data,
+                        std::vector<std::string> keys) {
+  Hold(file, id, {HeldRow::kUpdate, readVersion, readVersion + 1, std::move(data), std::move(keys)});
+}
+
+void Server::HoldDelete(const ServerFile& file, int64_t id, int64_t readVersion) {
+  Hold(file, id, {HeldRow::kDelete, readVersion, 0, {}, {}});
+}
+
+void Server::Hold(const ServerFile& file, int64_t id, HeldRow row) {
+  auto& rows = Held(file).rows;
+  auto earlier = rows.find(id);
+  if (earlier != rows.end() && row.kind != HeldRow::kInsert) {
+    HeldRow& held = earlier->second;
+    bool current = held.kind != HeldRow::kDelete && held.version == row.readVersion;
+    if (current && row.kind == HeldRow::kDelete && held.kind == HeldRow::kInsert) {
+      rows.erase(earlier);  // made and gone within the transaction
+      --heldRows_;
+      return;
+    }
+    if (current) {
+      // The first write's check stays: it is the version on the server.
+      row.readVersion = held.readVersion;
+      if (held.kind == HeldRow::kInsert) row.kind = HeldRow::kInsert;
+      held = std::move(row);
+      return;
+    }
+    // Not the row as held (never so under the lock): what is held goes
+    // first, and the server judges the write.
+    SendHeld(&file.qualified);
+  }
+  bool added = Held(file).rows.insert_or_assign(id, std::move(row)).second;
+  if (added && ++heldRows_ >= kMostHeld) SendHeld();
+}
+
+int Server::SendHeld(const std::string* statement) {
+  if (held_.empty()) return deferredFailure_;
+  // Taken out first: sending may settle the pipeline, which sends again.
+  std::vector<std::pair<std::string, HeldTable>> due;
+  for (auto table = held_.begin(); table != held_.end();) {
+    if (statement && statement->find(table->first) == std::string::npos) {
+      ++table;
+      continue;
+    }
+    heldRows_ -= table->second.rows.size();
+    due.emplace_back(table->first, std::move(table->second));
+    table = held_.erase(table);
+  }
+  int failure = kOk;
+  for (const auto& [qualified, table] : due) {
+    int status = SendHeldTable(qualified, table);
+    if (!failure) failure = status;
+  }
+  return failure ? failure : deferredFailure_;
+}
+
+namespace {
+
+// A held write's statement: one row in plain form, several as arrays.
+struct Statement {
+  std::string sql;
+  std::vector<Param> params;
+};
+
+using HeldRows = std::vector<std::pair<int64_t, const HeldRow*>>;
+
+std::string Placeholders(size_t count) {
+  std::string list;
+  for (size_t p = 1; p <= count; ++p) list += (p > 1 ? ", $" : "$") + std::to_string(p);
+  return list;
+}
+
+Statement DeleteStatement(const std::string& qualified, const HeldRows& rows) {
+  if (rows.size() == 1)
+    return {"DELETE FROM " + qualified + " WHERE id=$1 AND ver=$2",
+            {Param::Int(rows[0].first), Param::Int(rows[0].second->readVersion)}};
+  ArrayParam ids(kInt8Type, rows.size()), versions(kInt8Type, rows.size());
+  for (const auto& [id, row] : rows) {
+    ids.Add(id);
+    versions.Add(row->readVersion);
+  }
+  return {"DELETE FROM " + qualified +
+              " t USING unnest($1::int8[], $2::int8[]) AS u(i, r) WHERE t.id=u.i AND t.ver=u.r",
+          {ids.Take(), versions.Take()}};
+}
+
+Statement InsertStatement(const std::string& qualified, size_t keys, const HeldRows& rows) {
+  std::string head = "INSERT INTO " + qualified + "(id, ver, data";
+  for (size_t k = 0; k < keys; ++k) head += ", " + KeyColumn(k);
+  head += ")";
+  if (rows.size() == 1) {
+    const HeldRow& row = *rows[0].second;
+    std::vector<Param> params{Param::Int(rows[0].first), Param::Int(row.version), Param{row.data}};
+    for (const std::string& key : row.keys) params.push_back(Param{key});
+    return {head + " VALUES(" + Placeholders(params.size()) + ")", std::move(params)};
+  }
+  std::vector<ArrayParam> arrays;
+  arrays.emplace_back(kInt8Type, rows.size());
+  arrays.emplace_back(kInt8Type, rows.size());
+  for (size_t c = 0; c <= keys; ++c) arrays.emplace_back(kByteaType, rows.size());
+  for (const auto& [id, row] : rows) {
+    arrays[0].Add(id);
+    arrays[1].Add(row->version);
+    arrays[2].Add(row->data);
+    for (size_t k = 0; k < keys; ++k) arrays[k + 3].Add(row->keys[k]);
+  }
+  std::vector<Param> params;
+  for (ArrayParam& array : arrays) params.push_back(array.Take());
+  std::string columns = "$1::int8[], $2::int8[]";
+  for (size_t c = 3; c <= keys + 3; ++c) columns += ", $" + std::to_string(c) + "::bytea[]";
+  return {head + " SELECT * FROM unnest(" + columns + ")", std::move(params)};
+}
+
+// Sets the image, the version and the keys that may change.
+Statement UpdateStatement(const std::string& qualified, const std::vector<bool>& modifiable,
+                          const HeldRows& rows) {
+  if (rows.size() == 1) {
+    const HeldRow& row = *rows[0].second;
+    std::string sets = "ver=$3, data=$4";
+    std::vector<Param> params{Param::Int(rows[0].first), Param::Int(row.readVersion),
+                              Param::Int(row.version), Param{row.data}};
+    for (size_t k = 0; k < modifiable.size(); ++k) {
+      if (!modifiable[k]) continue;
+      params.push_back(Param{row.keys[k]});
+      sets += ", " + KeyColumn(k) + "=$" + std::to_string(params.size());
+    }
+    return {"UPDATE " + qualified + " SET " + sets + " WHERE id=$1 AND ver=$2", std::move(params)};
+  }
+  std::vector<ArrayParam> arrays;
+  for (int c = 0; c < 3; ++c) arrays.emplace_back(kInt8Type, rows.size());
+  arrays.emplace_back(kByteaType, rows.size());
+  std::string sets = "ver=u.v, data=u.d", names = "i, r, v, d",
+              types = "$1::int8[], $2::int8[], $3::int8[], $4::bytea[]";
+  for (size_t k = 0; k < modifiable.size(); ++k) {
+    if (!modifiable[k]) continue;
+    arrays.emplace_back(kByteaType, rows.size());
+    sets += ", " + KeyColumn(k) + "=u." + KeyColumn(k);
+    names += ", " + KeyColumn(k);
+    types += ", $" + std::to_string(arrays.size()) + "::bytea[]";
+  }
+  for (const auto& [id, row] : rows) {
+    arrays[0].Add(id);
+    arrays[1].Add(row->readVersion);
+    arrays[2].Add(row->version);
+    arrays[3].Add(row->data);
+    size_t column = 4;
+    for (size_t k = 0; k < modifiable.size(); ++k)
+      if (modifiable[k]) arrays[column++].Add(row->keys[k]);
+  }
+  std::vector<Param> params;
+  for (ArrayParam& array : arrays) params.push_back(array.Take());
+  return {"UPDATE " + qualified + " t SET " + sets + " FROM unnest(" + types + ") AS u(" + names +
+              ") WHERE t.id=u.i AND t.ver=u.r",
+          std::move(params)};
+}
+
+}  // namespace
+
+// Deletes first: a key value they free may be taken by an insert. Updates
+// never change a unique key (only writes whose outcome is sure are held).
+int Server::SendHeldTable(const std::string& qualified, const HeldTable& table) {
+  HeldRows byKind[3];
+  for (const auto& [id, row] : table.rows) byKind[row.kind].emplace_back(id, &row);
+  const HeldRows& deletes = byKind[HeldRow::kDelete];
+  const HeldRows& inserts = byKind[HeldRow::kInsert];
+  const HeldRows& updates = byKind[HeldRow::kUpdate];
+  auto send = [&](const Statement& statement, int failure, size_t rows) {
+    return Defer(statement.sql, statement.params, failure, int64_t(rows));
+  };
+  if (!deletes.empty())
+    if (int status = send(DeleteStatement(qualified, deletes), kConflict, deletes.size())) return status;
+  if (!inserts.empty())
+    if (int status = send(InsertStatement(qualified, table.modifiable.size(), inserts), kDuplicateKey,
+                          inserts.size()))
+      return status;
+  if (!updates.empty())
+    return send(UpdateStatement(qualified, table.modifiable, updates), kConflict, updates.size());
+  return kOk;
+}
+
+void Server::DropHeld() {
+  held_.clear();
+  heldRows_ = 0;
 }
 
 void Server::GaveIds(const std::string& qualified, const std::string& sequence, int64_t last) {
@@ -502,6 +747,7 @@ bool Server::TransactionLost() const {
 }
 
 void Server::EndTransaction() {
+  DropHeld();
   inTransaction_ = false;
   ++epoch_;
   locked_.clear();
@@ -533,6 +779,7 @@ int Server::Commit() {
 
 int Server::Rollback() {
   if (!inTransaction_) return kNoTransaction;
+  DropHeld();  // nothing of it is wanted any more
   Settle();
   EndTransaction();
   ++writes_;

@@ -40,6 +40,19 @@ struct KnownRow {
   std::vector<std::string> keys;
 };
 
+// A write held back by the server connection: the row's one write to come.
+struct HeldRow {
+  enum Kind { kInsert, kUpdate, kDelete } kind;
+  int64_t readVersion = 0;  // update, delete: the version on the server
+  int64_t version = 0;      // insert, update: the version it gets
+  std::string data;
+  std::vector<std::string> keys;
+};
+struct HeldTable {
+  std::vector<bool> modifiable;     // per key: set by an update
+  std::map<int64_t, HeldRow> rows;  // by id
+};
+
 // A record file on the server: where its table is and its layout.
 //
 // While a transaction holds the file's writer lock, no other process can
@@ -159,12 +172,27 @@ class Server {
   PgResult Plain(const std::string& sql);
   // Sends a write of the running transaction without waiting for it: one
   // whose outcome is sure under the writer lock (its row known as it is).
-  // The statement must fail with SQLSTATE 22012 or change no row where it
-  // did not do what was meant; either gives `failure` at the next statement
-  // whose result is needed and at Commit, which then rolls back.
-  int Defer(const std::string& sql, const std::vector<Param>& params, int failure);
+  // A statement that fails, or (rows >= 0) changes another number of rows,
+  // gives `failure` at the next statement whose result is needed and at
+  // Commit, which then rolls back.
+  int Defer(const std::string& sql, const std::vector<Param>& params, int failure, int64_t rows = -1);
   // Waits for the deferred statements: the first failure among them.
   int Settle();
+
+  // Writes of rows known under the writer lock, held back until a
+  // statement names their table, a savepoint begins or ends, or the
+  // transaction commits (a rollback drops them). A row written again
+  // meanwhile goes out once, with its last image; the version check is the
+  // one of its first write, and the version set is the last one the caller
+  // was given. The rows of a table go out together: one statement for its
+  // deletes, one for its inserts, one for its updates.
+  void HoldInsert(const ServerFile& file, int64_t id, int64_t version, std::string data,
+                  std::vector<std::string> keys);
+  void HoldUpdate(const ServerFile& file, int64_t id, int64_t readVersion, std::string data,
+                  std::vector<std::string> keys);
+  void HoldDelete(const ServerFile& file, int64_t id, int64_t readVersion);
+  // Statements this process gave the server since it started.
+  uint64_t Statements() const { return statementsRun_; }
   // Ids given to new rows of a table by this process in the running
   // transaction: the table's id sequence is moved past them before commit.
   void GaveIds(const std::string& qualified, const std::string& sequence, int64_t last);
@@ -200,11 +228,19 @@ class Server {
   PgResult Collect(bool wantLast);
   void EndTransaction();
 
+  HeldTable& Held(const ServerFile& file);
+  void Hold(const ServerFile& file, int64_t id, HeldRow row);
+  // Sends the held writes of the tables a statement names (all without one).
+  int SendHeld(const std::string* statement = nullptr);
+  int SendHeldTable(const std::string& qualified, const HeldTable& table);
+  void DropHeld();
+
   // A statement in the pipeline whose outcome is not read yet.
   struct Sent {
     enum Kind { kPrepare, kWrite, kWanted } kind;
     int failure = 0;  // kWrite: the status when it did not do what was meant
     std::string sql;  // kPrepare: the statement prepared
+    int64_t rows = -1;  // kWrite: the rows it must change, -1 any
   };
 
   PGconn* conn_ = nullptr;
@@ -228,6 +264,9 @@ class Server {
     int64_t last = 0;
   };
   std::map<std::string, IdsGiven> idsGiven_;  // by table
+  std::map<std::string, HeldTable> held_;     // by table
+  size_t heldRows_ = 0;
+  uint64_t statementsRun_ = 0;
   uint64_t generation_ = 1;
   uint64_t writes_ = 0;
   uint64_t roundTrips_ = 0;

@@ -323,12 +323,6 @@ bool SurelyNew(const ServerFile& f, const uint8_t* record, const std::vector<std
   return true;
 }
 
-// Fails with a division by zero when the statement touched no row, so that
-// a deferred write that missed its row ends the transaction.
-std::string OneRowOrFail(const std::string& statement) {
-  return "WITH c AS (" + statement + " RETURNING 1) SELECT 1/count(*) FROM c";
-}
-
 // A key already taken makes the insert add nothing (never an error, which
 // would end the running transaction). Under the writer lock the ids come
 // from here after the first insert, so that a record sure to be new is
@@ -353,7 +347,8 @@ int RunInsert(ServerFile* f, int key, const uint8_t* record, Position* inserted)
   }
   std::string sql = "INSERT INTO " + f->qualified + "(" + columns + ") VALUES(" + values + ")";
   if (givenId && SurelyNew(*known, record, blobs)) {
-    if (int status = server.Defer(sql, params, kDuplicateKey)) return status;
+    server.HoldInsert(*f, known->nextId, version,
+                      std::string(reinterpret_cast<const char*>(record), f->layout.recordLength), blobs);
     inserted->id = known->nextId;
     inserted->version = version;
   } else {
@@ -655,20 +650,6 @@ bool UpdateSure(const ServerFile& f, const KnownRow* row, const std::vector<std:
   return true;
 }
 
-int DeferUpdate(ServerFile* file, const Position& current, const uint8_t* record,
-                const std::vector<std::string>& blobs) {
-  std::string sets = "ver=ver+1, data=$3";
-  std::vector<Param> params{Param::Int(current.id), Param::Int(current.version),
-                            Param::Blob(record, file->layout.recordLength)};
-  for (size_t k = 0; k < blobs.size(); ++k) {
-    if (!file->layout.keys[k].modifiable) continue;
-    params.push_back(Param{blobs[k]});
-    sets += ", " + Column(int(k)) + "=$" + std::to_string(params.size());
-  }
-  return Server::Instance().Defer(
-      OneRowOrFail("UPDATE " + file->qualified + " SET " + sets + " WHERE id=$1 AND ver=$2"), params,
-      kConflict);
-}
 
 int RunUpdate(ServerFile* file, const Position& current, const uint8_t* record,
               const std::vector<std::string>& blobs) {
@@ -705,9 +686,12 @@ int ServerUpdateRow(ServerFile* file, int key, const Position& current, const ui
   bool autoChanged = !row;
   for (size_t k = 0; row && k < blobs.size(); ++k)
     autoChanged |= file->layout.keys[k].autoIncrement && row->keys[k] != blobs[k];
-  int status = UpdateSure(*file, row, blobs) ? DeferUpdate(file, current, record, blobs)
-                                             : RunUpdate(file, current, record, blobs);
-  if (status) return status;
+  std::string image(reinterpret_cast<const char*>(record), file->layout.recordLength);
+  if (UpdateSure(*file, row, blobs)) {
+    Server::Instance().HoldUpdate(*file, current.id, current.version, image, blobs);
+  } else if (int status = RunUpdate(file, current, record, blobs)) {
+    return status;
+  }
   updated->id = current.id;
   updated->version = current.version + 1;
   updated->keyBlob = blobs[size_t(key)];
@@ -715,21 +699,18 @@ int ServerUpdateRow(ServerFile* file, int key, const Position& current, const ui
     if (autoChanged) known->autoMax.assign(file->layout.keys.size(), -1);
     ForgetRow(known, current.id, &blobs);
     Taken(known, blobs);
-    LearnRow(known, updated->id,
-             {updated->version, std::string(reinterpret_cast<const char*>(record), file->layout.recordLength),
-              std::move(blobs)});
+    LearnRow(known, updated->id, {updated->version, std::move(image), std::move(blobs)});
   }
   return kOk;
 }
 
 int ServerDeleteRow(ServerFile* file, const Position& current) {
   ServerFile* known = Knowing(file);
-  std::string sql = "DELETE FROM " + file->qualified + " WHERE id=$1 AND ver=$2";
-  std::vector<Param> params{Param::Int(current.id), Param::Int(current.version)};
   if (KnownAsRead(known, current)) {
-    if (int status = Server::Instance().Defer(OneRowOrFail(sql), params, kConflict)) return status;
+    Server::Instance().HoldDelete(*file, current.id, current.version);
   } else {
-    PgResult r = Server::Instance().Run(sql, params);
+    PgResult r = Server::Instance().Run("DELETE FROM " + file->qualified + " WHERE id=$1 AND ver=$2",
+                                        {Param::Int(current.id), Param::Int(current.version)});
     if (!r.ok()) return r.Status();
     if (r.Changed() == 0) return kConflict;
   }

@@ -1,6 +1,7 @@
 // Transactions: atomic across files and directories, begin/end/abort rules,
 // and directories that join a running transaction.
 #include <functional>
+#include <map>
 #include <set>
 
 #include "recman_fixture.h"
@@ -155,45 +156,173 @@ TEST(Transaction, DuplicatesKeepTheirOrderAcrossTransactions) {
   EXPECT_EQ(tags, (std::vector<int32_t>{1, 2, 3, 4, 7, 8}));
 }
 
-// A record read under the directory's lock is written back without waiting
-// for the server's answer. Changed meanwhile by someone who ignores the
-// lock, the write misses it: the transaction must then fail whole at its
-// end instead of committing the rest.
+// A record another workstation changed after this one read it (here: behind
+// the record manager's back, as the writer lock keeps real ones out) is not
+// overwritten: the write that misses it fails the whole transaction at its
+// end, however often the record was written meanwhile and whatever else went
+// to the server with it.
 TEST(Transaction, WriteThatMissedItsRecordFailsTheCommit) {
   if (!talvera::testing::ServerEngineChosen())
     GTEST_SKIP() << "only the server can be changed behind the record manager's back";
-  TempDir dir;
-  std::string path = dir.path() + "/a.btr";
-  ASSERT_EQ(Create(path, IdDefinition()), kOk);
-  {
+  struct Case {
+    const char* name;
+    std::function<void(RecordFile&)> writes;  // after the records were read
+  };
+  auto update = [](RecordFile& file, int32_t id, int32_t value) {
+    Bytes record(kLen);
+    ASSERT_EQ(file.Get(kGetEqual, &record, 0, Row(id)), kOk);
+    Put(&record, 4, value);
+    EXPECT_EQ(file.Update(&record), kOk);  // its outcome is read later
+  };
+  const std::vector<Case> cases = {
+      {"updated_once", [&](RecordFile& file) { update(file, 1, 99); }},
+      {"updated_twice",
+       [&](RecordFile& file) {
+         update(file, 1, 98);
+         update(file, 1, 99);
+       }},
+      {"updated_then_deleted",
+       [&](RecordFile& file) {
+         update(file, 1, 99);
+         Bytes record(kLen);
+         ASSERT_EQ(file.Get(kGetEqual, &record, 0, Row(1)), kOk);
+         EXPECT_EQ(file.Delete(), kOk);
+       }},
+      {"updated_with_others",
+       [&](RecordFile& file) {
+         for (int32_t id : {3, 1, 2}) update(file, id, 99);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string path = dir.path() + "/a.btr";
+    ASSERT_EQ(Create(path, IdDefinition()), kOk);
+    {
+      RecordFile file(path);
+      for (int32_t id : {1, 2, 3}) {
+        Bytes record = Row(id);
+        ASSERT_EQ(file.Insert(&record), kOk);
+      }
+    }
+    std::string schema = std::filesystem::path(dir.path()).filename().string() + "/.";
+    PGconn* other = PQconnectdb("");
+    ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+    {
+      RecordFile file(path);
+      ASSERT_EQ(Begin(), kOk);
+      Bytes added = Row(4), record(kLen);
+      ASSERT_EQ(file.Insert(&added), kOk);
+      for (int32_t id : {3, 2, 1}) ASSERT_EQ(file.Get(kGetEqual, &record, 0, Row(id)), kOk);
+      std::string table = QuoteIdentifier(schema) + ".r1";
+      PGresult* changed =
+          PQexec(other, ("UPDATE " + table + " SET ver=ver+1 WHERE id=(SELECT min(id) FROM " + table + ")").c_str());
+      EXPECT_EQ(PQresultStatus(changed), PGRES_COMMAND_OK) << PQerrorMessage(other);
+      PQclear(changed);
+      c.writes(file);
+      EXPECT_EQ(End(), kConflict);
+    }
+    PQfinish(other);
+    Shutdown();
     RecordFile file(path);
-    Bytes first = Row(1);
-    ASSERT_EQ(file.Insert(&first), kOk);
+    EXPECT_EQ(file.Count(), 3u) << "what the failed transaction added or deleted stayed";
+    for (int32_t id : {1, 2, 3}) {
+      Bytes record(kLen);
+      ASSERT_EQ(file.Get(kGetEqual, &record, 0, Row(id)), kOk);
+      EXPECT_EQ(Take<int32_t>(record, 4), 0) << "record " << id;
+    }
   }
-  std::string schema = std::filesystem::path(dir.path()).filename().string() + "/.";
-  PGconn* other = PQconnectdb("");
-  ASSERT_EQ(PQstatus(other), CONNECTION_OK);
-  {
+}
+
+// A record written several times in one transaction ends as last written,
+// one made and thrown away there is not there, and the versions the server
+// keeps are the ones this process was given: the next write after the
+// transaction finds its record. Key 1 (the value, with duplicates) is
+// changed by the updates and must find the records by their last value.
+TEST(Transaction, RecordsWrittenSeveralTimesEndAsLastWritten) {
+  struct Write {
+    enum { kAdd, kSet, kDrop } what;
+    int32_t id;
+    int32_t value = 0;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Write> writes;
+  };
+  using W = Write;
+  const std::vector<Case> cases = {
+      {"updated_three_times", {{W::kSet, 1, 11}, {W::kSet, 1, 12}, {W::kSet, 1, 13}}},
+      {"added_then_updated", {{W::kAdd, 7, 70}, {W::kSet, 7, 71}, {W::kSet, 7, 72}}},
+      {"added_then_deleted", {{W::kAdd, 8, 80}, {W::kSet, 8, 81}, {W::kDrop, 8}}},
+      {"updated_then_deleted", {{W::kSet, 2, 21}, {W::kDrop, 2}}},
+      {"several_deleted", {{W::kSet, 1, 11}, {W::kSet, 3, 31}, {W::kDrop, 1}, {W::kDrop, 3}}},
+      {"every_record_updated_twice",
+       {{W::kSet, 1, 11}, {W::kSet, 2, 21}, {W::kSet, 3, 31}, {W::kSet, 1, 12}, {W::kSet, 2, 22},
+        {W::kSet, 3, 32}}},
+      {"many_added_some_changed",
+       {{W::kAdd, 10, 100}, {W::kAdd, 11, 110}, {W::kAdd, 12, 120}, {W::kAdd, 13, 130},
+        {W::kDrop, 11}, {W::kSet, 12, 121}, {W::kSet, 3, 31}, {W::kDrop, 1}, {W::kDrop, 2}}},
+      {"deleted_then_its_key_added_again", {{W::kSet, 2, 21}, {W::kDrop, 2}, {W::kAdd, 2, 25}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string path = dir.path() + "/a.btr";
+    ASSERT_EQ(Create(path, Definition(kLen, {{{1, 4, kInteger}},
+                                             {{5, 4, kInteger, kDuplicates | kModifiable}}})),
+              kOk);
     RecordFile file(path);
+    std::map<int32_t, int32_t> want;  // id -> value
+    auto record = [](int32_t id, int32_t value) {
+      Bytes bytes = Row(id);
+      Put(&bytes, 4, value);
+      return bytes;
+    };
+    for (int32_t id : {1, 2, 3}) {
+      Bytes bytes = record(id, id * 10);
+      ASSERT_EQ(file.Insert(&bytes), kOk);
+      want[id] = id * 10;
+    }
     ASSERT_EQ(Begin(), kOk);
-    Bytes added = Row(2), record(kLen);
-    ASSERT_EQ(file.Insert(&added), kOk);
-    ASSERT_EQ(file.Get(kGetEqual, &record, 0, Row(1)), kOk);
-    std::string quoted = QuoteIdentifier(schema);
-    PGresult* changed = PQexec(other, ("UPDATE " + quoted + ".r1 SET ver=ver+1").c_str());
-    EXPECT_EQ(PQresultStatus(changed), PGRES_COMMAND_OK) << PQerrorMessage(other);
-    PQclear(changed);
-    Put(&record, 4, int32_t(99));
-    EXPECT_EQ(file.Update(&record), kOk);  // sent, its outcome read later
-    EXPECT_EQ(End(), kConflict);
+    // Read once through, as a program does before it writes: the server
+    // engine then knows the records and the free key values above them.
+    Bytes scanned(kLen);
+    for (int status = file.Get(kGetFirst, &scanned, 0); status == kOk;
+         status = file.Get(kGetNext, &scanned, 0)) {
+    }
+    for (const Write& w : c.writes) {
+      Bytes bytes = record(w.id, w.value);
+      if (w.what == W::kAdd) {
+        ASSERT_EQ(file.Insert(&bytes), kOk) << w.id;
+        want[w.id] = w.value;
+        continue;
+      }
+      Bytes found(kLen);
+      ASSERT_EQ(file.Get(kGetEqual, &found, 0, Row(w.id)), kOk) << w.id;
+      if (w.what == W::kSet) {
+        ASSERT_EQ(file.Update(&bytes), kOk) << w.id;
+        want[w.id] = w.value;
+      } else {
+        ASSERT_EQ(file.Delete(), kOk) << w.id;
+        want.erase(w.id);
+      }
+    }
+    EXPECT_EQ(file.Count(), uint32_t(want.size())) << "counted inside the transaction";
+    ASSERT_EQ(End(), kOk);
+    file.Close();
+    Shutdown();
+    RecordFile after(path);
+    EXPECT_EQ(after.Count(), uint32_t(want.size()));
+    for (const auto& [id, value] : want) {
+      Bytes found(kLen), byValue(4);
+      Put(&byValue, 0, value);
+      ASSERT_EQ(after.Get(kGetEqual, &found, 1, byValue), kOk) << "value " << value;
+      EXPECT_EQ(Take<int32_t>(found, 0), id);
+      ASSERT_EQ(after.Get(kGetEqual, &found, 0, Row(id)), kOk);
+      Put(&found, 4, value + 1);
+      EXPECT_EQ(after.Update(&found), kOk) << "record " << id << " written again afterwards";
+    }
   }
-  PQfinish(other);
-  Shutdown();
-  RecordFile file(path);
-  Bytes record(kLen);
-  EXPECT_EQ(file.Count(), 1u) << "the record added in the failed transaction stayed";
-  ASSERT_EQ(file.Get(kGetEqual, &record, 0, Row(1)), kOk);
-  EXPECT_EQ(Take<int32_t>(record, 4), 0);
 }
 
 // Inside a transaction the first record and a key value's record follow the
@@ -349,7 +478,7 @@ TEST(Transaction, KeyedReadsFollowInsertsAndDeletesBetweenThem) {
 // Work repeated inside one transaction waits for the server only at its
 // start: what the first round taught (the rows, the values no row holds, the
 // files that are not there) answers the rest, and inserts sure to succeed go
-// out without waiting.
+// out without waiting, in few statements.
 TEST(Transaction, RepeatedWorkWaitsForTheServerOnlyAtTheStart) {
   if (!talvera::testing::ServerEngineChosen()) GTEST_SKIP() << "round trips are the server's";
   struct Case {
@@ -421,11 +550,16 @@ TEST(Transaction, RepeatedWorkWaitsForTheServerOnlyAtTheStart) {
     ASSERT_EQ(Begin(), kOk);
     c.round(file, dir.path());  // the start
     uint64_t waitsBefore = Server::Instance().RoundTrips();
+    uint64_t statementsBefore = Server::Instance().Statements();
     constexpr int kRounds = 40;
     for (int n = 1; n < kRounds; ++n) c.round(file, dir.path());
     uint64_t waits = Server::Instance().RoundTrips() - waitsBefore;
     ASSERT_EQ(End(), kOk);
+    uint64_t statements = Server::Instance().Statements() - statementsBefore;
     EXPECT_LE(waits, 2u) << "waits in " << kRounds - 1 << " rounds after the start";
+    // A record written in every round goes to the server once, new records
+    // of a file together.
+    EXPECT_LE(statements, 6u) << "statements for " << kRounds - 1 << " rounds and the commit";
   }
 }
 
