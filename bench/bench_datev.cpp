@@ -12,9 +12,11 @@
 //   bench-datev [records]
 //
 // Prints "FIGURE <name> <value>" lines; datev_extf_ratio is the export's
-// time over the plain scan's.
+// time over the plain scan's, the *_cpu_* figures the same in processor
+// time (on a shared machine the wall times swing with the others' load).
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -49,6 +51,33 @@ constexpr int kAccounts = 2000;
 constexpr int kYearIndex = 46;  // 2026
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+double CpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Wall and processor seconds of one timed part; negative when it failed.
+struct Times {
+  double wall = -1, cpu = -1;
+};
+
+// Times `part` (which returns false when it failed).
+template <typename Part>
+Times Timed(Part part) {
+  auto start = Clock::now();
+  double cpu = CpuNow();
+  if (!part()) return {};
+  return {Seconds(start), CpuNow() - cpu};
+}
+
+// The best of the runs so far, wall and processor time each on its own.
+void KeepBest(Times& best, const Times& run) {
+  if (run.wall < 0) return;
+  if (best.wall < 0 || run.wall < best.wall) best.wall = run.wall;
+  if (best.cpu < 0 || run.cpu < best.cpu) best.cpu = run.cpu;
+}
 void Figure(const char* name, double value) { std::printf("FIGURE %s %.4f\n", name, value); }
 
 void UseMandant(const std::string& root) {
@@ -138,74 +167,70 @@ bool WriteInChild(const std::string& root, long records) {
   return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-double Export(const std::string& target, int& rows) {
+Times Export(const std::string& target, int& rows) {
   datev::ExtfRequest request{"01.01.2026", "31.12.2026", target, false};
   datev::ExtfResult result;
   std::string error;
-  auto start = Clock::now();
-  if (!datev::ExportExtf(request, result, error)) {
-    std::fprintf(stderr, "bench-datev: %s\n", error.c_str());
-    return -1;
-  }
+  Times t = Timed([&] { return datev::ExportExtf(request, result, error); });
+  if (t.wall < 0) std::fprintf(stderr, "bench-datev: %s\n", error.c_str());
   rows = result.rows;
-  return Seconds(start);
+  return t;
 }
 
 // The batch read, checked and formatted in memory: the export without
 // writing and syncing its file.
-double BuildBatch() {
+Times BuildBatch() {
   datev::ExtfRequest request{"01.01.2026", "31.12.2026", "/tmp", false};
   std::string bytes, error;
   int rows = 0;
-  auto start = Clock::now();
-  if (!datev::BuildExtfBatch(request, bytes, rows, error)) return -1;
-  return Seconds(start);
+  return Timed([&] { return datev::BuildExtfBatch(request, bytes, rows, error); });
 }
 
 // The records through the record manager and nothing else: the floor of
 // any export that reads the journal through it.
-double RecmanScan() {
+Times RecmanScan() {
   std::vector<char> r(bube::kLayout.recordLength);
-  bool found = false;
-  long long sum = 0;
-  auto start = Clock::now();
-  bool ok = GetFirstFound(r.data(), found, MakeFileId(kSlotBube, 0));
-  for (; ok && found; ok = GetNextFound(r.data(), found, MakeFileId(kSlotBube, 0))) sum += r[20];
-  double seconds = Seconds(start);
-  return ok && sum != 0 ? seconds : -1;
+  return Timed([&] {
+    bool found = false;
+    long long sum = 0;
+    bool ok = GetFirstFound(r.data(), found, MakeFileId(kSlotBube, 0));
+    for (; ok && found; ok = GetNextFound(r.data(), found, MakeFileId(kSlotBube, 0))) sum += r[20];
+    return ok && sum != 0;
+  });
 }
 
 // The same records by one plain SQLite query, decoding what the export reads.
-double PlainScan(const std::string& dbPath, long& count) {
+Times PlainScan(const std::string& dbPath, long& count) {
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return -1;
+  if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return {};
   sqlite3_stmt* name = nullptr;
   sqlite3_prepare_v2(db, "SELECT tbl FROM recman_catalogue WHERE name LIKE 'bube.%'", -1, &name, nullptr);
   std::string table = sqlite3_step(name) == SQLITE_ROW ? "r" + std::to_string(sqlite3_column_int(name, 0)) : "";
   sqlite3_finalize(name);
   sqlite3_stmt* scan = nullptr;
   std::string sql = "SELECT data FROM " + table + " ORDER BY k0";
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &scan, nullptr) != SQLITE_OK) return -1;
-  auto start = Clock::now();
-  count = 0;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &scan, nullptr) != SQLITE_OK) return {};
   long long sum = 0;
-  while (sqlite3_step(scan) == SQLITE_ROW) {
-    const char* r = static_cast<const char*>(sqlite3_column_blob(scan, 0));
-    long long gross = 0, tax = 0;
-    AmountToCents(layouts::FieldBytes(r, bube::kCreditAmount), &gross);
-    AmountToCents(layouts::FieldBytes(r, bube::kTaxAmount), &tax);
-    char debit[8], credit[8], voucher[10];
-    std::memcpy(debit, layouts::FieldBytes(r, bube::kDebitAccount), sizeof debit);
-    std::memcpy(credit, layouts::FieldBytes(r, bube::kCreditAccount), sizeof credit);
-    std::memcpy(voucher, layouts::FieldBytes(r, bube::kVoucherNo), sizeof voucher);
-    sum += gross + tax + debit[6] + credit[6] + voucher[1];
-    ++count;
-  }
-  double seconds = Seconds(start);
+  Times t = Timed([&] {
+    count = 0;
+    while (sqlite3_step(scan) == SQLITE_ROW) {
+      const char* r = static_cast<const char*>(sqlite3_column_blob(scan, 0));
+      long long gross = 0, tax = 0;
+      AmountToCents(layouts::FieldBytes(r, bube::kCreditAmount), &gross);
+      AmountToCents(layouts::FieldBytes(r, bube::kTaxAmount), &tax);
+      char debit[8], credit[8], voucher[10];
+      std::memcpy(debit, layouts::FieldBytes(r, bube::kDebitAccount), sizeof debit);
+      std::memcpy(credit, layouts::FieldBytes(r, bube::kCreditAccount), sizeof credit);
+      std::memcpy(voucher, layouts::FieldBytes(r, bube::kVoucherNo), sizeof voucher);
+      sum += gross + tax + debit[6] + credit[6] + voucher[1];
+      ++count;
+    }
+    return true;
+  });
   sqlite3_finalize(scan);
   sqlite3_close(db);
   if (sum == 0) std::fprintf(stderr, "bench-datev: nothing read\n");
-  return seconds;
+  return t;
 }
 
 }  // namespace
@@ -228,27 +253,36 @@ int main(int argc, char** argv) {
   if (!OpenMainFiles()) return 1;
   std::string target = root + "/export";
   std::filesystem::create_directories(target);
-  double exportSeconds = 1e9, plainSeconds = 1e9, readSeconds = 1e9, recmanSeconds = 1e9;
+  Times exported, plain, built, recmanRead;
   int rows = 0;
   long count = 0;
   for (int run = 0; run < 3; ++run) {
-    double e = Export(target, rows);
-    if (e < 0) return 1;
-    exportSeconds = std::min(exportSeconds, e);
-    plainSeconds = std::min(plainSeconds, PlainScan(YearDirectory("2026") + "/records.db", count));
-    readSeconds = std::min(readSeconds, BuildBatch());
-    recmanSeconds = std::min(recmanSeconds, RecmanScan());
+    Times e = Export(target, rows);
+    if (e.wall < 0) return 1;
+    KeepBest(exported, e);
+    KeepBest(plain, PlainScan(YearDirectory("2026") + "/records.db", count));
+    KeepBest(built, BuildBatch());
+    KeepBest(recmanRead, RecmanScan());
   }
   CloseAll();
   recman::Shutdown();
+  auto ratio = [](double a, double b) { return a >= 0 && b > 0 ? a / b : -1; };
   Figure("datev_extf_rows", rows);
   Figure("datev_plain_scan_records", static_cast<double>(count));
-  Figure("datev_extf_seconds", exportSeconds);
-  Figure("datev_plain_scan_seconds", plainSeconds);
-  Figure("datev_build_in_memory_seconds", readSeconds);
-  Figure("datev_recman_scan_seconds", recmanSeconds);
-  Figure("datev_extf_ratio", plainSeconds > 0 ? exportSeconds / plainSeconds : -1);
-  Figure("datev_build_in_memory_ratio", plainSeconds > 0 ? readSeconds / plainSeconds : -1);
+  Figure("datev_extf_seconds", exported.wall);
+  Figure("datev_plain_scan_seconds", plain.wall);
+  Figure("datev_build_in_memory_seconds", built.wall);
+  Figure("datev_recman_scan_seconds", recmanRead.wall);
+  Figure("datev_extf_ratio", ratio(exported.wall, plain.wall));
+  Figure("datev_build_in_memory_ratio", ratio(built.wall, plain.wall));
+  Figure("datev_recman_scan_ratio", ratio(recmanRead.wall, plain.wall));
+  Figure("datev_extf_cpu_seconds", exported.cpu);
+  Figure("datev_plain_scan_cpu_seconds", plain.cpu);
+  Figure("datev_build_in_memory_cpu_seconds", built.cpu);
+  Figure("datev_recman_scan_cpu_seconds", recmanRead.cpu);
+  Figure("datev_extf_cpu_ratio", ratio(exported.cpu, plain.cpu));
+  Figure("datev_build_in_memory_cpu_ratio", ratio(built.cpu, plain.cpu));
+  Figure("datev_recman_scan_cpu_ratio", ratio(recmanRead.cpu, plain.cpu));
   std::filesystem::remove_all(root);
   return 0;
 }

@@ -1,6 +1,8 @@
 #include "interchange/datev_extf.h"
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "core/cp1252.h"
 
@@ -58,30 +60,47 @@ std::string Quoted(std::string_view text, std::size_t maxLength) {
   return out;
 }
 
-void AppendQuoted(std::string& out, std::string_view text, std::size_t maxLength) {
-  if (maxLength != 0 && text.size() > maxLength) text = text.substr(0, maxLength);
-  out += '"';
-  // Most texts need no change: the runs between changed characters are
-  // appended whole.
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c != '"' && static_cast<unsigned char>(c) >= 0x20) continue;
-    out.append(text.data() + run, i - run);
-    out += c == '"' ? "\"\"" : " ";
-    run = i + 1;
+namespace {
+
+std::string_view CutTo(std::string_view text, std::size_t maxLength) {
+  return maxLength != 0 && text.size() > maxLength ? text.substr(0, maxLength) : text;
+}
+
+// The quoted text written at `out`, which has room for QuotedMax bytes of
+// it; returns the end of what was written.
+std::size_t QuotedMax(std::string_view text, std::size_t maxLength) { return 2 * CutTo(text, maxLength).size() + 2; }
+
+char* WriteQuoted(char* out, std::string_view text, std::size_t maxLength) {
+  text = CutTo(text, maxLength);
+  *out++ = '"';
+  for (char c : text) {
+    if (c == '"') *out++ = '"';
+    *out++ = static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
   }
-  out.append(text.data() + run, text.size() - run);
-  out += '"';
+  *out++ = '"';
+  return out;
+}
+
+}  // namespace
+
+void AppendQuoted(std::string& out, std::string_view text, std::size_t maxLength) {
+  std::size_t at = out.size();
+  out.resize(at + QuotedMax(text, maxLength));
+  out.resize(static_cast<std::size_t>(WriteQuoted(out.data() + at, text, maxLength) - out.data()));
 }
 
 bool ValidVoucherField(std::string_view voucher) {
+  // One look-up a character: every booking line's voucher passes here.
+  static const auto kAllowed = [] {
+    std::array<bool, 256> allowed{};
+    for (int c = 0; c < 256; ++c)
+      allowed[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                   c == '$' || c == '%' || c == '/' || c == '-';
+    return allowed;
+  }();
   if (voucher.size() > 36) return false;
-  for (char c : voucher) {
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
-              c == '%' || c == '/' || c == '-';
-    if (!ok) return false;
-  }
+  for (char c : voucher)
+    if (!kAllowed[static_cast<unsigned char>(c)]) return false;
   return true;
 }
 
@@ -140,36 +159,52 @@ std::string BookingLine(const PostingRow& row, const std::string& buKey, const s
 }
 
 void AppendBookingLine(std::string& line, const PostingRow& row, const std::string& buKey, const std::string& currency) {
-  // Appended field by field: a batch of a year has a million lines.
-  int column = 0;
-  auto next = [&](int upTo) {  // separators up to the field of index `upTo`
-    line.append(static_cast<std::size_t>(upTo - column), ';');
+  // A batch of a year has a million lines: each is written in place into
+  // room made for its longest form, then cut to what it took.
+  constexpr std::size_t kText = 60, kCostCentre = 36;
+  const std::size_t lastColumn = BookingColumns().size() - 1;
+  std::size_t at = line.size();
+  line.resize(at + kCommaAmountMax + 3 + QuotedMax(currency, 0) + row.account.size() + row.contraAccount.size() +
+              QuotedMax(buKey, 0) + 4 + QuotedMax(row.voucher, 0) + QuotedMax(row.text, kText) +
+              QuotedMax(row.costCentre1, kCostCentre) + QuotedMax(row.costCentre2, kCostCentre) + lastColumn);
+  char* p = line.data() + at;
+  std::size_t column = 0;
+  auto next = [&](std::size_t upTo) {  // separators up to the field of index `upTo`
+    std::memset(p, ';', upTo - column);
+    p += upTo - column;
     column = upTo;
   };
-  AppendCommaAmount(line, row.cents);
+  auto put = [&](const std::string& text) {
+    std::memcpy(p, text.data(), text.size());
+    p += text.size();
+  };
+  p = WriteCommaAmount(p, row.cents);
   next(1);
-  line += row.cents < 0 ? "\"H\"" : "\"S\"";
+  std::memcpy(p, row.cents < 0 ? "\"H\"" : "\"S\"", 3);
+  p += 3;
   next(2);
-  AppendQuoted(line, currency);
+  p = WriteQuoted(p, currency, 0);
   next(6);
-  line += row.account;
+  put(row.account);
   next(7);
-  line += row.contraAccount;
+  put(row.contraAccount);
   next(8);
-  if (!buKey.empty()) AppendQuoted(line, buKey);
+  if (!buKey.empty()) p = WriteQuoted(p, buKey, 0);
   next(9);
-  const char ddmm[4] = {static_cast<char>('0' + row.date.day / 10), static_cast<char>('0' + row.date.day % 10),
-                        static_cast<char>('0' + row.date.month / 10), static_cast<char>('0' + row.date.month % 10)};
-  line.append(ddmm, 4);
+  *p++ = static_cast<char>('0' + row.date.day / 10);
+  *p++ = static_cast<char>('0' + row.date.day % 10);
+  *p++ = static_cast<char>('0' + row.date.month / 10);
+  *p++ = static_cast<char>('0' + row.date.month % 10);
   next(10);
-  AppendQuoted(line, row.voucher);
+  p = WriteQuoted(p, row.voucher, 0);
   next(13);
-  AppendQuoted(line, row.text, 60);
+  p = WriteQuoted(p, row.text, kText);
   next(36);
-  if (!row.costCentre1.empty()) AppendQuoted(line, row.costCentre1, 36);
+  if (!row.costCentre1.empty()) p = WriteQuoted(p, row.costCentre1, kCostCentre);
   next(37);
-  if (!row.costCentre2.empty()) AppendQuoted(line, row.costCentre2, 36);
-  next(static_cast<int>(BookingColumns().size()) - 1);
+  if (!row.costCentre2.empty()) p = WriteQuoted(p, row.costCentre2, kCostCentre);
+  next(lastColumn);
+  line.resize(static_cast<std::size_t>(p - line.data()));
 }
 
 }  // namespace talvera::datev

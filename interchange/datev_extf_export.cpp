@@ -70,11 +70,10 @@ bool ReadDate(const std::string& typed, const char* what, char* out, std::string
 
 // Account numbers as the adviser's books take them: Sachkonten with at
 // most the Sachkonten length, personal accounts one digit longer.
-bool CheckAccount(const std::string& account, bool personal, int length, const std::string& where,
-                  std::string& error) {
+bool CheckAccount(const std::string& account, bool personal, int length, const char* where, std::string& error) {
   std::size_t allowed = static_cast<std::size_t>(personal ? length + 1 : length);
   if (account.size() <= allowed) return true;
-  error = where + ": Das " + (personal ? "Personenkonto " : "Sachkonto ") + account + " hat mehr als " +
+  error = std::string(where) + ": Das " + (personal ? "Personenkonto " : "Sachkonto ") + account + " hat mehr als " +
           std::to_string(allowed) + " Stellen (Sachkontenlänge " + std::to_string(length) + ").";
   return false;
 }

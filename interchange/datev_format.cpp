@@ -1,6 +1,7 @@
 #include "interchange/datev_format.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/period_date.h"
 
@@ -39,8 +40,13 @@ std::string CommaAmount(long long cents) {
 }
 
 void AppendCommaAmount(std::string& out, long long cents) {
+  char text[kCommaAmountMax];
+  out.append(text, static_cast<std::size_t>(WriteCommaAmount(text, cents) - text));
+}
+
+char* WriteCommaAmount(char* out, long long cents) {
   unsigned long long magnitude = cents < 0 ? 0ULL - static_cast<unsigned long long>(cents) : cents;
-  char text[32];
+  char text[kCommaAmountMax];
   char* end = text + sizeof text;
   char* p = end;
   *--p = static_cast<char>('0' + magnitude % 10);
@@ -51,7 +57,9 @@ void AppendCommaAmount(std::string& out, long long cents) {
     *--p = static_cast<char>('0' + units % 10);
     units /= 10;
   } while (units != 0);
-  out.append(p, static_cast<std::size_t>(end - p));
+  std::size_t n = static_cast<std::size_t>(end - p);
+  std::memcpy(out, p, n);
+  return out + n;
 }
 
 CalendarDay CalendarDayOf(const char* periodDate) {

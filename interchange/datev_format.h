@@ -21,6 +21,10 @@ std::string_view TrimmedView(std::string_view field);
 // separators, no sign.
 std::string CommaAmount(long long cents);
 void AppendCommaAmount(std::string& out, long long cents);
+// The same written at `out`, which has room for kCommaAmountMax bytes;
+// returns the end of what was written.
+inline constexpr std::size_t kCommaAmountMax = 24;
+char* WriteCommaAmount(char* out, long long cents);
 
 // The calendar day of a posting date (DDPPYY of the open Mandant).
 struct CalendarDay {

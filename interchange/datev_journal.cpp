@@ -204,7 +204,7 @@ bool ForEachPostingRow(const char* first, const char* last,
     if (accountClass == kEcRate || accountClass == kReverseChargeRate) automaticCharge = true;
 
     int classByte = static_cast<int>(layouts::GetNumber(r, bube::kTaxClass));
-    bool taxed = Cents(r, bube::kTaxAmount) != 0 && classByte != 0;
+    bool taxed = classByte != 0 && Cents(r, bube::kTaxAmount) != 0;
     if (taxed) {
       row.rateClass = RateClassOf(classByte);
       row.inputTax = (classByte & kInputTaxBit) != 0;

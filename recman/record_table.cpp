@@ -22,9 +22,15 @@ std::string Select(const FileState& f, int key) {
   return "SELECT id, ver, data, " + Column(key) + " FROM " + f.qualified;
 }
 
+// The read-ahead of GetNext/GetPrevious leaves the key column out and
+// encodes each row's key from its record (TakeAheadRow): every write sets
+// the key columns so, and the maintenance check holds them to it. Reading
+// the column back cost a long scan about a tenth of its instructions.
+std::string AheadSelect(const FileState& f) { return "SELECT id, ver, data FROM " + f.qualified; }
+
 // limit: "1", or "?3" for the read-ahead of GetNext/GetPrevious.
 std::string SeekSql(const FileState& f, int key, Seek seek, const std::string& limit = "1") {
-  std::string k = Column(key), head = Select(f, key);
+  std::string k = Column(key), head = limit == "1" ? Select(f, key) : AheadSelect(f);
   std::string up = " ORDER BY " + Order(f, key, false) + " LIMIT " + limit;
   std::string down = " ORDER BY " + Order(f, key, true) + " LIMIT " + limit;
   switch (seek) {
@@ -47,8 +53,8 @@ std::string SeekSql(const FileState& f, int key, Seek seek, const std::string& l
 std::string RunSql(const FileState& f, int key, Seek seek) {
   std::string k = Column(key);
   return seek == Seek::kNext
-             ? Select(f, key) + " WHERE " + k + "=?1 AND id>?2 ORDER BY id LIMIT ?3"
-             : Select(f, key) + " WHERE " + k + "=?1 AND id<?2 ORDER BY id DESC LIMIT ?3";
+             ? AheadSelect(f) + " WHERE " + k + "=?1 AND id>?2 ORDER BY id LIMIT ?3"
+             : AheadSelect(f) + " WHERE " + k + "=?1 AND id<?2 ORDER BY id DESC LIMIT ?3";
 }
 
 std::string KeyColumns(const FileState& f, const std::string& prefix) {
@@ -141,6 +147,17 @@ int TakeRow(FileState* f, sqlite3_stmt* s, uint8_t* buffer, Position* found) {
   found->version = sqlite3_column_int64(s, 1);
   const char* blob = static_cast<const char*>(sqlite3_column_blob(s, 3));
   found->keyBlob.assign(blob ? blob : "", size_t(sqlite3_column_bytes(s, 3)));
+  return kOk;
+}
+
+// Copies a read-ahead row (columns id, ver, data) with the key blob of
+// `key` encoded from its record.
+int TakeAheadRow(FileState* f, int key, sqlite3_stmt* s, uint8_t* buffer, Position* found) {
+  if (sqlite3_column_bytes(s, 2) != f->layout.recordLength) return kIoError;  // not a row we wrote
+  memcpy(buffer, sqlite3_column_blob(s, 2), f->layout.recordLength);
+  found->id = sqlite3_column_int64(s, 0);
+  found->version = sqlite3_column_int64(s, 1);
+  EncodeFromRecord(f->layout.keys[size_t(key)], buffer, &found->keyBlob);
   return kOk;
 }
 
@@ -283,8 +300,8 @@ int AddRows(sqlite3* db, FileState* file, int kind, int key, const Position& fro
     if (rows->positions.size() <= rows->count) rows->positions.resize(rows->count + 1);
     if (rows->records.size() < (rows->count + 1) * length)
       rows->records.resize((rows->count + 1) * length);
-    if (int status = TakeRow(file, s, &rows->records[rows->count * length],
-                             &rows->positions[rows->count]))
+    if (int status = TakeAheadRow(file, key, s, &rows->records[rows->count * length],
+                                  &rows->positions[rows->count]))
       return status;
     ++rows->count;
   }

@@ -78,6 +78,60 @@ TEST(DatevExtf, BookingLine) {
   EXPECT_EQ(f[37], "");
 }
 
+// Each line is written into room made for its longest form and cut back:
+// the longest texts, quotes that double at the cut, a line appended behind
+// others, and the amounts at their ends must come out whole.
+TEST(DatevExtf, BookingLineAtTheLimitsOfItsFields) {
+  const std::string text60 = std::string(59, 'x') + "\"";
+  struct Row {
+    const char* name;
+    PostingRow row;
+    std::string buKey;
+    std::vector<std::pair<int, std::string>> fields;
+  };
+  auto make = [](auto change) {
+    PostingRow r;
+    r.account = "1200";
+    r.contraAccount = "70001";
+    r.cents = 1;
+    r.date = {1, 12, 2026};
+    change(r);
+    return r;
+  };
+  const std::vector<Row> rows = {
+      {"one cent, no key, no texts", make([](PostingRow&) {}), "",
+       {{0, "0,01"}, {1, "\"S\""}, {8, ""}, {9, "0112"}, {10, "\"\""}, {13, "\"\""}, {36, ""}, {124, ""}}},
+      {"largest amount", make([](PostingRow& r) { r.cents = -999999999999LL; }), "9",
+       {{0, "9999999999,99"}, {1, "\"H\""}, {8, "\"9\""}}},
+      {"text cut at 60 with a quote as its last character",
+       make([&](PostingRow& r) { r.text = text60 + "yyy"; }), "",
+       {{13, "\"" + std::string(59, 'x') + "\"\"\""}}},
+      {"text of quotes only", make([](PostingRow& r) { r.text = std::string(70, '"'); }), "",
+       {{13, "\"" + std::string(120, '"') + "\""}}},
+      {"cost centres cut at 36",
+       make([](PostingRow& r) {
+         r.costCentre1 = std::string(40, '1');
+         r.costCentre2 = "K\x01" + std::string(40, '2');
+       }),
+       "",
+       {{36, "\"" + std::string(36, '1') + "\""}, {37, "\"K " + std::string(34, '2') + "\""}}},
+      {"longest voucher", make([](PostingRow& r) { r.voucher = std::string(36, 'V'); }), "",
+       {{10, "\"" + std::string(36, 'V') + "\""}}},
+  };
+  for (const Row& r : rows) {
+    std::string out = "davor\r\n";
+    AppendBookingLine(out, r.row, r.buKey, "EUR");
+    ASSERT_EQ(out.substr(0, 7), "davor\r\n") << r.name;
+    std::vector<std::string> f = Split(out.substr(7));
+    ASSERT_EQ(f.size(), 125u) << r.name;
+    EXPECT_EQ(f[2], "\"EUR\"") << r.name;
+    EXPECT_EQ(f[6], r.row.account) << r.name;
+    EXPECT_EQ(f[7], r.row.contraAccount) << r.name;
+    for (const auto& [column, value] : r.fields) EXPECT_EQ(f[column], value) << r.name << ", column " << column;
+    EXPECT_EQ(out.substr(7), BookingLine(r.row, r.buKey, "EUR")) << r.name;
+  }
+}
+
 // Texts are copied in runs between the characters that change; a change
 // at either end or two in a row must not lose or repeat a byte.
 TEST(DatevExtf, QuotedTexts) {

@@ -441,6 +441,14 @@ int BuildZm(const EvaluationRequest& r, ReportSink& sink, std::string& error) {
 
 }  // namespace
 
+// The text is read once, front to back, when the report is whole: keeping
+// more than a few blocks of it in memory would only let the process grow
+// with the year (the journal of a million records is over 100 MB of text).
+bool TextSink::Prepare(int, int) {
+  TheReportBuffer().SetStorageLimits(std::size_t{2} << 20, std::size_t{1} << 20);
+  return true;
+}
+
 bool TextSink::Emit(int kind, int, const std::string& journalPeriod) {
   bool ok = true;
   if (out_) {

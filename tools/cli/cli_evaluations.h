@@ -82,7 +82,7 @@ class ReportSink {
 class TextSink : public ReportSink {
  public:
   explicit TextSink(std::FILE* out) : out_(out) {}
-  bool Prepare(int, int) override { return true; }
+  bool Prepare(int, int) override;
   int linesPerPage() const override { return 0; }
   bool Emit(int kind, int lines, const std::string& journalPeriod) override;
 
