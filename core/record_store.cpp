@@ -45,6 +45,8 @@ std::string g_dataRoot;
 std::string g_mandantSuffix;
 std::string g_currentYear, g_previousYear, g_workingYear;
 int g_depth = 0;
+std::uint64_t g_transactionSerial = 0;
+std::vector<bool (*)()> g_beforeCommit;
 // An inner transaction was taken back: the outer one can no longer commit.
 // Its writes since then go into a transaction of their own that its end
 // takes back too, so the outer change is all or nothing and says so.
@@ -493,6 +495,7 @@ bool Delete(int slot) {
 namespace {
 
 int TransactionCall(int op) {
+  ++g_transactionSerial;
   unsigned char position[recman::kPositionBlockSize] = {};
   char key[kKeyBufferSize] = {};
   uint32_t length = 0;
@@ -530,6 +533,12 @@ bool Transaction(int kind) {
         return false;
       }
       if (g_depth == 1) {
+        for (bool (*work)() : g_beforeCommit) {
+          if (work()) continue;
+          TransactionCall(recman::kAbortTransaction);
+          g_depth = 0;
+          return false;
+        }
         int status = TransactionCall(recman::kEndTransaction);
         if (status != recman::kOk) return FailTransaction(status);
       }
@@ -557,6 +566,13 @@ bool Transaction(int kind) {
 }
 
 int TransactionDepth() { return g_depth; }
+
+std::uint64_t TransactionSerial() { return g_depth > 0 ? g_transactionSerial : 0; }
+
+void AddBeforeCommit(bool (*work)()) {
+  if (std::find(g_beforeCommit.begin(), g_beforeCommit.end(), work) == g_beforeCommit.end())
+    g_beforeCommit.push_back(work);
+}
 
 // ---- Start and reports -------------------------------------------------
 

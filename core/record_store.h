@@ -151,6 +151,15 @@ bool Delete(int slot);
 enum TransactionKind { kBegin = 1, kEnd = 2, kAbort = 4 };
 bool Transaction(int kind);
 int TransactionDepth();
+// A number of the record manager's transaction now running, 0 outside one.
+// It changes whenever that transaction ends, commits or is taken back (an
+// inner abort starts a new one), so that what was read inside it may be
+// kept in memory for exactly as long as its locks keep others out.
+std::uint64_t TransactionSerial();
+// Work that must be in the books before the outermost transaction commits
+// (changes kept in memory during it), run in the order added; a failure
+// takes the transaction back and makes its end fail. Added once.
+void AddBeforeCommit(bool (*work)());
 
 // Begins a transaction and aborts it on destruction unless committed, so
 // every early return of a multi-record change leaves nothing behind.

@@ -12,6 +12,7 @@
 #include "core/message_numbers.h"
 #include "core/period_date.h"
 #include "core/record_store.h"
+#include "posting/account_records_kept.h"
 #include "posting/festschreibung.h"
 #include "posting/posting_state.h"
 
@@ -37,7 +38,7 @@ bool ReadAccount(int kind, const char* number, void* record, bool& found) {
   found = false;
   int slot = SlotOfKind(kind);
   if (slot < 0) return true;
-  return GetEqual(record, KeyValue(number, kAccountNoWidth + 1), found, MakeFileId(slot, 0));
+  return ReadAccountRecordOf(slot, number, record, found);
 }
 
 bool SachkontoType(const char* number, int& type) {
@@ -50,6 +51,10 @@ bool SachkontoType(const char* number, int& type) {
 }
 
 void NotifyBalanceChange(const char* account, unsigned periodMask) {
+  if (Options().balanceListeners.empty()) return;
+  // A listener reads the balance from the file. Changes that cannot be
+  // written stay kept, and the transaction's commit fails on them.
+  WriteKeptAccountRecords();
   // A copy: a listener may add or remove listeners.
   for (BalanceChangeListener listener : std::vector(Options().balanceListeners)) listener(account, periodMask);
 }
@@ -140,7 +145,7 @@ bool UpdateAccountTotals(const char* account, int kind, int side, const char* am
     *accountTypeOut = kind == kSachkonto
                           ? static_cast<int>(layouts::GetNumber(record, layouts::sako::kAccountClass))
                           : 0;
-  if (!Update(record, MakeFileId(SlotOfKind(kind), 0))) return false;
+  if (!WriteAccountRecordOf(SlotOfKind(kind), account, record)) return false;
   NotifyBalanceChange(account, (1u << m) | (1u << 13));
   return true;
 }
@@ -151,7 +156,7 @@ bool PostCostCentre(const char* costCentre, const char* documentDate, const char
   if (!costCentre || costCentre[0] == '\0') return true;
   char record[kore::kLayout.recordLength];
   bool found = false;
-  if (!GetEqual(record, KeyValue(costCentre, kAccountNoWidth + 1), found, kSlotKore)) return false;
+  if (!ReadAccountRecordOf(kSlotKore, costCentre, record, found)) return false;
   if (!found) {
     ReportMissingAccount(costCentre);
     return false;
@@ -165,7 +170,7 @@ bool PostCostCentre(const char* costCentre, const char* documentDate, const char
     return false;
   }
   layouts::SetNumber(record, kore::kUnposted, 0);
-  return Update(record, kSlotKore);
+  return WriteAccountRecordOf(kSlotKore, costCentre, record);
 }
 
 void SetBalanceChangeListener(BalanceChangeListener listener) {

@@ -10,6 +10,7 @@
 #include "core/layouts/sako.h"
 #include "core/master_data_kept.h"
 #include "core/record_store.h"
+#include "posting/account_records_kept.h"
 
 namespace talvera {
 namespace {
@@ -124,7 +125,7 @@ bool ReadAccountRecord(const char* number, int kind, std::vector<char>& record, 
   char key[kAccountNoWidth + 1];
   CopyLimited(key, number, sizeof key);
   PadLeft(key, kAccountNoWidth);
-  return GetEqual(record.data(), KeyValue(key, sizeof key), found, MakeFileId(SlotOfKind(kind), 0));
+  return posting::ReadAccountRecordOf(SlotOfKind(kind), key, record.data(), found);
 }
 
 bool CostCentreExists(std::string_view typed, bool& exists) {

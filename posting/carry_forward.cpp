@@ -9,6 +9,7 @@
 #include "core/mandant_values.h"
 #include "core/record_store.h"
 #include "core/today.h"
+#include "posting/account_records_kept.h"
 #include "posting/booking_lines.h"
 #include "posting/posting_engine.h"
 #include "posting/posting_state.h"
@@ -84,6 +85,7 @@ bool KeepCarryForwardRecord(const char* account, const char* shortCode, int side
   if (exists && AmountIsZero(balance)) {
     if (countPostings && layouts::GetNumber(accountRecord, count) > 0)
       layouts::SetNumber(accountRecord, count, layouts::GetNumber(accountRecord, count) - 1);
+    ForgetJournalKeys();
     return Delete(kSlotBube);
   }
   if (!exists) {
@@ -136,7 +138,7 @@ bool UpdateCarryForward(const char* account, int kind, int side, const char* amo
                                 PeriodOf(periodDate)))
       return false;
   }
-  if (!Update(r, MakeFileId(SlotOfKind(kind), 0))) return false;
+  if (!WriteAccountRecordOf(SlotOfKind(kind), account, r)) return false;
   NotifyBalanceChange(account, 1u | (balance ? (1u << 13) : 0u));
   return true;
 }
@@ -152,7 +154,7 @@ bool CarryResultForward(int side, const char* amount) {
   layouts::SetNumber(r, f.unposted, 0);
   if (!KeepCarryForwardRecord(account, layouts::FieldBytes(r, f.shortCode), sideBefore, r, f, false, 1))
     return false;
-  if (!Update(r, kSlotSako)) return false;
+  if (!WriteAccountRecordOf(kSlotSako, account, r)) return false;
   NotifyBalanceChange(account, 1u | (1u << 13));
   return true;
 }
@@ -163,7 +165,7 @@ bool AddOpeningBalance(const char* account, int kind, int side, const char* amou
   CarryFields f = FieldsOf(kind);
   if (!MoveOpeningBalance(r, f, side, Cents(amount))) return false;
   if (shortCodeOut) CopyLimited(shortCodeOut, layouts::FieldBytes(r, f.shortCode), 11);
-  if (!Update(r, MakeFileId(SlotOfKind(kind), 0))) return false;
+  if (!WriteAccountRecordOf(SlotOfKind(kind), account, r)) return false;
   NotifyBalanceChange(account, 1u | (1u << 13));
   return true;
 }

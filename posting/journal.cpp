@@ -8,6 +8,7 @@
 
 #include "core/layouts/bube.h"
 #include "core/record_store.h"
+#include "core/transaction_kept.h"
 #include "posting/posting_state.h"
 
 namespace talvera {
@@ -53,30 +54,23 @@ std::optional<std::map<std::string, Chain>>& Chains() {
 
 std::string AccountOf(const char* field) { return std::string(field, strnlen(field, 7)); }
 
-}  // namespace
-
-JournalChainsKept::JournalChainsKept() { Chains().emplace(); }
-JournalChainsKept::~JournalChainsKept() { Chains().reset(); }
-
-void NoteJournalRecord(const void* record) {
-  auto& chains = Chains();
-  if (!chains) return;
-  const char* r = static_cast<const char*>(record);
-  const char* key = layouts::FieldBytes(r, bube::kPostingKey);
-  Chain& chain = (*chains)[std::string(key, 6)];
-  unsigned flags = static_cast<unsigned>(layouts::GetNumber(r, bube::kFlags));
-  if ((flags & kFirstOfBooking) && !(flags & kCollectiveRecord)) {
-    chain.accounts.clear();
-    chain.whole = true;
-  }
-  chain.lastRunning = RunningNumber(key);
-  for (const layouts::Field& side : {bube::kDebitAccount, bube::kCreditAccount, bube::kTaxAccount}) {
-    const char* account = layouts::FieldBytes(r, side);
-    if (account[0]) chain.accounts.insert(AccountOf(account));
-  }
+// The running number last handed out per day (the key's first six
+// characters), so that a transaction posting many records on a day reads
+// the day's last key once. A day's keys come only from NextJournalKey.
+using LastKeys = std::map<std::string, int>;
+KeptForTransaction<LastKeys>& KeptKeys() {
+  static KeptForTransaction<LastKeys> kept;
+  return kept;
 }
 
-bool NextJournalKey(const char* postingDate, char* keyOut) {
+void FormatRunning(int running, char* key) {
+  for (int i = 9; i >= 6; --i, running /= 10) key[i] = static_cast<char>('0' + running % 10);
+  key[10] = '\0';
+}
+
+// The day's next key as the journal has it: one past its last record of
+// the day, 0000 for a day without records.
+bool NextKeyInJournal(const char* postingDate, char* keyOut) {
   char probe[11];
   DayPrefix(postingDate, probe);
   std::memcpy(probe + 6, "9999", 5);
@@ -102,6 +96,52 @@ bool NextJournalKey(const char* postingDate, char* keyOut) {
   }
   return true;
 }
+
+}  // namespace
+
+JournalChainsKept::JournalChainsKept() { Chains().emplace(); }
+JournalChainsKept::~JournalChainsKept() { Chains().reset(); }
+
+void NoteJournalRecord(const void* record) {
+  auto& chains = Chains();
+  if (!chains) return;
+  const char* r = static_cast<const char*>(record);
+  const char* key = layouts::FieldBytes(r, bube::kPostingKey);
+  Chain& chain = (*chains)[std::string(key, 6)];
+  unsigned flags = static_cast<unsigned>(layouts::GetNumber(r, bube::kFlags));
+  if ((flags & kFirstOfBooking) && !(flags & kCollectiveRecord)) {
+    chain.accounts.clear();
+    chain.whole = true;
+  }
+  chain.lastRunning = RunningNumber(key);
+  for (const layouts::Field& side : {bube::kDebitAccount, bube::kCreditAccount, bube::kTaxAccount}) {
+    const char* account = layouts::FieldBytes(r, side);
+    if (account[0]) chain.accounts.insert(AccountOf(account));
+  }
+}
+
+bool NextJournalKey(const char* postingDate, char* keyOut) {
+  const std::string journal = SlotPath(kSlotBube);
+  LastKeys* kept = KeptKeys().Find(journal);
+  if (!kept) {
+    KeptKeys().Keep(journal, {});
+    kept = KeptKeys().Find(journal);  // none outside a transaction
+  }
+  char day[7];
+  DayPrefix(postingDate, day);
+  const std::string dayKey(day, 6);
+  auto it = kept ? kept->find(dayKey) : LastKeys::iterator{};
+  if (kept && it != kept->end()) {
+    std::memcpy(keyOut, day, 6);
+    FormatRunning((it->second + 1) % 10000, keyOut);
+  } else if (!NextKeyInJournal(postingDate, keyOut)) {
+    return false;
+  }
+  if (kept) (*kept)[dayKey] = RunningNumber(keyOut);
+  return true;
+}
+
+void ForgetJournalKeys() { KeptKeys().Forget(); }
 
 bool AlreadyCounted(const char* account, const char* journalKey, bool& counted) {
   counted = false;

@@ -11,6 +11,7 @@
 #include "core/message.h"
 #include "core/period_date.h"
 #include "core/record_store.h"
+#include "core/transaction_kept.h"
 #include "posting/journal_authors.h"
 #include "recman/recman.h"
 
@@ -25,6 +26,13 @@ constexpr long kCostExportMark = 16;
 
 constexpr FileId kChainInOrder = MakeFileId(kSlotBuhash, 0);
 constexpr FileId kJournalInOrder = MakeFileId(kSlotBube, 5);
+
+// The hash of the last link written, so that a transaction posting many
+// records reads the chain's end once.
+KeptForTransaction<std::string>& LastLink() {
+  static KeptForTransaction<std::string> last;
+  return last;
+}
 
 // Opens the working year's chain when it has one; `exists` false otherwise.
 bool OpenChain(bool& exists) {
@@ -118,11 +126,19 @@ bool ChainJournalRecord(const void* journalRecord) {
   bool exists = false;
   if (!OpenChain(exists)) return false;
   if (!exists) return true;
-  char last[H::kLayout.recordLength];
-  bool found = false;
-  if (!GetLastFound(last, found, kChainInOrder)) return false;
-  std::string previous = found ? layouts::GetText(last, H::kHash) : std::string();
-  return AppendLink(journalRecord, previous);
+  const std::string path = SlotPath(kSlotBuhash);
+  std::string previous;
+  if (const std::string* kept = LastLink().Find(path)) {
+    previous = *kept;
+  } else {
+    char last[H::kLayout.recordLength];
+    bool found = false;
+    if (!GetLastFound(last, found, kChainInOrder)) return false;
+    if (found) previous = layouts::GetText(last, H::kHash);
+  }
+  if (!AppendLink(journalRecord, previous)) return false;
+  LastLink().Keep(path, std::move(previous));
+  return true;
 }
 
 bool InsertChained(void* journalRecord) {
@@ -134,6 +150,7 @@ bool InsertChained(void* journalRecord) {
 
 bool StartJournalChain() {
   if (JournalChainStarted()) return false;
+  LastLink().Forget();
   std::string path = SlotPath(kSlotBuhash);
   std::string directory = path.substr(0, path.rfind('/'));
   if (!StartJournalAuthors()) return false;

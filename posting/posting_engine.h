@@ -114,8 +114,11 @@ unsigned MissingDeductionAccounts(const Booking& booking);
 bool UpdateAccountTotals(const char* account, int kind, int side, const char* amount,
                          const char* postingDate, char* shortCodeOut, int* accountTypeOut,
                          bool countPosting);
-// The next journal key of the posting date's day (YYPPDDnnnn).
+// The next journal key of the posting date's day (YYPPDDnnnn). Within a
+// transaction the day's last key is read once and counted on from there.
 bool NextJournalKey(const char* postingDate, char* keyOut);
+// After a journal record was removed: the next keys are read afresh.
+void ForgetJournalKeys();
 bool PostCostCentre(const char* costCentre, const char* documentDate, const char* netAmount,
                     bool subtract);
 // Whether the account occurs in an earlier record of the booking that the

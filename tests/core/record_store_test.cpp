@@ -7,6 +7,7 @@
 #include "core/message_recorder.h"
 #include "core/profile.h"
 #include "core/record_store.h"
+#include "core/transaction_kept.h"
 #include "recman/recman.h"
 #include "support/temp_dir.h"
 
@@ -337,6 +338,87 @@ TEST_F(RecordStoreTest, FailedYearSwitchAsksToCloseTheProgram) {
   EXPECT_EQ(messages_.shown.back().text,
             "Die Dateien des Jahres 1995 können nicht geöffnet werden. Das Programm wird beendet!");
   SetMainFilesSeams({});
+}
+
+// Work added before the commit (changes a run kept in memory) belongs to
+// the transaction: done once, at the outermost end, and when it fails the
+// transaction is taken back whole and its end says so.
+bool g_workArmed = false, g_workFails = false;
+int g_workRuns = 0;
+bool WorkBeforeCommit() {
+  if (!g_workArmed) return true;
+  ++g_workRuns;
+  std::vector<char> r(733, 'w');
+  std::memset(r.data(), 0, 8);
+  std::snprintf(r.data(), 8, "%7s", "9000");
+  return Insert(r.data(), kSlotSako) && !g_workFails;
+}
+
+TEST_F(RecordStoreTest, WorkBeforeCommitIsPartOfTheOutermostTransaction) {
+  struct Case {
+    const char* name;
+    bool fails;
+    bool committed;
+    long records;
+  };
+  const Case cases[] = {
+      {"done", false, true, 2},
+      {"failed", true, false, 0},
+  };
+  CreateSimpleFile(SlotPath(kSlotSako), 733);
+  AddBeforeCommit(&WorkBeforeCommit);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_workArmed = true;
+    g_workFails = c.fails;
+    g_workRuns = 0;
+    ASSERT_TRUE(Transaction(kBegin));
+    ASSERT_TRUE(Transaction(kBegin));
+    Put("1600");
+    ASSERT_TRUE(Transaction(kEnd));
+    EXPECT_EQ(g_workRuns, 0);  // an inner end commits nothing
+    EXPECT_EQ(Transaction(kEnd), c.committed);
+    EXPECT_EQ(TransactionDepth(), 0);
+    EXPECT_EQ(g_workRuns, 1);
+    g_workArmed = false;
+    CloseSlot(kSlotSako);
+    EXPECT_EQ(RecordCount(kSlotSako), c.records);
+    StoreTransaction clear;  // the next case starts from an empty file
+    bool found = true;
+    std::vector<char> r(733);
+    while (GetFirstFound(r.data(), found, kSlotSako) && found) ASSERT_TRUE(Delete(kSlotSako));
+    ASSERT_TRUE(clear.Commit());
+  }
+}
+
+// A value kept for a transaction is gone as soon as that transaction ends in
+// any way, also when an inner part is taken back (the record manager then
+// runs a new transaction); outside a transaction nothing is kept.
+TEST_F(RecordStoreTest, KeptValuesLastOneTransaction) {
+  CreateSimpleFile(SlotPath(kSlotSako), 733);
+  KeptForTransaction<int> kept;
+  EXPECT_EQ(TransactionSerial(), 0u);
+  kept.Keep("sako", 1);
+  EXPECT_EQ(kept.Find("sako"), nullptr);
+
+  ASSERT_TRUE(Transaction(kBegin));
+  kept.Keep("sako", 2);
+  ASSERT_NE(kept.Find("sako"), nullptr);
+  EXPECT_EQ(*kept.Find("sako"), 2);
+  EXPECT_EQ(kept.Find("debi"), nullptr);
+  ASSERT_TRUE(Transaction(kBegin));
+  ASSERT_TRUE(Transaction(kEnd));
+  EXPECT_NE(kept.Find("sako"), nullptr);  // an inner commit ends nothing
+  ASSERT_TRUE(Transaction(kEnd));
+  EXPECT_EQ(kept.Find("sako"), nullptr);
+
+  ASSERT_TRUE(Transaction(kBegin));
+  EXPECT_EQ(kept.Find("sako"), nullptr);  // a new transaction reads afresh
+  kept.Keep("sako", 3);
+  ASSERT_TRUE(Transaction(kBegin));
+  ASSERT_TRUE(Transaction(kAbort));
+  EXPECT_EQ(kept.Find("sako"), nullptr);
+  EXPECT_FALSE(Transaction(kEnd));
 }
 
 TEST_F(RecordStoreTest, StartNeedsTheDataRoot) {

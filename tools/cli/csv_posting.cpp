@@ -24,8 +24,10 @@
 #include "core/profile.h"
 #include "core/record_store.h"
 #include "core/settings.h"
+#include "posting/account_records_kept.h"
 #include "posting/booking_checks.h"
 #include "posting/booking_draft.h"
+#include "posting/festschreibung.h"
 #include "posting/open_item_files.h"
 #include "posting/posted_files.h"
 #include "posting/posting_engine.h"
@@ -514,6 +516,10 @@ PostingRun PostBookingFile(const std::string& path, const PostingOptions& option
   // keep notes of the journal records it wrote.
   MasterDataKept masterData;
   JournalChainsKept journalChains;
+  // The file's transaction holds the books' write locks from its first to
+  // its last booking: the account records are read once and their totals
+  // written once, when it commits.
+  AccountRecordsKept accountRecords;
   // Everything a booking may touch is opened before the transaction
   // begins. Each booking is checked and, while nothing of the file has
   // been refused, posted at once: one pass, one transaction. A refusal
@@ -546,6 +552,10 @@ PostingRun PostBookingFile(const std::string& path, const PostingOptions& option
       return run;
     }
   }
+  // Read once for the whole file: another workstation's Festschreibung
+  // enters it in the change log beside the journal, which this transaction
+  // keeps locked until the file is posted.
+  FestschreibungReadOnce festschreibungOnce;
   // The engine would post a booking whose open items lack their deduction
   // account without them; such a file is refused as a whole.
   unsigned missingDeduction = 0;
