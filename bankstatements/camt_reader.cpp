@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <memory>
 
+#include "bankstatements/xml_on_demand.h"
+
 namespace talvera::bankstatements {
 namespace {
 
@@ -214,7 +216,8 @@ bool ReadCamt053(const std::string& document, std::vector<BankStatement>& out, s
                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
       &xmlFreeDoc);
   if (!doc) {
-    error = "Die Datei ist kein lesbares XML.";
+    std::string missing = XmlLibraryProblem();
+    error = missing.empty() ? "Die Datei ist kein lesbares XML." : missing;
     return false;
   }
   // Bank statements carry no document type; one with its own entities is

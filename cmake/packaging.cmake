@@ -65,6 +65,19 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Beyond the libraries the programs link: Qt's screen plugins, the SVG icon
 # engine, and the looks the program asks for.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6")
+# The libraries the programs load at their first use are no dependency of
+# theirs that dpkg-shlibdeps could see: the packages holding them are named.
+get_property(on_demand_files GLOBAL PROPERTY TALVERA_ON_DEMAND_FILES)
+list(REMOVE_DUPLICATES on_demand_files)
+foreach(file ${on_demand_files})
+  execute_process(COMMAND dpkg-query -S ${file} OUTPUT_VARIABLE owner RESULT_VARIABLE failed ERROR_QUIET)
+  string(REGEX MATCH "^[^:]+" owner "${owner}")
+  if(failed OR NOT owner)
+    message(WARNING "Kein Debian-Paket hält ${file}: das Paket nennt es nicht")
+  else()
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${owner}")
+  endif()
+endforeach()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, breeze-icon-theme, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://talvera.example.org")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "reports/pdf_on_demand.h"
+
 namespace talvera {
 namespace {
 
@@ -131,7 +133,8 @@ bool TextPdf::Open(const TextPdfOptions& options, std::string* error) {
   s.options = options;
   s.doc = HPDF_New(&KeepError, &s);
   if (!s.doc) {
-    if (error) *error = "PDF-Dokument kann nicht angelegt werden";
+    std::string missing = PdfLibraryProblem();
+    if (error) *error = missing.empty() ? "PDF-Dokument kann nicht angelegt werden" : missing;
     return false;
   }
   HPDF_SetCompressionMode(s.doc, options.compress ? HPDF_COMP_ALL : HPDF_COMP_NONE);

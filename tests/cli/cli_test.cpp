@@ -444,6 +444,17 @@ TEST_F(CliCommandTest, PdfWithoutTheHelperIsRefusedPlainly) {
   EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
+// Every call paid for the server client, the XML parser, the archive, PDF
+// and hash libraries (some thirty libraries in all) before reading a record.
+// The dynamic loader lists what it maps at the start when asked.
+TEST_F(CliCommandTest, StartMapsNoLibraryOnlyOtherCommandsNeed) {
+  CliResult mapped = RunShell("LD_TRACE_LOADED_OBJECTS=1 '" + CliProgram() + "'");
+  ASSERT_EQ(mapped.status, 0);
+  ASSERT_TRUE(Contains(mapped.out, "libsqlite3")) << mapped.out;
+  for (const char* library : {"libpq", "libxml2", "libarchive", "libhpdf", "libfontconfig", "libcrypto", "libQt6"})
+    EXPECT_FALSE(Contains(mapped.out, library)) << library << " at the start:\n" << mapped.out;
+}
+
 // Cause: P&L, balance sheet and VAT list put their heading in the first
 // line, which printing passes over as the screen's, so page 1 lacked it.
 TEST_F(CliCommandTest, FirstPrintedPageCarriesTheHeading) {

@@ -22,7 +22,13 @@ for f in usr/bin/talvi usr/bin/talvi-cli usr/lib/talvera/talvi-cli-print usr/bin
   [ -e "$root/$f" ] || fail "$f fehlt im Paket"
 done
 [ "$(ls "$root/usr/share/talvera/vorlagen" | wc -l)" -eq 20 ] || fail "nicht alle 20 Kontenrahmen-Vorlagen im Paket"
-dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "Depends nennt Qt nicht: $(dpkg-deb -f "$deb" Depends)"
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q libqt6widgets6 <<<"$depends" || fail "Depends nennt Qt nicht: $depends"
+# The libraries the programs load at their first use are no dependency
+# dpkg-shlibdeps sees: the package must name them itself.
+for package in libpq5 libxml2 libarchive13 libhpdf-2.3.0 libfontconfig1 libssl3; do
+  grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends nennt $package nicht: $depends"
+done
 
 # A text command loads no Qt: printing is the helper's.
 ! readelf -d "$root/usr/bin/talvi-cli" | grep -q 'libQt6' || fail "talvi-cli lädt Qt"
