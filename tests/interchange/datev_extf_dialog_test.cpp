@@ -15,7 +15,7 @@
 #include "cli/cli_fixture.h"
 #include "core/mandant/open_mandant.h"
 #include "interchange/datev_dialogs.h"
-#include "interchange/datev_extf_export.h"
+#include "interchange/datev_settings.h"
 #include "support/mnemonic.h"
 
 namespace talvera::testing {
@@ -195,6 +195,20 @@ TEST_F(DatevExtfDialogTest, RefusedRangeShowsTheCliMessageAndWritesNothing) {
   CloseBooks();
   EXPECT_TRUE(std::filesystem::is_empty(screen_));
   EXPECT_TRUE(std::filesystem::is_empty(cli_));
+}
+
+// Without the adviser's and the client's number the dialog says where they
+// go and stays open; nothing is written, nothing kept.
+TEST_F(DatevExtfDialogTest, MissingNumbersAreAskedForInTheirFields) {
+  OpenBooks();
+  messages_.Clear();
+  EXPECT_FALSE(ExportFromScreen({"01.03.2026", "31.03.2026", "", "", false, screen_}));
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_NE(messages_.shown[0].text.find("in den Feldern Beraternummer und Mandantennummer"), std::string::npos)
+      << messages_.shown[0].text;
+  EXPECT_TRUE(datev::ReadDatevIdentity().adviser.empty());
+  CloseBooks();
+  EXPECT_TRUE(std::filesystem::is_empty(screen_));
 }
 
 }  // namespace
