@@ -1,5 +1,7 @@
 #include "interchange/datev_dialogs.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +19,7 @@
 #include "core/target_directory.h"
 #include "core/today.h"
 #include "interchange/datev_balances.h"
+#include "interchange/datev_extf_export.h"
 #include "interchange/datev_kne_export.h"
 #include "interchange/datev_settings.h"
 #include "widgets/path_chooser.h"
@@ -70,6 +73,16 @@ bool ReadDate(TalviDialog& d, int id, char* out) {
   return true;
 }
 
+// The directory of the DATEV exports, as last chosen, with the chooser beside it.
+QHBoxLayout* ExportDirectoryRow(QWidget* dialog, QLineEdit* path, int chooseId) {
+  path->setText(QString::fromStdString(RememberedTarget(kExportPathKey, CurrentSettings().datevExpPfad)));
+  auto* row = new QHBoxLayout;
+  row->addWidget(path);
+  row->addWidget(MakeChooseButton(dialog, chooseId, path,
+                                  {PathChoice::Mode::kDirectory, "Verzeichnis für den DATEV-Export", {}, kExportPathKey, {}}));
+  return row;
+}
+
 int AbrNr() { return ReadNumberSetting(MandantKey(kAbrNrKey, CurrentMandant().number), 1); }
 
 // Bookings still waiting in a batch (pending or recurring).
@@ -94,19 +107,17 @@ DatevExportDialog::DatevExportDialog(QWidget* parent, bool obe)
   AddEdit(kKontrollzahl, "Kontroll&zahl:", 8);
   AddEdit(kDfvKz, "D&FV-KZ:", 2);
   AddEdit(kPassword, "&Passwort:", 4)->setEchoMode(QLineEdit::Password);
-  QLineEdit* path = Register(kPath, new QLineEdit(this));
-  path->setText(QString::fromStdString(RememberedTarget(kExportPathKey, CurrentSettings().datevExpPfad)));
-  auto* row = new QHBoxLayout;
-  row->addWidget(path);
-  row->addWidget(MakeChooseButton(this, kChoosePath, path,
-                                  {PathChoice::Mode::kDirectory, "Verzeichnis für den DATEV-Export", {}, kExportPathKey, {}}));
-  AddRow("&Verzeichnis:", row);
+  AddRow("&Verzeichnis:", ExportDirectoryRow(this, Register(kPath, new QLineEdit(this)), kChoosePath));
   for (auto [id, text] : {std::pair{kAccounts, "&Konten..."}, std::pair{kPostings, "&Buchungen..."},
                           std::pair{kEvaluations, "Aus&wertungen..."}}) {
     int button = id;
     connect(AddButton(id, text), &QPushButton::clicked, this, [this, button] { Open(button); });
   }
   connect(AddButton(2, "S&chließen"), &QPushButton::clicked, this, [this] { reject(); });
+  connect(AddButton(kExtf, "DATEV-Format (&EXTF)..."), &QPushButton::clicked, this, [this] {
+    DatevExtfDialog extf(this);
+    extf.exec();
+  });
 }
 
 bool DatevExportDialog::ReadIdentity(datev::KneIdentity& out) {
@@ -200,6 +211,47 @@ bool DatevPartDialog::Confirm() {
   if (done && kind_ == datev::KneKind::kPostings)
     WriteNumberSetting(MandantKey(kAbrNrKey, CurrentMandant().number), request.abrNr + 1);
   return done;
+}
+
+DatevExtfDialog::DatevExtfDialog(QWidget* parent) : TalviDialog(parent, "DATEVEXTF", "DATEV-Format (EXTF)") {
+  using namespace datevextf;
+  datev::DatevIdentity kept = datev::ReadDatevIdentity();
+  AddEdit(kFrom, "&Von:", 10)->setText(DayToday().text);
+  AddEdit(kTo, "&Bis:", 10)->setText(DayToday().text);
+  AddEdit(kAdviser, "Berater&nummer:", 7)->setText(QString::fromStdString(kept.adviser));
+  AddEdit(kClient, "&Mandantennummer:", 5)->setText(QString::fromStdString(kept.client));
+  AddEdit(kAccountLength, "Sachkonten&länge:", 1)->setText(QString::fromStdString(kept.accountLength));
+  AddCheck(kMasterData, "&Stammdaten mitschreiben");
+  AddRow("Ver&zeichnis:", ExportDirectoryRow(this, Register(kPath, new QLineEdit(this)), kChoosePath));
+  AddButtons();
+}
+
+bool DatevExtfDialog::Confirm() {
+  using namespace datevextf;
+  char first[11] = "", last[11] = "";
+  if (!ReadDate(*this, kFrom, first) || !ReadDate(*this, kTo, last) || !Required(*this, kPath)) return false;
+  std::string error;
+  auto refuse = [&error] {
+    // Empty: a message of the program has said why already.
+    if (!error.empty()) ShowTextBox(error, kProductName, BoxStyle::kExclamationOk);
+    return false;
+  };
+  if (!datev::TakeGivenDatevIdentity({FieldText(kAdviser), FieldText(kClient), FieldText(kAccountLength)},
+                                     "geben Sie sie in den Feldern Beraternummer und Mandantennummer an.", error))
+    return refuse();
+  std::string directory = FieldText(kPath);
+  RememberTarget(kExportPathKey, directory);
+  datev::ExtfRequest request{FieldText(kFrom), FieldText(kTo), directory, Checked(kMasterData)};
+  datev::ExtfResult result;
+  // The export reports no steps: the wait cursor shows that it works.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  bool done = datev::ExportExtf(request, result, error);
+  QApplication::restoreOverrideCursor();
+  if (!done) return refuse();
+  std::string written = std::to_string(result.rows) + " Buchungszeilen exportiert nach:";
+  for (const std::string& file : result.files) written += "\n" + file;
+  ShowTextBox(written, kProductName, BoxStyle::kInfoOk);
+  return true;
 }
 
 DatevBalancesDialog::DatevBalancesDialog(QWidget* parent)

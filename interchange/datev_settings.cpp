@@ -1,5 +1,7 @@
 #include "interchange/datev_settings.h"
 
+#include <utility>
+
 #include "core/change_log.h"
 #include "core/mandant_values.h"
 #include "core/record_store.h"
@@ -74,6 +76,23 @@ bool SaveDatevIdentity(const DatevIdentity& id, std::string& error) {
   // TALVI.INI cannot take part in a transaction: the log follows the file.
   if (MainFilesOpen() && !LogChangedSettings(Logged(before), Logged(id))) {
     error = "Die Einstellungen sind gespeichert, aber das Änderungsprotokoll konnte sie nicht aufnehmen.";
+    return false;
+  }
+  return true;
+}
+
+bool TakeGivenDatevIdentity(const DatevIdentity& given, const std::string& howToGive, std::string& error) {
+  DatevIdentity identity = ReadDatevIdentity();
+  bool changed = false;
+  for (auto [value, kept] : {std::pair{&given.adviser, &identity.adviser}, std::pair{&given.client, &identity.client},
+                             std::pair{&given.accountLength, &identity.accountLength}}) {
+    if (value->empty() || *value == *kept) continue;
+    *kept = *value;
+    changed = true;
+  }
+  if (changed && !SaveDatevIdentity(identity, error)) return false;
+  if (identity.adviser.empty() || identity.client.empty()) {
+    error = "Für den DATEV-Export fehlen Berater- oder Mandantennummer: " + howToGive;
     return false;
   }
   return true;

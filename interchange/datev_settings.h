@@ -25,4 +25,10 @@ bool SaveDatevIdentity(const DatevIdentity& identity, std::string& error);
 bool CheckDatevIdentity(const DatevIdentity& identity, long& adviser, long& client, int& accountLength,
                         std::string& error);
 
+// The values given with an export, before it starts: each one given (not
+// empty) replaces the Mandant's and is stored. Refused when the adviser's or
+// the client's number is missing even so; `howToGive` ends that message and
+// tells where the user enters them. False with a German `error`.
+bool TakeGivenDatevIdentity(const DatevIdentity& given, const std::string& howToGive, std::string& error);
+
 }  // namespace talvera::datev

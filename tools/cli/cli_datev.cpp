@@ -9,20 +9,9 @@
 namespace talvera::cli {
 
 int RunDatevExport(const DatevCliRequest& request, std::string& error) {
-  datev::DatevIdentity identity = datev::ReadDatevIdentity();
-  bool changed = false;
-  for (auto [given, kept] : {std::pair{&request.adviser, &identity.adviser}, std::pair{&request.client, &identity.client},
-                             std::pair{&request.accountLength, &identity.accountLength}}) {
-    if (given->empty()) continue;
-    *kept = *given;
-    changed = true;
-  }
-  if (changed && !datev::SaveDatevIdentity(identity, error)) return kExitRefused;
-  if (identity.adviser.empty() || identity.client.empty()) {
-    error = "Für den DATEV-Export fehlen Berater- oder Mandantennummer: geben Sie sie einmal mit --berater "
-            "und --datev-mandant an.";
+  if (!datev::TakeGivenDatevIdentity({request.adviser, request.client, request.accountLength},
+                                     "geben Sie sie einmal mit --berater und --datev-mandant an.", error))
     return kExitRefused;
-  }
   datev::ExtfRequest r{request.from, request.to, request.directory, request.masterData};
   datev::ExtfResult result;
   if (!datev::ExportExtf(r, result, error)) {

@@ -361,6 +361,7 @@ const std::vector<Entry>& Entries() {
                              payments::MandateState::kUsed, "2026-11-02"};
          return new payments::MandateDialog(p, "10000", "Meier GmbH", m);
        }},
+      {"DATEVEXTF", [](QWidget* p) { return new DatevExtfDialog(p); }},
   };
   return entries;
 }
