@@ -1294,6 +1294,62 @@ class YearClosingDialogsTest : public YearDialogsTest {
     EXPECT_EQ(std::string(CurrentMandant().previousYear), "2026");
   }
 
+  // Each step of the closing runs once per process, after the steps it
+  // builds on: a test run on its own runs them first.
+  static void FileTheReturnsAndDun() {
+    if (filed_) return;
+    filed_ = true;
+    for (const MonthReturn& row : kYearReturns) {
+      SCOPED_TRACE(row.month);
+      std::string upload = SaveReturnOf(row.month);
+      for (const std::string& field : row.fields) EXPECT_NE(upload.find(field), std::string::npos) << field;
+    }
+    int quarter = 0;
+    for (const auto& [name, lines] : kYearZmQuarters) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(SaveZmOf(++quarter), std::string("#v3.0\r\nUSt-IdNr.,Betrag (EUR),Art der Leistung\r\n") + lines);
+    }
+    messages_->Clear();
+    RunTheDunning();
+    std::vector<openitems::OpenItem> items;
+    ASSERT_TRUE(openitems::ReadOpenItems(openitems::kDebitor, "  10002", items));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].dunningLevel, 1);
+  }
+
+  static void CloseCorrectFixAndExport() {
+    if (closed_) return;
+    FileTheReturnsAndDun();
+    closed_ = true;
+    ChangeTheYear();
+    ASSERT_FALSE(HasFatalFailure());
+    messages_->Clear();
+    PostTheCorrection();
+    const Evaluation openings = {"jahr_eroeffnung_2027", kReportSaldenliste, 3008, "KTOSAL", evalids::kPrinter,
+                                 [](TalviDialog& d) {
+                                   TypeInto(d.Edit(ktosal::kDate), "31.01.27");
+                                   d.Check(evalids::kKreditoren)->click();
+                                   d.Check(evalids::kDebitoren)->click();
+                                   d.Radio(evalids::kByNumber)->click();
+                                 },
+                                 ""};
+    RunEvaluationCommand(openings, false);
+    ExpectCliGolden(openings.golden, ScreenText(openings.kind));
+    messages_->Clear();
+
+    FixTheOldYear();
+    EXPECT_TRUE(IsFestgeschrieben(CurrentMandant().dayBefore));
+    messages_->Clear();
+    std::string z3 = ExportZ3();
+    EXPECT_TRUE(std::filesystem::exists(z3 + "/index.xml"));
+    std::vector<std::string> problems;
+    EXPECT_TRUE(CheckTotalsAgainstJournal(problems)) << problems.front();
+    ExpectBooksPassTheCheck();
+  }
+
+  static inline bool filed_ = false;
+  static inline bool closed_ = false;
+
   // The returns filed locked the old year's months: the Buchungssperre is
   // lifted in Einstellungen › Buchen ("B&uchungssperre vor dem:" emptied)
   // for the toner bill of 30.12.2026 found later, keyed into December of
@@ -1424,60 +1480,18 @@ TEST_F(YearClosingDialogsTest, ReportsOfTheYearAreTheCommandLinesGoldens) {
 // The returns of the year from their dialogs: every month's UStVA upload
 // and every quarter's EC sales list hold the hand calculation's figures;
 // the dunning run raises Lumière's item to level 1.
-TEST_F(YearClosingDialogsTest, ReturnsAndDunningOfTheYear) {
-  for (const MonthReturn& row : kYearReturns) {
-    SCOPED_TRACE(row.month);
-    std::string upload = SaveReturnOf(row.month);
-    for (const std::string& field : row.fields) EXPECT_NE(upload.find(field), std::string::npos) << field;
-  }
-  int quarter = 0;
-  for (const auto& [name, lines] : kYearZmQuarters) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(SaveZmOf(++quarter), std::string("#v3.0\r\nUSt-IdNr.,Betrag (EUR),Art der Leistung\r\n") + lines);
-  }
-  messages_->Clear();
-  RunTheDunning();
-  std::vector<openitems::OpenItem> items;
-  ASSERT_TRUE(openitems::ReadOpenItems(openitems::kDebitor, "  10002", items));
-  ASSERT_EQ(items.size(), 1u);
-  EXPECT_EQ(items[0].dunningLevel, 1);
-}
-
+TEST_F(YearClosingDialogsTest, ReturnsAndDunningOfTheYear) { FileTheReturnsAndDun(); }
 // After the year: the change into 2027, the toner bill posted into the old
 // year (its carry-forward moves 2027's openings, the command line's
 // golden), the old year fixed and exported for the auditor; both years
 // pass the consistency check.
-TEST_F(YearClosingDialogsTest, ClosedYearIsCorrectedFixedAndExported) {
-  ChangeTheYear();
-  ASSERT_FALSE(HasFatalFailure());
-  messages_->Clear();
-  PostTheCorrection();
-  const Evaluation openings = {"jahr_eroeffnung_2027", kReportSaldenliste, 3008, "KTOSAL", evalids::kPrinter,
-                               [](TalviDialog& d) {
-                                 TypeInto(d.Edit(ktosal::kDate), "31.01.27");
-                                 d.Check(evalids::kKreditoren)->click();
-                                 d.Check(evalids::kDebitoren)->click();
-                                 d.Radio(evalids::kByNumber)->click();
-                               },
-                               ""};
-  RunEvaluationCommand(openings, false);
-  ExpectCliGolden(openings.golden, ScreenText(openings.kind));
-  messages_->Clear();
-
-  FixTheOldYear();
-  EXPECT_TRUE(IsFestgeschrieben(CurrentMandant().dayBefore));
-  messages_->Clear();
-  std::string z3 = ExportZ3();
-  EXPECT_TRUE(std::filesystem::exists(z3 + "/index.xml"));
-  std::vector<std::string> problems;
-  EXPECT_TRUE(CheckTotalsAgainstJournal(problems)) << problems.front();
-  ExpectBooksPassTheCheck();
-}
+TEST_F(YearClosingDialogsTest, ClosedYearIsCorrectedFixedAndExported) { CloseCorrectFixAndExport(); }
 
 // The old year saved to a directory and brought back from it: the same
 // books, both years pass the consistency check.
 TEST_F(YearClosingDialogsTest, OldYearSavedAndRestoredFromADirectory) {
-  if (std::string(CurrentMandant().currentYear) != "2027") GTEST_SKIP() << "the year change did not run";
+  if (!closed_) CloseCorrectFixAndExport();
+  ASSERT_EQ(std::string(CurrentMandant().currentYear), "2027") << "the year change did not run";
   const Evaluation lastYear = {"", kReportSaldenliste, 3008, "KTOSAL", evalids::kPrinter, kYearEvaluations[0].fill, ""};
   RunEvaluationCommand(lastYear, false);
   std::string before = ScreenText(lastYear.kind);
