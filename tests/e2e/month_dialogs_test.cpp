@@ -1342,6 +1342,14 @@ class YearClosingDialogsTest : public YearDialogsTest {
     messages_->Clear();
     std::string z3 = ExportZ3();
     EXPECT_TRUE(std::filesystem::exists(z3 + "/index.xml"));
+    // As talvi-cli writes it: a line a booking line, 88 (the 87 of the year
+    // and the correction), below the header and the column names.
+    std::string datev = ExportExtf();
+    std::string extf = ReadWhole(datev + "/EXTF_Buchungsstapel_20260101_20261231.csv");
+    EXPECT_EQ(extf.substr(0, 6), "\"EXTF\"");
+    EXPECT_EQ(std::count(extf.begin(), extf.end(), '\n'), 2 + 88);
+    auto files = std::filesystem::directory_iterator(datev);
+    EXPECT_EQ(std::distance(begin(files), end(files)), 3) << "the batch and the two files of master data";
     std::vector<std::string> problems;
     EXPECT_TRUE(CheckTotalsAgainstJournal(problems)) << problems.front();
     ExpectBooksPassTheCheck();
@@ -1390,6 +1398,35 @@ class YearClosingDialogsTest : public YearDialogsTest {
       Key(Qt::Key_Return);
     });
     frame_->RunCommand(10040);
+  }
+
+  // The DATEV dialog's "DATEV-Format (&EXTF)..." for the year 2026 with
+  // the adviser's and the client's number and the master data; the DATEV
+  // dialog is closed with Escape.
+  static std::string ExportExtf() {
+    std::string datev = *data_ / "datev";
+    std::filesystem::create_directories(datev);
+    WhenModal("DATEVEXP", [&datev](TalviDialog& parent) {
+      WhenModal("DATEVEXTF", [&datev](TalviDialog&) {
+        Key(Qt::Key_A, Qt::ControlModifier);  // "&Von:" has the focus
+        Type("01.01.2026");
+        for (const char* value : {"31.12.2026", "1001", "1"}) {
+          Key(Qt::Key_Tab);
+          Type(value);
+        }
+        Key(Qt::Key_Tab);  // "Sachkontenl&änge:" stays 4
+        Key(Qt::Key_Tab);
+        Key(Qt::Key_Space);  // "&Stammdaten mitschreiben"
+        Key(Qt::Key_Tab);
+        Type(datev);
+        Key(Qt::Key_Return);
+      });
+      Button(Qt::Key_E);
+      Activate(&parent);
+      Key(Qt::Key_Escape);
+    });
+    frame_->RunCommand(3062);
+    return datev;
   }
 
   // Datei › Datenexport für die Betriebsprüfung of 2026.
