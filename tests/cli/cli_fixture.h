@@ -76,6 +76,15 @@ struct CliPerson {
   bool triangular = false;  // Debitor marked for triangular deals
 };
 
+// The customers and vendors of Handel Nord's hand-worked month.
+inline const std::vector<CliPerson> kMonthPeople = {
+    {"debi", "10000", "Mueller", "Müller KG", "DE", ""},
+    {"debi", "10001", "Schmidt", "Schmidt OHG", "DE", ""},
+    {"kred", "70000", "Gross", "Großhandel Süd GmbH", "DE", ""},
+    {"kred", "70001", "VanDijk", "Van Dijk B.V.", "NL", "NL123456789B01"},
+    {"kred", "70002", "Alpen", "Alpen Consulting GmbH", "AT", "ATU12345678"},
+};
+
 // What a command may change: every record file under the data root, each
 // as its standalone copy (definition and records), and TALVI.INI.
 inline std::map<std::string, std::string> BooksSnapshot(const std::string& root, const std::string& talviIni) {

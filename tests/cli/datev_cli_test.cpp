@@ -13,13 +13,7 @@
 namespace talvera::testing {
 namespace {
 
-const std::vector<CliPerson> kPeople = {
-    {"debi", "10000", "Mueller", "Müller KG", "DE", ""},
-    {"debi", "10001", "Schmidt", "Schmidt OHG", "DE", ""},
-    {"kred", "70000", "Gross", "Großhandel Süd GmbH", "DE", ""},
-    {"kred", "70001", "VanDijk", "Van Dijk B.V.", "NL", "NL123456789B01"},
-    {"kred", "70002", "Alpen", "Alpen Consulting GmbH", "AT", "ATU12345678"},
-};
+const std::vector<CliPerson>& kPeople = kMonthPeople;
 
 const std::string kMonth = std::string(TALVERA_MONTH_DIR) + "/handel_nord_maerz_2026.csv";
 const std::string kBatch = "EXTF_Buchungsstapel_20260301_20260331.csv";
