@@ -15,6 +15,7 @@
 
 #include "core/message.h"
 #include "core/settings.h"
+#include "recman/durable_files.h"
 
 namespace talvera {
 namespace {
@@ -307,7 +308,10 @@ bool MediumWriter::WritePartList() {
 }
 
 SeriesStatus MediumWriter::NextMedium() {
-  if (!WritePartList()) return SeriesStatus::kWriteFailed;
+  // The medium's directory synced too: its files are only there for good
+  // once their names are, before the user takes the medium out.
+  if (!WritePartList() || !recman::SyncParentDirectory(PathIn(directory_, kPartListName)))
+    return SeriesStatus::kWriteFailed;
   std::vector<std::string> used = {directory_};
   for (;;) {
     std::optional<std::string> next = next_(label_.disk + 1);
@@ -403,7 +407,8 @@ SeriesStatus MediumWriter::Finish() {
   if (!WritePartList()) return SeriesStatus::kWriteFailed;
   // The last medium says so, so that a missing file is not looked for further.
   File f(std::fopen(PathIn(directory_, kPartListName).c_str(), "ab"));
-  if (!f || !WriteBytes(f.get(), kListEnd, sizeof kListEnd - 1) || !WriteBytes(f.get(), "\n", 1) || !CloseSynced(f))
+  if (!f || !WriteBytes(f.get(), kListEnd, sizeof kListEnd - 1) || !WriteBytes(f.get(), "\n", 1) || !CloseSynced(f) ||
+      !recman::SyncParentDirectory(PathIn(directory_, kPartListName)))
     return SeriesStatus::kWriteFailed;
   return SeriesStatus::kDone;
 }
