@@ -1340,6 +1340,15 @@ class YearClosingDialogsTest : public YearDialogsTest {
     FixTheOldYear();
     EXPECT_TRUE(IsFestgeschrieben(CurrentMandant().dayBefore));
     messages_->Clear();
+    RunEvaluationCommand(openings, false);
+    const std::string fixed = ScreenText(openings.kind);
+    std::vector<int> late = TryALatePosting();
+    EXPECT_TRUE(std::find(late.begin(), late.end(), 5460) != late.end() ||
+                std::find(late.begin(), late.end(), 5461) != late.end())
+        << ::testing::PrintToString(late);
+    RunEvaluationCommand(openings, false);
+    EXPECT_EQ(ScreenText(openings.kind), fixed) << "the late bill moved nothing";
+    messages_->Clear();
     std::string z3 = ExportZ3();
     EXPECT_TRUE(std::filesystem::exists(z3 + "/index.xml"));
     // As talvi-cli writes it: a line a booking line, 88 (the 87 of the year
@@ -1398,6 +1407,35 @@ class YearClosingDialogsTest : public YearDialogsTest {
       Key(Qt::Key_Return);
     });
     frame_->RunCommand(10040);
+  }
+
+  // A bill of 31.12.2026 found after the Festschreibung, keyed into
+  // December of the old year: refused with the Festschreibung's message
+  // (at the choice of the month or at the booking); the messages shown.
+  static std::vector<int> TryALatePosting() {
+    std::vector<int> shown;
+    WhenModal("BUCPERIODE", [&shown](TalviDialog& d) {
+      d.Radio(bucperiode::kFirstMonth + 11)->click();
+      Key(Qt::Key_J, Qt::AltModifier);  // "&Jahr:"
+      Key(Qt::Key_A, Qt::ControlModifier);
+      Type("2026");
+      Key(Qt::Key_Return);
+      shown = messages_->Numbers();
+      messages_->Clear();
+      if (d.isVisible()) d.reject();
+    });
+    FrameKey(Qt::Key_B, Qt::ControlModifier);
+    PostingDialog* dialog = talvera::OpenPostingDialog();
+    if (!dialog) return shown;
+    Activate(dialog);
+    Fields({"31.12.26", "ER2015", AsTyped("4930"), AsTyped("1200"), "59,50"});
+    Key(Qt::Key_X, Qt::AltModifier);
+    Type("Toner nachgereicht");
+    Key(Qt::Key_Return);
+    for (int n : messages_->Numbers()) shown.push_back(n);
+    messages_->Clear();
+    EndPostings(dialog);
+    return shown;
   }
 
   // The DATEV dialog's "DATEV-Format (&EXTF)..." for the year 2026 with
