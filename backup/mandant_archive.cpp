@@ -140,7 +140,13 @@ std::optional<Manifest> Unpack(const std::string& file, const std::string& stagi
       sum.Add(static_cast<const char*>(block), size);
     }
     out.close();
-    if (rc != ARCHIVE_EOF || !out) return std::nullopt;
+    if (!out) return std::nullopt;
+    // Once the manifest is read the file is ours: a stream that breaks
+    // after it is damaged, and the manifest names the file it broke in.
+    if (rc != ARCHIVE_EOF) {
+      if (manifest) break;
+      return std::nullopt;
+    }
     unpacked[name] = sum.Of(name);
     if (!manifest) {
       std::optional<std::string> text = ReadText(target);

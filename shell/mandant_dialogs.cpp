@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "accounts/bank_iban.h"
+#include "backup/mandant_archive.h"
 #include "core/mandant/company_master.h"
 #include "core/mandant/create_mandant.h"
 #include "core/mandant/delete_mandant.h"
@@ -29,6 +30,8 @@
 #include "core/settings.h"
 #include "core/text_helpers.h"
 #include "core/today.h"
+#include "widgets/path_chooser.h"
+#include "widgets/progress_dialog.h"
 
 namespace talvera {
 namespace {
@@ -64,6 +67,8 @@ MandantDialog::MandantDialog(QWidget* parent)
           &MandantDialog::CreateMandant);
   connect(AddButton(kDelete, "&Löschen"), &QPushButton::clicked, this,
           &MandantDialog::DeleteMandant);
+  connect(AddButton(kFromBackup, "Aus &Sicherung holen..."), &QPushButton::clicked, this,
+          &MandantDialog::RestoreMandant);
   AddButtons();
   connect(list, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
   std::vector<MandantEntry> all;
@@ -132,6 +137,38 @@ void MandantDialog::DeleteMandant() {
   if (!talvera::DeleteMandant(number)) return;
   delete list->takeItem(list->currentRow());
   EnableChoice();
+}
+
+// The list anew from the master file, `selected` standing chosen.
+void MandantDialog::ShowMandants(int selected) {
+  std::vector<MandantEntry> all;
+  if (!ListMandants(all)) return;
+  QListWidget* list = List(mandant::kList);
+  list->clear();
+  AddMandanten(list, all, 0);
+  for (int row = 0; row < list->count(); ++row)
+    if (list->item(row)->data(Qt::UserRole).toInt() == selected) list->setCurrentRow(row);
+  EnableChoice();
+}
+
+// A Mandant from its archive, also into a data root that has none yet (a
+// new computer). A Mandant of the same number is replaced only after the
+// question and the login its deletion needs.
+void MandantDialog::RestoreMandant() {
+  QString file = ChoosePath(this, {PathChoice::Mode::kOpenFile, "Sicherung wählen", {}, {}, {}}, {});
+  if (file.isEmpty()) return;
+  ProgressDialog progress(this, ProgressKind::kCopy);
+  progress.show();
+  RestoreOutcome r = RestoreMandantArchive(file.toStdString(), &progress, &MayReplaceMandant);
+  progress.hide();
+  if (r.status != BackupOutcome::kDone) return;  // the outcome's message has been shown
+  int number = CurrentMandant().number;
+  // The restore leaves its Mandant open, but nobody has logged in to it
+  // yet: OK opens it the usual way, with the login its users ask for.
+  CloseAll();
+  triedToOpen_ = true;
+  ShowMandants(number);
+  List(mandant::kList)->setFocus();  // Return opens it
 }
 
 // ---- MANDANLEGEN -------------------------------------------------------------

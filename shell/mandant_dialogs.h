@@ -1,5 +1,5 @@
 // The Mandant dialogs: the Mandant administration (open, create, delete),
-// the creation dialog with the special accounts of the basic chart, the
+// bringing one back from its archive, the creation dialog with the special accounts of the basic chart, the
 // company master data and the data take-over.
 #pragma once
 
@@ -9,7 +9,7 @@
 namespace talvera {
 
 namespace mandant {
-enum : int { kList = 101, kCreate, kDelete };
+enum : int { kList = 101, kCreate, kDelete, kFromBackup };
 }
 
 class MandantDialog : public TalviDialog {
@@ -22,6 +22,7 @@ class MandantDialog : public TalviDialog {
   bool endProgram() const { return endProgram_; }
   void CreateMandant();  // "Anle&gen..."
   void DeleteMandant();  // "&Löschen"
+  void RestoreMandant();  // "Aus &Sicherung holen..."
 
   void reject() override;
 
@@ -30,6 +31,7 @@ class MandantDialog : public TalviDialog {
 
  private:
   void EnableChoice();
+  void ShowMandants(int selected);
   bool unusable_ = false;
   bool endProgram_ = false;
   bool triedToOpen_ = false;

@@ -48,7 +48,24 @@ bool RemoveYearDirectory(const std::string& dir) {
   return recman::RemoveDirectory(dir) == recman::kOk && ok;
 }
 
+std::string Trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  text.erase(0, text.find_first_not_of(' '));
+  return text;
+}
+
 }  // namespace
+
+bool MayReplaceMandant(int number) {
+  char record[F::kLayout.recordLength];
+  bool found = false;
+  if (!ReadMandantRecord(number, record, found)) return false;
+  if (!found) return true;
+  std::string current = Trimmed(layouts::GetText(record, F::kCurrentYear));
+  std::string previous = Trimmed(layouts::GetText(record, F::kPreviousYear));
+  std::string years = previous.empty() ? current : previous + " und " + current;
+  return ShowMessage(msg::kAskReplaceYear, 0, years) && MayDelete(number, record);
+}
 
 bool DeleteMandant(int number) {
   if (!ShowMessage(msg::kAskDeleteMandant)) return false;

@@ -9,4 +9,10 @@ namespace talvera {
 // when a directory could not be removed (message 97 then).
 bool DeleteMandant(int number);
 
+// Before the books of Mandant `number` are replaced by an archive: asks
+// message 200 with its open years and lets the user in as deleting it
+// would, since the books that were there are gone afterwards. True at once
+// when the data root does not know the Mandant (nothing is replaced).
+bool MayReplaceMandant(int number);
+
 }  // namespace talvera

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,6 +48,20 @@ inline Fingerprint FingerprintOf(const std::string& root, const std::vector<std:
     for (const std::string& file : recman::ListFiles(dir)) f[name + "/" + file] = HashOfFile(dir + "/" + file);
   }
   return f;
+}
+
+// A copy of `file` as `copy` with one bit of its middle byte changed: a
+// medium's damage, which the compression no longer decodes.
+inline void DamagedCopy(const std::string& file, const std::string& copy) {
+  std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+  std::fstream f(copy, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekg(0, std::ios::end);
+  std::streamoff middle = f.tellg() / 2;
+  char byte = 0;
+  f.seekg(middle);
+  f.get(byte);
+  f.seekp(middle);
+  f.put(static_cast<char>(byte ^ 0x10));
 }
 
 class BackupTest : public YearChangeTest {

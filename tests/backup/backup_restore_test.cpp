@@ -517,6 +517,22 @@ TEST_F(YearBackupTest, ArchiveRestoreRefusesAFileThatDisagreesWithTheManifest) {
   }
 }
 
+// Cause: a stream that broke after the manifest was read made the whole
+// file "no backup of this program" instead of a damaged one.
+TEST_F(YearBackupTest, ArchiveDamagedOnItsMediumIsCalledDamaged) {
+  ASSERT_NO_FATAL_FAILURE(MakeBooks());
+  const std::string archive = WriteMandantArchive(target_.path() + "/usb", nullptr);
+  ASSERT_FALSE(archive.empty());
+  const std::string damaged = target_.path() + "/beschaedigt.tar.zst";
+  DamagedCopy(archive, damaged);
+  const Fingerprint before = FingerprintOf(data_.path());
+  messages_.shown.clear();
+  EXPECT_EQ(RestoreMandantArchive(damaged, nullptr).status, BackupOutcome::kFailed);
+  ASSERT_FALSE(messages_.shown.empty());
+  EXPECT_EQ(messages_.shown.back().number, msg::kBackupDamaged);
+  EXPECT_EQ(FingerprintOf(data_.path()), before);
+}
+
 TEST_F(YearBackupTest, ArchiveRestoreRefusesOtherFiles) {
   ASSERT_NO_FATAL_FAILURE(MakeBooks());
   std::string text = target_.path() + "/TALVERA-1-2026-12-09.tar.zst";
