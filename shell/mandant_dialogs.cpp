@@ -50,6 +50,11 @@ void AddMandanten(QListWidget* list, const std::vector<MandantEntry>& all, int e
   }
 }
 
+void SelectNumber(QListWidget* list, int number) {
+  for (int row = 0; row < list->count(); ++row)
+    if (list->item(row)->data(Qt::UserRole).toInt() == number) list->setCurrentRow(row);
+}
+
 int SelectedNumber(QListWidget* list) {
   QListWidgetItem* item = list->currentItem();
   return item && item->isSelected() ? item->data(Qt::UserRole).toInt() : 0;
@@ -78,9 +83,7 @@ MandantDialog::MandantDialog(QWidget* parent)
     return;
   }
   AddMandanten(list, all, 0);
-  int preselected = ReadNumberSetting(keys::kMandant, 1);
-  for (int row = 0; row < list->count(); ++row)
-    if (list->item(row)->data(Qt::UserRole).toInt() == preselected) list->setCurrentRow(row);
+  SelectNumber(list, ReadNumberSetting(keys::kMandant, 1));
   EnableChoice();
 }
 
@@ -116,15 +119,7 @@ void MandantDialog::CreateMandant() {
   if (!RoomForNewMandant()) return;
   CreateMandantDialog dialog(this);
   if (dialog.exec() != QDialog::Accepted) return;
-  std::vector<MandantEntry> all;
-  if (!ListMandants(all)) return;
-  QListWidget* list = List(mandant::kList);
-  for (const MandantEntry& e : all) {
-    if (e.number != dialog.number()) continue;
-    AddMandanten(list, {e}, 0);
-    list->setCurrentRow(list->count() - 1);  // OK opens the new Mandant
-  }
-  EnableChoice();
+  ShowMandants(dialog.number());  // OK opens the new Mandant
 }
 
 void MandantDialog::DeleteMandant() {
@@ -146,8 +141,7 @@ void MandantDialog::ShowMandants(int selected) {
   QListWidget* list = List(mandant::kList);
   list->clear();
   AddMandanten(list, all, 0);
-  for (int row = 0; row < list->count(); ++row)
-    if (list->item(row)->data(Qt::UserRole).toInt() == selected) list->setCurrentRow(row);
+  SelectNumber(list, selected);
   EnableChoice();
 }
 

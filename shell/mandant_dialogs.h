@@ -1,6 +1,7 @@
-// The Mandant dialogs: the Mandant administration (open, create, delete),
-// bringing one back from its archive, the creation dialog with the special accounts of the basic chart, the
-// company master data and the data take-over.
+// The Mandant dialogs: the Mandant administration (open, create, delete,
+// bring back from an archive), the creation dialog with the special
+// accounts of the basic chart, the company master data and the data
+// take-over.
 #pragma once
 
 #include "core/mandant/special_accounts.h"

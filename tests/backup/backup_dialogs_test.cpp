@@ -200,8 +200,12 @@ TEST_F(BackupDialogsTest, ArchiveReplacesAnExistingMandantOnlyWhenAllowed) {
     EXPECT_EQ(messages_.shown.front().number, msg::kAskReplaceYear);
     EXPECT_NE(messages_.shown.front().text.find("2025 und 2026"), std::string::npos) << messages_.shown.front().text;
     EXPECT_EQ(r.status == BackupOutcome::kDone, row.restored);
-    if (row.answer == kIdYes) EXPECT_NE(loginFlags & kLoginAdministratorOnly, 0);
-    if (!row.restored) EXPECT_EQ(FingerprintOf(data_.path(), {"2025", "2026"}), before);
+    if (row.answer == kIdYes) {
+      EXPECT_NE(loginFlags & kLoginAdministratorOnly, 0);
+    }
+    if (!row.restored) {
+      EXPECT_EQ(FingerprintOf(data_.path(), {"2025", "2026"}), before);
+    }
   }
   SetMandantSeams({});
 }
