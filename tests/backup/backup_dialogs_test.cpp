@@ -25,6 +25,7 @@
 #include "reports/report_kinds.h"
 #include "reports/trial_balance.h"
 #include "shell/mandant_dialogs.h"
+#include "support/file_dialog_answer.h"
 #include "support/golden_report.h"
 #include "support/mnemonic.h"
 
@@ -69,20 +70,6 @@ TEST_F(BackupDialogsTest, BackupOfTheChosenYearAndRebuildOfAllKinds) {
   messages_.Clear();
   rebuild.accept();
   EXPECT_EQ(messages_.Numbers(), std::vector<int>{msg::kBalancesReorganised});
-}
-
-// The next file dialog is answered with `path`, as a user would pick it.
-void WhenFileDialog(const std::string& path) {
-  auto* timer = new QTimer(QCoreApplication::instance());
-  QObject::connect(timer, &QTimer::timeout, [timer, path] {
-    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!d || !d->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    d->selectFile(QString::fromStdString(path));
-    QMetaObject::invokeMethod(d, "accept");
-  });
-  timer->start(5);
 }
 
 // Sachkonten, Kreditoren and Debitoren at the end of the working year.

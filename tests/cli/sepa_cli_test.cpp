@@ -34,6 +34,34 @@ class SepaCliTest : public CliTest {
     return WriteFile("maerz.csv", WithoutLinesContaining(ReadWhole(kMonth), {"ZA2004"}));
   }
 
+  // One call of talvi-cli: its arguments after the command words, the
+  // exit status, and a text on standard output when it runs, on standard
+  // error when it is refused.
+  struct CallRow {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  };
+
+  // Runs the rows in turn as `command args --mandant 1`; a refused call
+  // leaves the books and TALVI.INI as they were.
+  void ExpectCalls(const std::vector<std::string>& command, const std::vector<CallRow>& rows) {
+    for (const CallRow& row : rows) {
+      SCOPED_TRACE(row.name);
+      std::vector<std::string> args = command;
+      args.insert(args.end(), row.args.begin(), row.args.end());
+      args.insert(args.end(), {"--mandant", "1"});
+      const auto before = BooksSnapshot(data_.path(), settings_ / "TALVI.INI");
+      CliResult r = Run(args);
+      EXPECT_EQ(r.status, row.status) << r.err;
+      EXPECT_NE((row.status == 0 ? r.out : r.err).find(row.says), std::string::npos) << r.out << r.err;
+      if (row.status != 0) {
+        EXPECT_EQ(BooksSnapshot(data_.path(), settings_ / "TALVI.INI"), before);
+      }
+    }
+  }
+
   CliResult Sepa(std::vector<std::string> args) {
     args.insert(args.end(), {"--mandant", "1", "--bank", "1200"});
     return Run(args);
@@ -124,12 +152,7 @@ TEST_F(SepaCliTest, VendorWithoutIbanStopsTheExportAndKeepsEveryOrderOpen) {
 }
 
 TEST_F(SepaCliTest, CreditorIdAndMandateAreCheckedBeforeTheyAreKept) {
-  const struct {
-    const char* name;
-    std::vector<std::string> args;
-    int status;
-    const char* says;  // on standard error, or on standard output when it runs
-  } rows[] = {
+  const std::vector<CallRow> rows = {
       {"valid id", {"sepa", "glaeubiger-id", "--id", "DE98 ZZZ 0999 9999 999"}, 0, "DE98ZZZ09999999999"},
       {"wrong check digits", {"sepa", "glaeubiger-id", "--id", "DE97ZZZ09999999999"}, 2, "ungültig"},
       {"mandate", {"sepa", "mandat", "--konto", "10000", "--referenz", "M-1", "--unterschrieben", "02.01.2026"}, 0,
@@ -143,13 +166,7 @@ TEST_F(SepaCliTest, CreditorIdAndMandateAreCheckedBeforeTheyAreKept) {
        {"sepa", "mandat", "--konto", "10000", "--referenz", "MÄ-4", "--unterschrieben", "02.01.2026"}, 1,
        "Mandatsreferenz"},
   };
-  for (const auto& row : rows) {
-    std::vector<std::string> args = row.args;
-    args.insert(args.end(), {"--mandant", "1"});
-    CliResult r = Run(args);
-    EXPECT_EQ(r.status, row.status) << row.name << "\n" << r.err;
-    EXPECT_NE((row.status == 0 ? r.out : r.err).find(row.says), std::string::npos) << row.name << "\n" << r.err;
-  }
+  ExpectCalls({}, rows);
 }
 
 // Cause: the proposal passed over a vendor's payments booked without
@@ -176,12 +193,7 @@ TEST_F(SepaCliTest, InvoicesPaidByPlainBookingsAreNotProposedAgain) {
 // a refused IBAN or BIC gives the dialog's message and changes nothing; a
 // stored one is in the change log.
 TEST_F(SepaCliTest, BankDetailsAreCheckedAsTheAccountDialogChecksThem) {
-  const struct {
-    const char* name;
-    std::vector<std::string> args;
-    int status;
-    const char* says;  // on standard error, or on standard output when it runs
-  } rows[] = {
+  const std::vector<CallRow> rows = {
       {"vendor, typed in groups", {"--konto", "70000", "--iban", "de89 3704 0044 0532 0130 00", "--bic", "cobadeffxxx"}, 0,
        "Bankverbindung des Kreditors 70000: IBAN DE89370400440532013000, BIC COBADEFFXXX."},
       {"customer without BIC", {"--konto", "10000", "--iban", "DE44500105175407324931"}, 0,
@@ -196,19 +208,7 @@ TEST_F(SepaCliTest, BankDetailsAreCheckedAsTheAccountDialogChecksThem) {
        "Das Konto 71234 ist weder Debitor noch Kreditor."},
       {"no IBAN", {"--konto", "70001"}, 2, "Geben Sie --iban an."},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    std::vector<std::string> args = row.args;
-    args.insert(args.begin(), "bankverbindung");
-    args.insert(args.end(), {"--mandant", "1"});
-    const auto before = BooksSnapshot(data_.path(), settings_ / "TALVI.INI");
-    CliResult r = Run(args);
-    EXPECT_EQ(r.status, row.status) << r.err;
-    EXPECT_NE((row.status == 0 ? r.out : r.err).find(row.says), std::string::npos) << r.out << r.err;
-    if (row.status != 0) {
-      EXPECT_EQ(BooksSnapshot(data_.path(), settings_ / "TALVI.INI"), before);
-    }
-  }
+  ExpectCalls({"bankverbindung"}, rows);
   const std::string log = Run({"protokoll", "--mandant", "1"}).out;
   EXPECT_NE(log.find("DE89370400440532013000"), std::string::npos) << log;
   EXPECT_NE(log.find("DE44500105175407324931"), std::string::npos) << log;
@@ -220,12 +220,7 @@ TEST_F(SepaCliTest, BankDetailsAreCheckedAsTheAccountDialogChecksThem) {
 // refused step changes nothing, a change keeps what it does not name, and
 // a bank account whose transfers wait cannot be deleted.
 TEST_F(SepaCliTest, OwnBankAccountsAreKeptAsTheBankAdministrationKeepsThem) {
-  const struct {
-    const char* name;
-    std::vector<std::string> args;
-    int status;
-    const char* says;  // on standard error, or on standard output when it runs
-  } steps[] = {
+  const std::vector<CallRow> steps = {
       {"new account in groups",
        {"anlegen", "--konto", "1210", "--blz", "37040044", "--kontonr", "532013000", "--name", "Commerzbank Köln",
         "--iban", "de89 3704 0044 0532 0130 00", "--bic", "cobadeffxxx"},
@@ -257,19 +252,7 @@ TEST_F(SepaCliTest, OwnBankAccountsAreKeptAsTheBankAdministrationKeepsThem) {
       {"no word", {}, 2, "Geben Sie liste, anlegen, aendern oder loeschen an."},
       {"no account", {"anlegen", "--blz", "37040044"}, 2, "Geben Sie --konto an."},
   };
-  for (const auto& step : steps) {
-    SCOPED_TRACE(step.name);
-    std::vector<std::string> args = step.args;
-    args.insert(args.begin(), "banken");
-    args.insert(args.end(), {"--mandant", "1"});
-    const auto before = BooksSnapshot(data_.path(), settings_ / "TALVI.INI");
-    CliResult r = Run(args);
-    EXPECT_EQ(r.status, step.status) << r.err;
-    EXPECT_NE((step.status == 0 ? r.out : r.err).find(step.says), std::string::npos) << r.out << r.err;
-    if (step.status != 0) {
-      EXPECT_EQ(BooksSnapshot(data_.path(), settings_ / "TALVI.INI"), before);
-    }
-  }
+  ExpectCalls({"banken"}, steps);
   EXPECT_EQ(Run({"banken", "liste", "--mandant", "1"}).out.find("1220"), std::string::npos);
   const std::string log = Run({"protokoll", "--mandant", "1"}).out;
   EXPECT_NE(log.find("Commerzbank Köln"), std::string::npos) << log;

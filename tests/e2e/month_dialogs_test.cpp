@@ -91,6 +91,7 @@
 #include "shell/mandant_dialogs.h"
 #include "shell/settings_dialogs.h"
 #include "shell/shell_state.h"
+#include "support/file_dialog_answer.h"
 #include "support/mnemonic.h"
 #include "support/temp_dir.h"
 #include "tax/evaluation_period_dialog_panel.h"
@@ -162,19 +163,6 @@ void WhenModal(const char* name, std::function<void(TalviDialog&)> act) {
       ADD_FAILURE() << wanted.toStdString() << " stayed open";
       d->reject();
     }
-  });
-  timer->start(5);
-}
-// Answers the next file dialog with `path`, as typed into its name field.
-void WhenFileDialog(const std::string& path) {
-  auto* timer = new QTimer(QCoreApplication::instance());
-  QObject::connect(timer, &QTimer::timeout, [timer, path] {
-    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!d || !d->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    d->selectFile(QString::fromStdString(path));
-    QMetaObject::invokeMethod(d, "accept");
   });
   timer->start(5);
 }
