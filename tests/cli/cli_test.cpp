@@ -295,6 +295,12 @@ TEST_F(CliCommandTest, CallsThatCannotRun) {
       {{"auswertung", "saldenliste", "--mandant", "1", "--farbe", "rot"}, 2, "Unbekannte Option --farbe"},
       {{"auswertung", "umsatz", "--mandant", "1"}, 2, "Unbekannte Auswertung \"umsatz\"."},
       {{"loeschen"}, 2, "Unbekannter Befehl \"loeschen\"."},
+      // A line break in a value would stand in a record and split every
+      // list that shows it.
+      {{"banken", "anlegen", "--mandant", "1", "--konto", "1210", "--blz", "37040044", "--kontonr", "1", "--name",
+        "Nord\nbank"},
+       2, "Die Option --name: Das Feld enthält einen Zeilenumbruch an Stelle 5; erlaubt sind nur druckbare Zeichen."},
+      {{"stornieren", "--mandant", "1", "--beleg=AR\x7f" "1"}, 2, "Die Option --beleg: Das Feld enthält das Steuerzeichen 0x7F"},
   };
   for (const Case& c : cases) {
     CliResult r = Run(c.args);

@@ -54,6 +54,8 @@ bool ValidUtf8(const std::string& s) {
   return true;
 }
 
+}  // namespace
+
 // The first control character of a field: a byte below 0x20 (a NUL cuts
 // a text and vanishes from an amount, a line break has no place in a
 // booking), DEL, or one of the C1 controls U+0080..U+009F. npos if none.
@@ -81,8 +83,6 @@ std::string ControlCharacterText(const std::string& field, std::size_t at) {
   return "Das Feld enthält " + name + " an Stelle " + std::to_string(position) +
          "; erlaubt sind nur druckbare Zeichen.";
 }
-
-}  // namespace
 
 const char* ColumnName(CsvColumn column) { return kNames[static_cast<int>(column)].name; }
 

@@ -32,6 +32,13 @@
 
 namespace talvera::cli {
 
+// The first control character of a text: a byte below 0x20, DEL, or one of
+// the C1 controls U+0080..U+009F; npos if none.
+std::size_t ControlCharacterAt(const std::string& s);
+// "Das Feld enthält einen Zeilenumbruch an Stelle 3; ..." for the control
+// character at byte `at` of `field`.
+std::string ControlCharacterText(const std::string& field, std::size_t at);
+
 enum class CsvColumn {
   kDate, kDocumentNumber, kDebit, kCredit, kGross, kRate, kTax, kText,
   kCostCentre1, kCostCentre2, kCostCentreKind, kCurrency, kForeignAmount, kBooking,

@@ -51,6 +51,7 @@
 #include "tools/cli/cli_open_items.h"
 #include "tools/cli/cli_pdf.h"
 #include "tools/cli/cli_dunning.h"
+#include "tools/cli/booking_csv.h"
 #include "tools/cli/cli_bank_details.h"
 #include "users/rights.h"
 #include "tools/cli/cli_session.h"
@@ -138,6 +139,13 @@ bool Parse(const CommandEntry& command, int argc, char** argv, int first, Argume
             return false;
           }
           value = argv[++i];
+        }
+        // A line break or another control character has no place in a
+        // name, a number or a path; only the separator may be a tab.
+        std::size_t control = ControlCharacterAt(value);
+        if (control != std::string::npos && !(name == "trenner" && value == "\t")) {
+          error = "Die Option --" + name + ": " + ControlCharacterText(value, control);
+          return false;
         }
         out.values[name] = value;
       } else {
