@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <random>
 
+#include "backup/mandant_archive.h"
 #include "backup/year_backup.h"
 #include "backup_fixture.h"
 #include "support/kill_loop.h"
@@ -27,19 +29,24 @@ class RestoreCrashTest : public BackupTest {
     fs::copy(saved, data_.path(), fs::copy_options::recursive);
   }
 
-  // The restore in a child, killed before its `limit`-th file change (0
+  // `restore` in a child, killed before its `limit`-th file change (0
   // never) or at `moment`; it takes back `lines` journal lines.
-  ChildEnd RestoreInChild(KillLoop& loop, long limit, std::optional<std::chrono::microseconds> moment,
-                          long lines) {
+  ChildEnd RestoreInChild(KillLoop& loop, const std::function<RestoreOutcome()>& restore, long limit,
+                          std::optional<std::chrono::microseconds> moment, long lines) {
     auto work = [&] {
       CommitLedger::Pending(lines);
-      RestoreOutcome r = RestoreYear({target_.path() + "/backup", {}}, nullptr);
-      if (r.status != BackupOutcome::kDone) return 1;
+      if (restore().status != BackupOutcome::kDone) return 1;
       CommitLedger::Committed();
       return 0;
     };
     return moment ? loop.RunKilledAfter(*moment, work) : loop.RunKilledAtChange(limit, work);
   }
+
+  // Kills `restore` again and again, each time from the books as they are
+  // now (3 bookings after the backup): afterwards the year holds exactly
+  // what it held before or exactly what `restore` brings back
+  // (`backedUp`), and the common checks after a kill pass.
+  void KillAgainAndAgain(const std::function<RestoreOutcome()>& restore, const Fingerprint& backedUp);
 
   TempDir target_, saved_;
 };
@@ -51,6 +58,21 @@ TEST_F(RestoreCrashTest, KilledRestoreLeavesTheYearAsItWasOrRestored) {
   const Fingerprint backedUp = FingerprintOf(data_.path(), {"2026"});
   ASSERT_EQ(BackupYear({target_.path() + "/backup", "2026", {}, FreeSpace}, nullptr), BackupOutcome::kDone);
   for (int i = 0; i < 3; ++i) PostSomethingElse();
+  KillAgainAndAgain([this] { return RestoreYear({target_.path() + "/backup", {}}, nullptr); }, backedUp);
+}
+
+// The whole Mandant from its archive file (both years, the company's
+// entry, the side files) is replaced in one step too.
+TEST_F(RestoreCrashTest, KilledArchiveRestoreLeavesTheMandantAsItWasOrRestored) {
+  ASSERT_NO_FATAL_FAILURE(MakeBooks());
+  const Fingerprint backedUp = FingerprintOf(data_.path(), {"2026"});
+  const std::string archive = WriteMandantArchive(target_.path(), nullptr);
+  ASSERT_FALSE(archive.empty());
+  for (int i = 0; i < 3; ++i) PostSomethingElse();
+  KillAgainAndAgain([archive] { return RestoreMandantArchive(archive, nullptr); }, backedUp);
+}
+
+void RestoreCrashTest::KillAgainAndAgain(const std::function<RestoreOutcome()>& restore, const Fingerprint& backedUp) {
   const Fingerprint before = FingerprintOf(data_.path(), {"2026"});
   ASSERT_NE(before, backedUp);
   const std::string template_ = saved_.path() + "/root";
@@ -62,7 +84,7 @@ TEST_F(RestoreCrashTest, KilledRestoreLeavesTheYearAsItWasOrRestored) {
   const long linesBefore = JournalLinesOfAllYears();
   KillLoop loop(KillPath::kRestore);
   auto started = std::chrono::steady_clock::now();
-  ASSERT_EQ(RestoreInChild(loop, 0, std::nullopt, 0).status, 0);
+  ASSERT_EQ(RestoreInChild(loop, restore, 0, std::nullopt, 0).status, 0);
   auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
   const long ticks = CommitLedger::ticks();
   ASSERT_EQ(FingerprintOf(data_.path(), {"2026"}), backedUp);
@@ -88,11 +110,11 @@ TEST_F(RestoreCrashTest, KilledRestoreLeavesTheYearAsItWasOrRestored) {
       const int left = loop.planned() - loop.kills();
       long limit = left <= 10 ? ticks - std::max(0, left - 2) / 2 : point(random);
       trace = "killed before file change " + std::to_string(limit) + " of " + std::to_string(ticks);
-      end = RestoreInChild(loop, limit, std::nullopt, lines);
+      end = RestoreInChild(loop, restore, limit, std::nullopt, lines);
     } else {
       std::chrono::microseconds delay(moment(random));
       trace = "killed after " + std::to_string(delay.count()) + " of " + std::to_string(whole.count()) + " µs";
-      end = RestoreInChild(loop, 0, delay, lines);
+      end = RestoreInChild(loop, restore, 0, delay, lines);
     }
     SCOPED_TRACE(trace);
     ASSERT_TRUE(end.killed() || end.status == 0) << "the restore ended with " << end.status;
